@@ -1,0 +1,28 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::json {
+
+using Json = nlohmann::json;
+
+// Typed look-ups of one key of a JSON object. A missing key, a null and a value
+// of another type all give nothing; the callers decide what that means.
+[[nodiscard]] const Json* member(const Json& object, std::string_view key);
+[[nodiscard]] std::optional<std::string> stringAt(const Json& object, std::string_view key);
+[[nodiscard]] std::optional<double> numberAt(const Json& object, std::string_view key);
+[[nodiscard]] std::optional<int64_t> integerAt(const Json& object, std::string_view key);
+[[nodiscard]] std::optional<bool> boolAt(const Json& object, std::string_view key);
+
+// A JSON integer, or a number with no fractional part that fits 64 bits.
+[[nodiscard]] std::optional<int64_t> asInteger(const Json& value);
+
+// Parses without throwing; nothing when the bytes are not JSON.
+[[nodiscard]] std::optional<Json> parse(std::string_view bytes);
+
+} // namespace qv::json

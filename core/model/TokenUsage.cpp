@@ -1,0 +1,76 @@
+#include "core/model/TokenUsage.h"
+
+#include "core/model/Hashing.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace qv {
+
+std::string TokenUsage::tokens(int64_t count)
+{
+    if (count < 1'000)
+        return fmt::format("{}", count);
+    if (count < 10'000)
+        return fmt::format("{:.1f}k", static_cast<double>(count) / 1000.0);
+    if (count < 1'000'000)
+        return fmt::format("{}k", count / 1000);
+    return fmt::format("{:.1f}M", static_cast<double>(count) / 1'000'000.0);
+}
+
+namespace {
+
+std::string amountText(double cost)
+{
+    if (cost >= 100)
+        return fmt::format("{:.0f}", cost);
+    if (cost >= 0.01)
+        return fmt::format("{:.2f}", cost);
+    if (cost > 0)
+        return "<0.01";
+    return "0"; // zero, negative or not a number
+}
+
+} // namespace
+
+std::optional<std::string> TokenUsage::costText() const
+{
+    if (!cost)
+        return std::nullopt;
+    return (costEstimated ? "~$" : "$") + amountText(*cost);
+}
+
+std::string TokenUsage::todayText() const
+{
+    std::string text;
+    if (auto money = costText(); money && !money->ends_with("$0"))
+        text = *money + " \u00b7 ";
+    return text + tokens(totalTokens()) + " tokens today";
+}
+
+std::optional<std::string> TokenUsage::contextText() const
+{
+    if (contextLimit <= 0 || context <= 0)
+        return std::nullopt;
+    // Whole-number arithmetic, so that an exact half (5,000 of 1,000,000) rounds up.
+    const int64_t percent = (context * 200 + contextLimit) / (2 * contextLimit);
+    return fmt::format("{}% context", std::min<int64_t>(percent, 100));
+}
+
+size_t hashValue(const TokenUsage& usage)
+{
+    return HashBuilder{}
+        .add(usage.input)
+        .add(usage.output)
+        .add(usage.cacheRead)
+        .add(usage.cacheWrite5m)
+        .add(usage.cacheWrite1h)
+        .add(usage.cost)
+        .add(usage.costEstimated)
+        .add(usage.unpricedTokens)
+        .add(usage.context)
+        .add(usage.contextLimit)
+        .value();
+}
+
+} // namespace qv

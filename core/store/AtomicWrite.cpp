@@ -1,0 +1,91 @@
+#include "core/store/AtomicWrite.h"
+
+#include "core/sys/Files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes the temporary file unless the rename took it.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& target) : m_path(joinPath(folderOf(target), "." + nameOf(target) + ".XXXXXX"))
+    {
+        const int fd = ::mkostemp(m_path.data(), O_CLOEXEC);
+        if (fd < 0)
+            throwSystemError(errno, "cannot create a temporary file for", target);
+        m_fd = UniqueFd(fd);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile()
+    {
+        if (!m_kept)
+            ::unlink(m_path.c_str());
+    }
+
+    [[nodiscard]] const std::string& path() const { return m_path; }
+    [[nodiscard]] UniqueFd& fd() { return m_fd; }
+    void keep() { m_kept = true; }
+
+private:
+    std::string m_path;
+    UniqueFd m_fd;
+    bool m_kept = false;
+};
+
+} // namespace
+
+void writeFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options)
+{
+    TemporaryFile temporary(path);
+    if (::fchmod(temporary.fd().get(), options.mode) != 0)
+        throwSystemError(errno, "cannot set the mode of", temporary.path());
+    writeAll(temporary.fd().get(), bytes, temporary.path());
+    if (options.sync && ::fsync(temporary.fd().get()) != 0)
+        throwSystemError(errno, "cannot flush", temporary.path());
+    try {
+        temporary.fd().close();
+    } catch (const std::system_error& error) {
+        throwSystemError(error.code().value(), "cannot close", temporary.path());
+    }
+    if (::rename(temporary.path().c_str(), path.c_str()) != 0)
+        throwSystemError(errno, "cannot replace", path);
+    temporary.keep();
+}
+
+void makeFolders(const std::string& path, mode_t mode)
+{
+    if (isDirectory(path))
+        return;
+    const std::string parent = folderOf(path);
+    if (parent != path && !parent.empty())
+        makeFolders(parent, 0755);
+    if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
+        throwSystemError(errno, "cannot create folder", path);
+    if (!isDirectory(path))
+        throwSystemError(ENOTDIR, "cannot create folder", path);
+}
+
+} // namespace qv

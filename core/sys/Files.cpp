@@ -1,0 +1,130 @@
+#include "core/sys/Files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace qv {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.release();
+    }
+    return *this;
+}
+
+UniqueFd::~UniqueFd()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void UniqueFd::close()
+{
+    const int fd = release();
+    // On Linux the descriptor is gone even when close fails; never retry it.
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
+        throw std::system_error(errno, std::generic_category(), "cannot close file");
+}
+
+void throwSystemError(int error, std::string_view what, const std::string& path)
+{
+    throw std::system_error(error, std::generic_category(), std::string(what) + " " + path);
+}
+
+std::optional<FileStamp> fileStamp(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                     static_cast<int64_t>(info.st_size), static_cast<uint64_t>(info.st_ino)};
+}
+
+bool pathExists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+UniqueFd openFile(const std::string& path, int flags, mode_t mode)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throwSystemError(errno, "cannot open", path);
+    return UniqueFd(fd);
+}
+
+size_t readAt(int fd, char* buffer, size_t size, int64_t offset, const std::string& pathForErrors)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buffer + done, size - done, offset + static_cast<int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwSystemError(errno, "cannot read", pathForErrors);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+std::string readWholeFile(const std::string& path)
+{
+    UniqueFd fd = openFile(path, O_RDONLY);
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwSystemError(errno, "cannot read", path);
+        }
+        if (n == 0)
+            break;
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
+void writeAll(int fd, std::string_view bytes, const std::string& pathForErrors)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwSystemError(errno, "cannot write", pathForErrors);
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+std::string joinPath(std::string_view folder, std::string_view name)
+{
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
+} // namespace qv

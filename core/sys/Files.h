@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace qv {
+
+// Owns one file descriptor.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    ~UniqueFd();
+
+    [[nodiscard]] int get() const { return m_fd; }
+    [[nodiscard]] explicit operator bool() const { return m_fd >= 0; }
+    int release() noexcept
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    // Closes now and reports a failed close, which can mean lost data on write.
+    void close();
+
+private:
+    int m_fd = -1;
+};
+
+// What tells one version of a file from the next: the kernel's coarse
+// modification times alone can hide a second write in the same tick.
+struct FileStamp {
+    int64_t modifiedNs = 0;
+    int64_t size = 0;
+    uint64_t inode = 0;
+
+    bool operator==(const FileStamp&) const = default;
+
+    [[nodiscard]] double modifiedSeconds() const { return static_cast<double>(modifiedNs) / 1e9; }
+};
+
+// Nothing when the path cannot be examined (as a rule, it does not exist).
+[[nodiscard]] std::optional<FileStamp> fileStamp(const std::string& path);
+
+[[nodiscard]] bool pathExists(const std::string& path);
+[[nodiscard]] bool isDirectory(const std::string& path);
+
+// Throws std::system_error naming the path and the cause.
+[[nodiscard]] UniqueFd openFile(const std::string& path, int flags, mode_t mode = 0);
+[[nodiscard]] std::string readWholeFile(const std::string& path);
+// Reads until the buffer is full or the file ends; retries after signals.
+size_t readAt(int fd, char* buffer, size_t size, int64_t offset, const std::string& pathForErrors);
+void writeAll(int fd, std::string_view bytes, const std::string& pathForErrors);
+
+[[noreturn]] void throwSystemError(int error, std::string_view what, const std::string& path);
+
+// path + "/" + name, without doubling a slash.
+[[nodiscard]] std::string joinPath(std::string_view folder, std::string_view name);
+
+} // namespace qv

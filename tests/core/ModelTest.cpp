@@ -1,0 +1,5 @@
+#include "core/model/AgentSession.h"
+
+#include <gtest/gtest.h>
+
+TEST(Placeholder, Builds) { SUCCEED(); }
