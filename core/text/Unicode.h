@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Character-level helpers for the texts the scene shows. A "character" is an
+// extended grapheme cluster: a family emoji or a letter with its accent is one.
+namespace qv::unicode {
+
+// The text with every byte that is not part of a well-formed UTF-8 sequence
+// replaced by U+FFFD; a copy only when something had to be replaced.
+[[nodiscard]] std::string validUtf8(std::string_view text);
+[[nodiscard]] bool isValidUtf8(std::string_view text);
+
+// Blanks: general category Zs and the tab. White space: blanks, U+000A to
+// U+000D, U+0085 and the categories Zl and Zp.
+[[nodiscard]] bool isBlank(char32_t c);
+[[nodiscard]] bool isWhiteSpace(char32_t c);
+
+// Both take well-formed UTF-8 and trim at both ends only.
+[[nodiscard]] std::string_view trimBlanks(std::string_view text);
+[[nodiscard]] std::string_view trimWhiteSpace(std::string_view text);
+
+// Characters in well-formed UTF-8.
+[[nodiscard]] size_t characterCount(std::string_view text);
+
+// The bytes of the first `count` characters (all of them when there are fewer).
+[[nodiscard]] std::string_view firstCharacters(std::string_view text, size_t count);
+
+// The first character, turned to lower case code point by code point.
+[[nodiscard]] std::string lowercaseFirst(std::string_view text);
+
+// Whether the character after the first one starts with an upper-case letter.
+[[nodiscard]] bool secondIsUppercase(std::string_view text);
+
+} // namespace qv::unicode

@@ -1,0 +1,147 @@
+#include "core/text/ToolText.h"
+#include "core/text/Unicode.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using json::Json;
+
+const std::string family = "👨‍👩‍👧‍👦";     // one character of 25 bytes
+const std::string flag = "🇩🇪";             // two regional indicators, one character
+const std::string accented = "e\xCC\x81";   // e and a combining acute accent
+
+TEST(ToolText, ClipCountsCharactersAndCutsToTheLimit)
+{
+    const struct {
+        std::string text;
+        int limit;
+        std::string expected;
+    } cases[] = {
+        {"abcde", 5, "abcde"},
+        {"abcdef", 5, "abcd…"},
+        {"one\ntwo", 20, "one two"},
+        {"  \t  ", 5, ""},
+        {"text\n\n", 10, "text"},
+        {"ab cdef", 4, "ab …"},
+        {family + family + family, 3, family + family + family},
+        {family + family + family + family, 3, family + family + "…"},
+        {flag + flag + "x", 2, flag + "…"},
+        {accented + accented, 2, accented + accented},
+        {"abc", 1, "…"},
+        {"a", 1, "a"},
+        {"\xE2\x80\xA8x", 5, "\xE2\x80\xA8x"}, // a line separator is no blank
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolText::clip(c.text, c.limit), c.expected) << c.text << " / " << c.limit;
+}
+
+TEST(ToolText, ClipNeverProducesMalformedUtf8)
+{
+    // A cut between the bytes of a character, or input that is already broken,
+    // must still give well-formed text.
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "é€😀" + accented;
+    for (int limit = 1; limit < 60; ++limit)
+        EXPECT_TRUE(unicode::isValidUtf8(ToolText::clip(text, limit))) << limit;
+    const std::string broken = "ab\xE2\x82" "cd\xFF";
+    EXPECT_EQ(ToolText::clip(broken, 10), "ab\xEF\xBF\xBD" "cd\xEF\xBF\xBD");
+    EXPECT_TRUE(unicode::isValidUtf8(ToolText::clip(broken, 3)));
+}
+
+TEST(ToolText, Narration)
+{
+    const struct {
+        std::string text;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"", std::nullopt},
+        {"  \n\t \n", std::nullopt},
+        {"## Done\n\nDetails follow here.", "Done"},
+        {"First line\nsecond line\n\nNext paragraph", "First line second line"},
+        {"Use `make` and **not** ninja", "Use make and not ninja"},
+        {"###", ""},
+        {"\n\n  Intro after blank lines\n\nrest", "Intro after blank lines"},
+        {std::string(150, 'x'), std::string(139, 'x') + "…"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolText::narration(c.text), c.expected) << c.text;
+}
+
+TEST(ToolText, LyricLinesCleanAndSplitSentences)
+{
+    using Lines = std::vector<std::string>;
+    const struct {
+        std::string text;
+        Lines expected;
+    } cases[] = {
+        {"- First point. Second point", {"First point.", "Second point"}},
+        {"Intro\n```cpp\nint x = 1;\n```\nAfter", {"Intro", "After"}},
+        {"Before\n```\nhidden\nstill hidden", {"Before"}},
+        {"Keep it e.g. here. and this too", {"Keep it e.g. here. and this too"}},
+        {"---\n| a | b |\n<br>\n===\n- 7\n1. x", {}},
+        {"See [the docs](https://example.com/x) now.", {"See the docs now."}},
+        {"The snake_case_name stays, _this_ loses marks.", {"The snake_case_name stays, this loses marks."}},
+        {"**Bold** and `code`. “Quoted” next! (Aside) here? 42 is last", {"Bold and code.", "“Quoted” next!", "(Aside) here?", "42 is last"}},
+        {"1. Numbered item\n2) Second\n> Quote\n### Heading\n• Dot", {"Numbered item", "Second", "Quote", "Heading", "Dot"}},
+        {"  \t\n\n", {}},
+        {"Done. A", {"Done."}},
+        {"Wait.\"Tight\" quote", {"Wait.\"Tight\" quote"}},
+        {std::string(210, 'y'), {std::string(199, 'y') + "…"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolText::lyricLines(c.text), c.expected) << c.text;
+}
+
+TEST(ToolText, LyricLinesUseUnicodeClasses)
+{
+    // Arabic-Indic digits are digits and an ideographic space is white space,
+    // as in the engine the patterns were written for.
+    EXPECT_EQ(ToolText::lyricLines("\xD9\xA3. item"), std::vector<std::string>{"item"});
+    EXPECT_EQ(ToolText::lyricLines("Fin.\xE3\x80\x80Next"), (std::vector<std::string>{"Fin.", "Next"}));
+    EXPECT_EQ(ToolText::lyricLines("café_au_lait_ stays"), std::vector<std::string>{"café_au_lait_ stays"});
+}
+
+TEST(ToolText, TodosFromThePlanningToolShapes)
+{
+    using Todos = std::vector<AgentTodo>;
+    const std::string eighty(80, 't');
+    const struct {
+        std::string input;
+        std::optional<Todos> expected;
+    } cases[] = {
+        {R"({"todos":[{"content":"Write code","status":"in_progress"},{"content":"Test","status":"pending"}]})",
+         Todos{{"Write code", "in_progress"}, {"Test", "pending"}}},
+        {R"({"todos":[{"subject":"Task one","status":"completed"}]})", Todos{{"Task one", "completed"}}},
+        {R"({"items":[{"title":"Plan","status":"in_progress"}]})", Todos{{"Plan", "in_progress"}}},
+        {R"({"todos":[]})", std::nullopt},
+        {R"({"todos":[{"content":"No status"},{"content":"Has one","status":"completed"}]})",
+         Todos{{"No status", "pending"}, {"Has one", "completed"}}},
+        {R"({"todos":[{"content":"a"},{"content":"b"}]})", std::nullopt},
+        {R"({"todos":"text","items":[{"title":"Plan","status":"pending"}]})", std::nullopt},
+        {R"({"todos":null,"items":[{"title":"Plan","status":"pending"}]})", std::nullopt},
+        {R"({"todos":[{"content":"a","status":"pending"},3]})", std::nullopt},
+        {R"({"todos":[{"content":5,"title":"ignored","status":7}]})", Todos{{"", "pending"}}},
+        {R"({"todos":[{"content":"line one\nline two","status":"pending"}]})", Todos{{"line one line two", "pending"}}},
+        {R"({"todos":[{"content":")" + eighty + R"(","status":"pending"}]})",
+         Todos{{std::string(69, 't') + "…", "pending"}}},
+        {R"({})", std::nullopt},
+        {R"([])", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolText::todos(Json::parse(c.input)), c.expected) << c.input;
+}
+
+TEST(Unicode, TrimsBlanksAndWhiteSpaceAtTheEndsOnly)
+{
+    const std::string nbsp = "\xC2\xA0";
+    EXPECT_EQ(unicode::trimBlanks("\t" + nbsp + " a \n b " + nbsp), "a \n b");
+    EXPECT_EQ(unicode::trimBlanks("\na\n"), "\na\n");
+    EXPECT_EQ(unicode::trimWhiteSpace("\r\n\xC2\x85 a b\xE2\x80\xA9\x0B"), "a b");
+    EXPECT_EQ(unicode::trimWhiteSpace(" \n "), "");
+}
+
+} // namespace
+} // namespace qv
