@@ -24,8 +24,14 @@ struct LineDecoder::Parser {
     {
         buffer.assign(line);
         buffer.append(simdjson::SIMDJSON_PADDING, ' ');
+        return object(PaddedBytes{std::string_view(buffer).substr(0, line.size())});
+    }
+
+    std::optional<dom::object> object(PaddedBytes line)
+    {
+        static_assert(PaddedBytes::padding >= simdjson::SIMDJSON_PADDING);
         dom::object object;
-        if (parser.parse(buffer.data(), line.size(), false).get(object) != simdjson::SUCCESS)
+        if (parser.parse(line.bytes.data(), line.bytes.size(), false).get(object) != simdjson::SUCCESS)
             return std::nullopt;
         return object;
     }
@@ -369,9 +375,13 @@ LineDecoder::~LineDecoder() = default;
 std::optional<NotedUsage> LineDecoder::usage(std::string_view line, double now)
 {
     const auto object = m_parser->object(line);
-    if (!object)
-        return std::nullopt;
-    return usageOf(recordOf(*object, false), now);
+    return object ? usageOf(recordOf(*object, false), now) : std::nullopt;
+}
+
+std::optional<NotedUsage> LineDecoder::usage(PaddedBytes line, double now)
+{
+    const auto object = m_parser->object(line);
+    return object ? usageOf(recordOf(*object, false), now) : std::nullopt;
 }
 
 std::optional<LineRecord> LineDecoder::record(std::string_view line)

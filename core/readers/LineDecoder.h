@@ -14,6 +14,14 @@ struct DecodedLine {
     std::optional<NotedUsage> usage;  // absent when the line carries none
 };
 
+// Bytes followed by at least `padding` more readable bytes (whatever they
+// hold), which the parser may read past the end: such bytes are parsed where
+// they lie instead of being copied first.
+struct PaddedBytes {
+    static constexpr size_t padding = 64;
+    std::string_view bytes;
+};
+
 // Parses transcript lines, each in one pass, into the compact records the
 // reader keeps. Holds the parser's buffers between lines.
 class LineDecoder {
@@ -26,6 +34,7 @@ public:
     // The usage of an assistant line that is no side chain; `now` stands in
     // for a missing or unreadable time stamp.
     [[nodiscard]] std::optional<NotedUsage> usage(std::string_view line, double now);
+    [[nodiscard]] std::optional<NotedUsage> usage(PaddedBytes line, double now);
 
     // The record; nothing when the line is not a JSON object.
     [[nodiscard]] std::optional<LineRecord> record(std::string_view line);

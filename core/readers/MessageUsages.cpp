@@ -19,8 +19,7 @@ MessageTokens tokensOf(const MessageUsage& message)
 
 bool mayCarryUsage(std::string_view line)
 {
-    return line.size() < usageLineLimit && line.find(usageKey) != std::string_view::npos &&
-           line.find(assistantKey) != std::string_view::npos;
+    return line.size() < usageLineLimit && containsPattern(line, usageKey) && containsPattern(line, assistantKey);
 }
 
 void MessageUsages::note(NotedUsage noted)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/TokenUsage.h"
+#include "core/readers/ByteSearch.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,8 +32,8 @@ struct NotedUsage {
 };
 
 // Byte patterns every line with usage holds; lines without both are never parsed for it.
-inline constexpr std::string_view usageKey = "\"usage\":{";
-inline constexpr std::string_view assistantKey = "\"type\":\"assistant\"";
+inline constexpr BytePattern usageKey{"\"usage\":{", 7};
+inline constexpr BytePattern assistantKey{"\"type\":\"assistant\"", 9};
 // Lines this long or longer are never parsed for usage.
 inline constexpr uint64_t usageLineLimit = 2'000'000;
 

@@ -20,12 +20,13 @@ SearchEnd collect(std::string_view bytes, size_t from, std::vector<std::string>&
 {
     size_t pos = from;
     for (;;) {
-        const size_t key = bytes.find(toolUseIdKey, pos);
-        if (key == std::string_view::npos) {
-            const size_t tail = bytes.size() - std::min(bytes.size(), toolUseIdKey.size() - 1);
+        const size_t offset = findPattern(bytes.substr(pos), toolUseIdKey);
+        if (offset == std::string_view::npos) {
+            const size_t tail = bytes.size() - std::min(bytes.size(), toolUseIdKey.bytes.size() - 1);
             return {std::max(pos, tail), false};
         }
-        const size_t start = key + toolUseIdKey.size();
+        const size_t key = pos + offset;
+        const size_t start = key + toolUseIdKey.bytes.size();
         const size_t quote = bytes.find('"', start);
         if (quote == std::string_view::npos)
             return {key, true};
@@ -50,7 +51,7 @@ void ResultIdSearch::feed(std::string_view bytes)
     m_carry.append(bytes);
     const SearchEnd end = collect(m_carry, 0, m_found);
     m_carry.erase(0, end.resumeAt);
-    if (end.openIdentifier && m_carry.size() > toolUseIdKey.size() + longestOpenId) {
+    if (end.openIdentifier && m_carry.size() > toolUseIdKey.bytes.size() + longestOpenId) {
         m_stopped = true;
         m_carry.clear();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/readers/ByteSearch.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,7 +10,7 @@ namespace qv::transcript {
 
 // The key that opens a tool result's call identifier, found by byte search in
 // lines too large to parse.
-inline constexpr std::string_view toolUseIdKey = "\"tool_use_id\":\"";
+inline constexpr BytePattern toolUseIdKey{"\"tool_use_id\":\"", 9};
 
 // Every identifier that follows the key, up to the next double quote, in the
 // order found; the search stops at a key whose closing quote is missing.

@@ -13,7 +13,7 @@ namespace {
 
 // The key before a record's time stamp, and the shortest line that can hold
 // one with a whole time stamp after it.
-constexpr std::string_view timestampKey = "\"timestamp\":\"";
+constexpr BytePattern timestampKey{"\"timestamp\":\"", 9};
 constexpr size_t shortestStampedLine = 41;
 
 std::optional<uint64_t> sizeOf(int fd)
@@ -36,9 +36,18 @@ void Tail::restart()
 
 char* TailReader::chunk()
 {
+    // The padding lets the parser read lines where they lie in the chunk.
     if (m_chunk.empty())
-        m_chunk.resize(chunkSize);
+        m_chunk.resize(chunkSize + PaddedBytes::padding);
     return m_chunk.data();
+}
+
+std::optional<NotedUsage> TailReader::usageOf(std::string_view line, double now)
+{
+    const char* begin = m_chunk.data();
+    if (line.data() >= begin && line.data() + line.size() <= begin + chunkSize)
+        return m_decoder.usage(PaddedBytes{line}, now);
+    return m_decoder.usage(line, now);
 }
 
 bool TailReader::read(const std::string& path, Tail& tail)
@@ -166,15 +175,15 @@ void TailReader::noteHeadLine(std::string_view line, std::string_view todayKey, 
 {
     if (line.size() < shortestStampedLine)
         return;
-    const size_t key = line.find(timestampKey);
+    const size_t key = findPattern(line, timestampKey);
     if (key == std::string_view::npos)
         return;
     // Stamps and the key are UTC texts of one form, so byte order is time order.
-    if (line.substr(key + timestampKey.size(), todayKey.size()) < todayKey)
+    if (line.substr(key + timestampKey.bytes.size(), todayKey.size()) < todayKey)
         return;
     if (!mayCarryUsage(line))
         return;
-    if (auto noted = m_decoder.usage(line, m_clock.now()))
+    if (auto noted = usageOf(line, m_clock.now()))
         tail.usage.note(std::move(*noted));
 }
 

@@ -62,6 +62,8 @@ private:
     void trim(Tail& tail, size_t& unnoted);
     void noteKept(Tail& tail, size_t unnoted);
     char* chunk();
+    // The usage of a line, parsed in place when it lies in the chunk.
+    std::optional<NotedUsage> usageOf(std::string_view line, double now);
 
     uint64_t m_window;
     const Clock& m_clock;

@@ -1,5 +1,6 @@
 #include "tests/core/TranscriptTesting.h"
 
+#include "core/readers/ByteSearch.h"
 #include "core/readers/LineCutter.h"
 #include "core/readers/ResultIds.h"
 
@@ -45,6 +46,24 @@ TEST(TranscriptBytes, IsoTimes)
     EXPECT_EQ(isoTimeText(1741064400.0), "2025-03-04T05:00:00.000Z");
     EXPECT_EQ(isoTimeText(1709251199.9996), "2024-03-01T00:00:00.000Z");
     EXPECT_EQ(isoTimeText(-0.25), "1969-12-31T23:59:59.750Z");
+}
+
+TEST(TranscriptBytes, PatternSearchFindsTheFirstOccurrence)
+{
+    // Every length and position around the sixteen-byte blocks, against the plain search.
+    const transcript::BytePattern key{"\"timestamp\":\"", 9};
+    std::mt19937 random(3);
+    const std::string alphabet = "\"timestamp:p\"x";
+    for (size_t length = 0; length < 80; ++length) {
+        for (int round = 0; round < 200; ++round) {
+            std::string text(length, ' ');
+            for (char& c : text)
+                c = alphabet[random() % alphabet.size()];
+            if (length >= key.bytes.size() && round % 2 == 0)
+                text.replace(random() % (length - key.bytes.size() + 1), key.bytes.size(), key.bytes);
+            ASSERT_EQ(transcript::findPattern(text, key), std::string_view(text).find(key.bytes)) << text;
+        }
+    }
 }
 
 std::vector<CutLine> cutAll(LineCutter& cutter, const std::vector<std::string_view>& pieces, std::vector<std::string>& held)

@@ -1,0 +1,84 @@
+// Runs the live feed once over a home folder and prints what it finds:
+//   qv-scan --home DIR
+// Every agent path is derived from DIR; the clock and the time zone are the
+// process's own. The way to run the core against data from outside the tests.
+
+#include "core/feed/AgentFeed.h"
+#include "core/model/ModelJson.h"
+#include "core/readers/LiveReaders.h"
+#include "core/sys/Clock.h"
+#include "core/sys/EventLoop.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The day's totals over the sessions, the way the usage ledger totals its entries.
+std::optional<qv::TokenUsage> totalOf(const std::vector<qv::AgentSession>& sessions)
+{
+    std::optional<qv::TokenUsage> total;
+    for (const qv::AgentSession& session : sessions) {
+        if (!session.usage)
+            continue;
+        const qv::TokenUsage& u = *session.usage;
+        qv::TokenUsage& t = total ? *total : total.emplace();
+        t.input += u.input;
+        t.output += u.output;
+        t.cacheRead += u.cacheRead;
+        t.cacheWrite5m += u.cacheWrite5m;
+        t.cacheWrite1h += u.cacheWrite1h;
+        t.unpricedTokens += u.unpricedTokens;
+        if (u.cost) {
+            t.cost = t.cost.value_or(0) + *u.cost;
+            t.costEstimated = t.costEstimated || u.costEstimated;
+        }
+    }
+    return total;
+}
+
+int usage()
+{
+    std::fputs("usage: qv-scan --home DIR\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::optional<std::string> home;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc)
+            home = argv[++i];
+        else
+            return usage();
+    }
+    if (!home)
+        return usage();
+
+    qv::SystemClock clock;
+    qv::EventLoop loop;
+    qv::FeedEnvironment environment;
+    environment.clock = &clock;
+    environment.scheduler = &loop;
+    environment.home = *home;
+    environment.readers = qv::liveReaders(*home, clock);
+    qv::AgentFeed feed(false, std::move(environment));
+
+    feed.start(); // its first tick scans every reader
+    while (feed.lastScan() == qv::distantPast)
+        loop.runFor(1.0);
+    feed.stop();
+
+    nlohmann::json sessions = nlohmann::json::array();
+    for (const qv::AgentSession& session : feed.all())
+        sessions.push_back(qv::toJson(session));
+    const auto today = totalOf(feed.all());
+    const nlohmann::json report = {{"sessions", std::move(sessions)},
+                                   {"todayUsage", today ? qv::toJson(*today) : nlohmann::json(nullptr)}};
+    std::puts(report.dump(2).c_str());
+    return 0;
+}
