@@ -51,7 +51,6 @@ public:
     [[nodiscard]] std::optional<TokenUsage> usageToday(double todayStart);
 
     [[nodiscard]] size_t size() const { return m_byKey.size(); }
-    [[nodiscard]] const std::unordered_map<std::string, MessageUsage>& byKey() const { return m_byKey; }
 
 private:
     std::unordered_map<std::string, MessageUsage> m_byKey;

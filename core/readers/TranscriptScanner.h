@@ -32,8 +32,6 @@ public:
     [[nodiscard]] std::vector<AgentSession> scan() override;
     [[nodiscard]] std::optional<std::vector<AgentSession>> current() override;
 
-    [[nodiscard]] double horizon() const { return m_horizon; }
-    [[nodiscard]] uint64_t window() const { return m_reader.window(); }
     [[nodiscard]] uint64_t bytesRead() const { return m_reader.bytesRead(); }
     // The reading state of every transcript seen in the last scan, by path.
     [[nodiscard]] const std::map<std::string, transcript::Tail>& tails() const { return m_tails; }

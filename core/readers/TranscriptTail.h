@@ -48,7 +48,6 @@ public:
     bool read(const std::string& path, Tail& tail);
 
     [[nodiscard]] LineDecoder& decoder() { return m_decoder; }
-    [[nodiscard]] uint64_t window() const { return m_window; }
     // Bytes read from files so far, for the benchmarks and the tests.
     [[nodiscard]] uint64_t bytesRead() const { return m_bytesRead; }
 
