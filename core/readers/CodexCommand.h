@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/readers/CodexWalk.h"
+#include "core/readers/JsonLines.h"
+
+namespace qv::codex {
+
+// The card's action for a finished "CommandExecution" item: what the parsed
+// form of the command says it does (reading, searching, listing), else the
+// command line itself without its leading variable assignments.
+[[nodiscard]] Action describeCommand(jsonv::Element item);
+
+// The command line from its first word that is not a variable assignment.
+[[nodiscard]] std::string withoutLeadingAssignments(std::string_view command);
+
+} // namespace qv::codex
