@@ -53,8 +53,8 @@ Action searchAction(jsonv::Element parsed)
     return Action{"Searching", std::move(object), "magnifyingglass"};
 }
 
-} // namespace
-
+// The command line from its first word that is not a variable assignment:
+// "FOO=1 npm test" shows as "npm test", while "--env=prod deploy" is an option.
 std::string withoutLeadingAssignments(std::string_view command)
 {
     std::string kept;
@@ -80,6 +80,8 @@ std::string withoutLeadingAssignments(std::string_view command)
     return kept;
 }
 
+} // namespace
+
 Action describeCommand(jsonv::Element item)
 {
     const auto parsed = parsedForm(item);
@@ -90,8 +92,8 @@ Action describeCommand(jsonv::Element item)
         return searchAction(*parsed);
     if (type == "list_files")
         return Action{"Listing", baseOfText(jsonv::textAt(*parsed, "path")), "folder"};
-    return Action{"Running", ToolText::clip(withoutLeadingAssignments(commandText(item, parsed)), ToolText::longObjectLimit),
-                  "terminal"};
+    const std::string command = withoutLeadingAssignments(commandText(item, parsed));
+    return Action{"Running", ToolText::clip(command, ToolText::longObjectLimit), "terminal"};
 }
 
 } // namespace qv::codex

@@ -10,7 +10,4 @@ namespace qv::codex {
 // command line itself without its leading variable assignments.
 [[nodiscard]] Action describeCommand(jsonv::Element item);
 
-// The command line from its first word that is not a variable assignment.
-[[nodiscard]] std::string withoutLeadingAssignments(std::string_view command);
-
 } // namespace qv::codex

@@ -84,8 +84,10 @@ std::string titleOf(const std::string& id, const TailWalk& walk, const Titles& t
     const auto named = titles.find(id);
     if (named != titles.end() && !named->second.empty())
         return ToolText::clip(named->second, ToolText::titleLimit);
-    if (walk.promptText)
-        return ToolText::clip(std::string_view(*walk.promptText).substr(0, walk.promptText->find('\n')), ToolText::titleLimit);
+    if (walk.promptText) {
+        const std::string_view prompt = *walk.promptText;
+        return ToolText::clip(prompt.substr(0, prompt.find('\n')), ToolText::titleLimit);
+    }
     return ToolText::clip("Codex thread", ToolText::titleLimit);
 }
 

@@ -78,16 +78,6 @@ std::optional<simdjson::dom::array> arrayAt(Element object, std::string_view key
     return array;
 }
 
-bool isObject(Element value)
-{
-    return value.is_object();
-}
-
-bool isNumber(Element value)
-{
-    return value.is_number();
-}
-
 std::optional<int64_t> truncatedInteger(Element value)
 {
     int64_t whole = 0;
@@ -105,11 +95,6 @@ std::optional<int64_t> truncatedInteger(Element value)
     if (number < -limit)
         return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(std::trunc(number));
-}
-
-std::string toJsonText(Element value)
-{
-    return simdjson::minify(value);
 }
 
 } // namespace jsonv

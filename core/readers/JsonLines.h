@@ -47,7 +47,8 @@ struct JsonLines {
 
 // Parses one JSON line that lies inside a PaddedBytes. The element lives until
 // the next parse with the same parser.
-[[nodiscard]] std::optional<simdjson::dom::element> parseObjectLine(simdjson::dom::parser& parser, std::string_view line);
+[[nodiscard]] std::optional<simdjson::dom::element> parseObjectLine(simdjson::dom::parser& parser,
+                                                                   std::string_view line);
 
 // Typed look-ups of one key of a JSON object; a missing key, a null, a value of
 // another type or a value that is not an object all give nothing.
@@ -59,13 +60,9 @@ using Element = simdjson::dom::element;
 [[nodiscard]] std::optional<std::string_view> textAt(Element object, std::string_view key);
 [[nodiscard]] std::optional<Element> objectAt(Element object, std::string_view key);
 [[nodiscard]] std::optional<simdjson::dom::array> arrayAt(Element object, std::string_view key);
-[[nodiscard]] bool isObject(Element value);
-[[nodiscard]] bool isNumber(Element value);
 // A number with its fractional part cut off, held to 64 bits; nothing for
 // anything that is not a number.
 [[nodiscard]] std::optional<int64_t> truncatedInteger(Element value);
-// The value as compact JSON text.
-[[nodiscard]] std::string toJsonText(Element value);
 
 } // namespace jsonv
 

@@ -167,8 +167,8 @@ TEST_F(CodexReaderScan, ThreadNamesOfTheIndexAreTitles)
     const std::string fixtures = std::string(QV_FIXTURES) + "/codex/";
     writeLog(0, "rollout-2026-03-10T11-00-00-" + id + ".jsonl",
              readWholeFile(fixtures + "rollout-2026-03-10T11-00-00-" + id + ".jsonl"));
-    writeLog(0, "unnamed.jsonl", joined({head("0199ffff-0000-7000-8000-000000000001", "/a"), user(noon, "Own prompt")}));
-    writeLog(0, "renamed.jsonl", joined({head("0199ffff-0000-7000-8000-000000000002", "/a"), user(noon, "Own prompt")}));
+    for (const char* name : {"0199ffff-0000-7000-8000-000000000001", "0199ffff-0000-7000-8000-000000000002"})
+        writeLog(0, std::string(name) + ".jsonl", joined({head(name, "/a"), user(noon, "Own prompt")}));
     dir.write("session_index.jsonl", readWholeFile(fixtures + "session_index.jsonl"));
 
     const auto titleOf = [&](const std::string& sessionID) {
@@ -198,7 +198,8 @@ TEST_F(CodexReaderScan, ThreadNamesOfTheIndexAreTitles)
 
 TEST_F(CodexReaderScan, CachedSessionTurnsIdleWithTheClock)
 {
-    const std::string path = writeLog(0, "s.jsonl", joined({taskStarted(noon - 120), user(noon - 110, "Alpha prompt")}), 100);
+    const std::string path =
+        writeLog(0, "s.jsonl", joined({taskStarted(noon - 120), user(noon - 110, "Alpha prompt")}), 100);
     auto sessions = reader.scan();
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions[0].status, AgentStatus::working);
