@@ -139,21 +139,30 @@ std::vector<AgentSession> AgentFeed::displayList(const std::vector<AgentSession>
             list.push_back(session);
     }
     if (m_awaySince) {
-        for (const AgentSession& session : all) {
-            if (session.status == AgentStatus::done && session.endTime() >= *m_awaySince - 1) {
-                m_finished[session.id] = session;
-                changed(FeedField::finished);
-            }
-        }
-        for (const AgentSession& session : list) {
-            if (m_finished.erase(session.id) > 0)
-                changed(FeedField::finished);
-        }
+        collectFinished(all, list);
         for (const auto& [id, session] : m_finished)
             list.push_back(session);
     }
     sortForDisplay(list);
     return list;
+}
+
+// While the user is away, what finishes stays on show for the recap; a
+// session that works again leaves the finished list.
+void AgentFeed::collectFinished(const std::vector<AgentSession>& all, const std::vector<AgentSession>& active)
+{
+    // A session that finished just before the period began still counts.
+    const double since = *m_awaySince - 1;
+    for (const AgentSession& session : all) {
+        if (session.status == AgentStatus::done && session.endTime() >= since) {
+            m_finished[session.id] = session;
+            changed(FeedField::finished);
+        }
+    }
+    for (const AgentSession& session : active) {
+        if (m_finished.erase(session.id) > 0)
+            changed(FeedField::finished);
+    }
 }
 
 std::vector<AgentSession> AgentFeed::rawSessions()

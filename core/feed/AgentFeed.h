@@ -149,10 +149,15 @@ private:
     std::vector<AgentSession> overridden(const std::vector<AgentSession>& raw) const;
     AgentSession overrideSession(AgentSession session) const;
     std::vector<AgentSession> displayList(const std::vector<AgentSession>& all);
+    void collectFinished(const std::vector<AgentSession>& all, const std::vector<AgentSession>& active);
     [[nodiscard]] ProcessKnowledge known() const;
 
     // Live merge.
     std::vector<AgentSession> liveSessions();
+    [[nodiscard]] std::map<std::string, AgentSession> mergedSources() const;
+    [[nodiscard]] std::vector<AgentSession> survivors(std::map<std::string, AgentSession> merged,
+                                                      const std::set<std::string>& reported) const;
+    void retain(const std::vector<AgentSession>& kept, size_t reportedCount);
     void refreshHookRecords();
     void refreshReaders();
     [[nodiscard]] bool scanDue() const;

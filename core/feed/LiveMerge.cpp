@@ -17,46 +17,59 @@ std::vector<AgentSession> AgentFeed::liveSessions()
 {
     refreshHookRecords();
     refreshReaders();
-
-    std::map<std::string, AgentSession> merged;
-    for (const auto& list : m_readerResults) {
-        for (const AgentSession& session : list)
-            merged[session.id] = session;
-    }
-    for (const AgentSession& hook : m_hookSessions) {
-        auto found = merged.find(hook.id);
-        if (found == merged.end()) {
-            merged.emplace(hook.id, hook);
-            continue;
-        }
-        found->second = withHookOverlay(std::move(found->second), hook);
-    }
-
+    std::map<std::string, AgentSession> merged = mergedSources();
     std::set<std::string> reported;
     for (const auto& [id, session] : merged)
         reported.insert(id);
-
     for (const auto& [id, session] : m_retained) {
         if (!merged.contains(id) && !m_endedIDs.contains(id))
             merged.emplace(id, retainedForm(session, known()));
     }
     for (const auto& [id, at] : m_endedIDs)
         merged.erase(id);
+    std::vector<AgentSession> kept = survivors(std::move(merged), reported);
+    retain(kept, reported.size());
+    return kept;
+}
 
+// The readers in reader order (a later reader wins an id), then the hook's
+// records, which lend a reader's session their status where they know better.
+std::map<std::string, AgentSession> AgentFeed::mergedSources() const
+{
+    std::map<std::string, AgentSession> merged;
+    for (const auto& list : m_readerResults) {
+        for (const AgentSession& session : list)
+            merged[session.id] = session;
+    }
+    for (const AgentSession& hook : m_hookSessions) {
+        const auto found = merged.find(hook.id);
+        if (found == merged.end())
+            merged.emplace(hook.id, hook);
+        else
+            found->second = withHookOverlay(std::move(found->second), hook);
+    }
+    return merged;
+}
+
+std::vector<AgentSession> AgentFeed::survivors(std::map<std::string, AgentSession> merged,
+                                               const std::set<std::string>& reported) const
+{
     std::vector<AgentSession> kept;
     const double at = now();
     for (auto& [id, session] : merged) {
         if (auto survivor = afterExpiry(std::move(session), at, known(), reported.contains(id)))
             kept.push_back(std::move(*survivor));
     }
+    return kept;
+}
 
+void AgentFeed::retain(const std::vector<AgentSession>& kept, size_t reportedCount)
+{
     m_retained.clear();
     for (const AgentSession& session : kept)
         m_retained.emplace(session.id, session);
-    if (reported.size() < m_retained.size()) {
-        ALog::feed.debug("Feed: {} reported, {} retained", reported.size(), m_retained.size() - reported.size());
-    }
-    return kept;
+    if (reportedCount < m_retained.size())
+        ALog::feed.debug("Feed: {} reported, {} retained", reportedCount, m_retained.size() - reportedCount);
 }
 
 void AgentFeed::refreshHookRecords()
