@@ -1,6 +1,7 @@
 #include "core/feed/AgentFeed.h"
 
 #include "core/feed/DemoScript.h"
+#include "core/store/AppearanceFile.h"
 
 #include <algorithm>
 
@@ -79,6 +80,10 @@ void AgentFeed::start()
         if (const auto self = weak.lock(); self && *self)
             (*self)->tick();
     });
+    m_appearanceObserver = Background::didChange().connect([weak] {
+        if (const auto self = weak.lock(); self && *self)
+            (*self)->refreshAppearance();
+    });
 }
 
 void AgentFeed::stop()
@@ -87,6 +92,10 @@ void AgentFeed::stop()
     if (m_watcher) {
         m_watcher->stop();
         m_watcher.reset();
+    }
+    if (m_appearanceObserver) {
+        Background::didChange().disconnect(*m_appearanceObserver);
+        m_appearanceObserver.reset();
     }
 }
 
