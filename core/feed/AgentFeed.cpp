@@ -1,6 +1,7 @@
 #include "core/feed/AgentFeed.h"
 
 #include "core/feed/DemoScript.h"
+#include "core/feed/FeedRules.h"
 #include "core/store/AppearanceFile.h"
 
 #include <algorithm>
@@ -131,24 +132,12 @@ AgentSession AgentFeed::overrideSession(AgentSession session) const
 {
     if (m_isDemo && !session.usage)
         session.usage = DemoScript::usage(session.id);
-    if (session.status != AgentStatus::done && m_pausedIDs.contains(session.id)) {
-        session.status = AgentStatus::paused;
-        return session;
-    }
-    if (const auto question = m_askingIDs.find(session.id);
-        question != m_askingIDs.end() && (session.status == AgentStatus::working || session.status == AgentStatus::idle)) {
-        session.status = AgentStatus::waiting;
-        session.attention = question->second;
-        session.actionSymbol = "hand.raised";
-        return session;
-    }
-    if (session.status == AgentStatus::idle && m_runningIDs.contains(session.id)) {
-        session.status = AgentStatus::working;
-        session.actionVerb = "Running";
-        session.actionObject = "a long command";
-        session.actionSymbol = "terminal";
-    }
-    return session;
+    return withOverrides(std::move(session), known());
+}
+
+ProcessKnowledge AgentFeed::known() const
+{
+    return ProcessKnowledge{m_pausedIDs, m_askingIDs, m_aliveIDs, m_runningIDs};
 }
 
 std::vector<AgentSession> AgentFeed::displayList(const std::vector<AgentSession>& all)
@@ -174,33 +163,6 @@ std::vector<AgentSession> AgentFeed::displayList(const std::vector<AgentSession>
     }
     sortForDisplay(list);
     return list;
-}
-
-namespace {
-
-int displayPriority(AgentStatus status)
-{
-    switch (status) {
-    case AgentStatus::waiting: return 0;
-    case AgentStatus::working:
-    case AgentStatus::paused: return 1;
-    case AgentStatus::done: return 2;
-    case AgentStatus::idle: return 3;
-    }
-    return 3;
-}
-
-} // namespace
-
-void AgentFeed::sortForDisplay(std::vector<AgentSession>& list)
-{
-    std::stable_sort(list.begin(), list.end(), [](const AgentSession& a, const AgentSession& b) {
-        const int pa = displayPriority(a.status);
-        const int pb = displayPriority(b.status);
-        if (pa != pb)
-            return pa < pb;
-        return a.startedAt < b.startedAt;
-    });
 }
 
 std::vector<AgentSession> AgentFeed::rawSessions()

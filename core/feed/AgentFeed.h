@@ -23,6 +23,7 @@
 namespace qv {
 
 struct ControlFile;
+struct ProcessKnowledge;
 
 // A fixed time long before any real event, so that the first interval measured
 // from it is always long elapsed.
@@ -157,7 +158,7 @@ private:
     std::vector<AgentSession> overridden(const std::vector<AgentSession>& raw) const;
     AgentSession overrideSession(AgentSession session) const;
     std::vector<AgentSession> displayList(const std::vector<AgentSession>& all);
-    static void sortForDisplay(std::vector<AgentSession>& list);
+    [[nodiscard]] ProcessKnowledge known() const;
 
     // Live merge.
     std::vector<AgentSession> liveSessions();
@@ -165,10 +166,6 @@ private:
     void refreshReaders();
     [[nodiscard]] bool scanDue() const;
     void scanReaders();
-    [[nodiscard]] std::vector<AgentSession> expired(std::map<std::string, AgentSession>& merged,
-                                                    const std::set<std::string>& reported, double now) const;
-    [[nodiscard]] std::optional<AgentSession> expiryOf(AgentSession session, const std::set<std::string>& reported,
-                                                       double now) const;
 
     // Focus.
     void apply(std::vector<AgentSession> list);
