@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <memory>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -52,7 +53,7 @@ UniqueFd openSource(const std::string& source)
     if (::fstat(fd.get(), &info) != 0)
         throwSystemError(errno, "cannot examine", source);
     if (!S_ISREG(info.st_mode))
-        throwSystemError(EINVAL, "not a regular file:", source);
+        throw std::runtime_error("cannot copy " + source + ": not a regular file");
     return fd;
 }
 

@@ -21,6 +21,7 @@ public:
         bool demo = false;
         bool watcher = true;
         double start = 1'700'000'000.0;
+        const DesktopBackground* desktop = nullptr;
     };
 
     explicit FeedHarness(Options options);
