@@ -4,6 +4,7 @@
 #include "tests/support/FakeReader.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ManualScheduler.h"
+#include "tests/support/Printers.h"
 #include "tests/support/TempDir.h"
 
 #include <functional>
@@ -21,6 +22,7 @@ public:
         bool demo = false;
         bool watcher = true;
         double start = 1'700'000'000.0;
+        std::string home; // empty: a fresh temporary home of its own
         const DesktopBackground* desktop = nullptr;
     };
 
@@ -31,6 +33,8 @@ public:
     ManualClock& clock() { return m_clock; }
     ManualScheduler& scheduler() { return m_scheduler; }
     const TempDir& home() const { return m_home; }
+    // The home the feed actually uses.
+    [[nodiscard]] const std::string& homePath() const { return m_feed->home(); }
     FakeReaderState& reader(size_t position) { return *m_readers.at(position); }
 
     // Advances the clock and fires the feed's timer once.
