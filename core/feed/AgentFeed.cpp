@@ -2,6 +2,7 @@
 
 #include "core/feed/DemoScript.h"
 #include "core/feed/FeedRules.h"
+#include "core/store/AppearanceFile.h"
 
 #include <algorithm>
 
@@ -80,6 +81,10 @@ void AgentFeed::start()
         if (const auto self = weak.lock(); self && *self)
             (*self)->tick();
     });
+    m_appearanceObserver = Background::didChange().connect([weak] {
+        if (const auto self = weak.lock(); self && *self)
+            (*self)->refreshAppearance();
+    });
 }
 
 void AgentFeed::stop()
@@ -88,6 +93,10 @@ void AgentFeed::stop()
     if (m_watcher) {
         m_watcher->stop();
         m_watcher.reset();
+    }
+    if (m_appearanceObserver) {
+        Background::didChange().disconnect(*m_appearanceObserver);
+        m_appearanceObserver.reset();
     }
 }
 

@@ -24,6 +24,7 @@ FeedHarness::FeedHarness(Options options) : m_clock(options.start)
     environment.clock = &m_clock;
     environment.scheduler = &m_scheduler;
     environment.home = options.home.empty() ? m_home.path() : options.home;
+    environment.desktop = options.desktop;
     for (const char* name : {"Claude", "Codex", "OpenCode"}) {
         m_readers.push_back(std::make_shared<FakeReaderState>());
         environment.readers.push_back(std::make_unique<FakeReader>(name, m_readers.back()));

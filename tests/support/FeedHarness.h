@@ -23,6 +23,7 @@ public:
         bool watcher = true;
         double start = 1'700'000'000.0;
         std::string home; // empty: a fresh temporary home of its own
+        const DesktopBackground* desktop = nullptr;
     };
 
     explicit FeedHarness(Options options);
