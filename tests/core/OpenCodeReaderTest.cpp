@@ -175,7 +175,6 @@ TEST_F(OpenCodeReaderTest, WriterInAnotherProcessNeitherFailsNorHidesTheScan)
         int status = 0;
         try {
             OpenCodeTestDatabase writer(path, OpenCodeTestDatabase::none);
-            writer.exec("pragma synchronous = normal");
             for (int s = 0; s < sessions; ++s) {
                 const std::string id = "w" + std::to_string(s);
                 writer.sessionV2({.id = id, .updated = now - 400 + s});

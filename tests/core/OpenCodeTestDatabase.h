@@ -21,7 +21,7 @@ public:
     using Param = std::variant<std::nullptr_t, double, std::string>;
 
     struct Session {
-        std::string id;
+        std::string id = "";
         double updated = 0; // seconds
         double created = 0; // seconds; 0 means the same as updated
         std::string directory = "/work/app";
@@ -38,6 +38,8 @@ public:
             throw std::runtime_error("cannot create " + path);
         sqlite3_busy_timeout(m_db, 5000);
         exec(wal ? "pragma journal_mode = wal" : "pragma journal_mode = delete");
+        // Tests need no durability, only speed.
+        exec("pragma synchronous = off");
         if (schema & v1) {
             exec("create table session (id text primary key, parent_id text, directory text, title text,"
                  " time_created integer, time_updated integer, time_archived integer)");
