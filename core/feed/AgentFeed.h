@@ -21,6 +21,7 @@
 namespace qv {
 
 struct ControlFile;
+struct ProcessKnowledge;
 
 // A fixed time long before any real event, so that the first interval measured
 // from it is always long elapsed.
@@ -148,18 +149,19 @@ private:
     std::vector<AgentSession> overridden(const std::vector<AgentSession>& raw) const;
     AgentSession overrideSession(AgentSession session) const;
     std::vector<AgentSession> displayList(const std::vector<AgentSession>& all);
-    static void sortForDisplay(std::vector<AgentSession>& list);
+    void collectFinished(const std::vector<AgentSession>& all, const std::vector<AgentSession>& active);
+    [[nodiscard]] ProcessKnowledge known() const;
 
     // Live merge.
     std::vector<AgentSession> liveSessions();
+    [[nodiscard]] std::map<std::string, AgentSession> mergedSources() const;
+    [[nodiscard]] std::vector<AgentSession> survivors(std::map<std::string, AgentSession> merged,
+                                                      const std::set<std::string>& reported) const;
+    void retain(const std::vector<AgentSession>& kept, size_t reportedCount);
     void refreshHookRecords();
     void refreshReaders();
     [[nodiscard]] bool scanDue() const;
     void scanReaders();
-    [[nodiscard]] std::vector<AgentSession> expired(std::map<std::string, AgentSession>& merged,
-                                                    const std::set<std::string>& reported, double now) const;
-    [[nodiscard]] std::optional<AgentSession> expiryOf(AgentSession session, const std::set<std::string>& reported,
-                                                       double now) const;
 
     // Focus.
     void apply(std::vector<AgentSession> list);
