@@ -98,6 +98,9 @@ TEST_F(OpenCodeReaderTest, NewerSchemaWinsASharedIdAndTheNewestEightAreKept)
         database().sessionV1({.id = "a" + std::to_string(i), .updated = now - 100 - 20 * i});
         addV2({.id = "b" + std::to_string(i), .updated = now - 110 - 20 * i});
     }
+    // A record that does not parse costs its own row, never its session.
+    database().messageV1("a0", "bad", now - 100, "{oops");
+    database().messageV2("b0", 2, "assistant", now - 110, "{oops");
     const auto sessions = reader.scan();
     EXPECT_EQ(ids(sessions), (std::vector<std::string>{"shared", "a0", "b0", "a1", "b1", "a2", "b2", "a3"}));
     EXPECT_EQ(sessions.front().title, "new schema");
