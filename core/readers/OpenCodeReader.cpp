@@ -23,17 +23,19 @@ constexpr std::string_view v2ListQuery =
     "where parent_id is null and time_archived is null and time_updated > ?\n"
     "order by time_updated desc limit 8";
 
-std::set<std::string> tableNames(OpenCodeDatabase& database)
+using TableNames = std::set<std::string, std::less<>>;
+
+TableNames tableNames(OpenCodeDatabase& database)
 {
-    std::set<std::string> names;
+    TableNames names;
     for (const auto& row : database.rows(tablesQuery))
         names.insert(OpenCode::cell(row, 0).asText());
     return names;
 }
 
-bool hasAll(const std::set<std::string>& names, std::initializer_list<std::string_view> wanted)
+bool hasAll(const TableNames& names, std::initializer_list<std::string_view> wanted)
 {
-    return std::all_of(wanted.begin(), wanted.end(), [&](std::string_view name) { return names.contains(std::string(name)); });
+    return std::all_of(wanted.begin(), wanted.end(), [&](std::string_view name) { return names.contains(name); });
 }
 
 } // namespace
@@ -46,6 +48,11 @@ OpenCodeReader::OpenCodeReader(std::string databasePath, const Clock& clock)
 std::string OpenCodeReader::defaultPath(const std::string& home)
 {
     return joinPath(home, ".local/share/opencode/opencode.db");
+}
+
+std::string_view OpenCodeReader::name() const
+{
+    return OpenCode::agentName;
 }
 
 std::vector<AgentSession> OpenCodeReader::scan()

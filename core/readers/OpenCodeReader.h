@@ -28,7 +28,7 @@ public:
     // home + "/.local/share/opencode/opencode.db"
     [[nodiscard]] static std::string defaultPath(const std::string& home);
 
-    [[nodiscard]] std::string_view name() const override { return "OpenCode"; }
+    [[nodiscard]] std::string_view name() const override;
     [[nodiscard]] std::vector<AgentSession> scan() override;
     // Nothing cheaper than a scan: an unchanged database costs two file
     // examinations there anyway.

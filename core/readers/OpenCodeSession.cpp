@@ -8,8 +8,6 @@ namespace qv::OpenCode {
 
 namespace {
 
-constexpr std::string_view agentName = "OpenCode";
-
 // The last component of the working directory, a trailing "/" ignored.
 std::string projectName(const std::string& directory)
 {
@@ -84,7 +82,7 @@ AgentSession assemble(Findings findings)
     auto action = actionFor(session.status, std::move(findings.action));
     session.agent = agentName;
     session.project = projectName(session.cwd);
-    session.title = ToolText::clip(session.title.empty() ? "OpenCode session" : session.title, 60);
+    session.title = ToolText::clip(session.title.empty() ? "OpenCode session" : session.title, ToolText::titleLimit);
     session.actionVerb = std::move(action.verb);
     session.actionObject = std::move(action.object);
     session.actionSymbol = std::move(action.symbol);

@@ -90,7 +90,7 @@ std::vector<AgentTodo> readTodos(OpenCodeDatabase& database, const sqlite::Value
 {
     std::vector<AgentTodo> todos;
     for (const auto& row : database.rows(todosQuery, {id}))
-        todos.push_back(AgentTodo{ToolText::clip(cell(row, 0).asText(), 70), cell(row, 1).asText()});
+        todos.push_back(AgentTodo{ToolText::clip(cell(row, 0).asText(), ToolText::todoLimit), cell(row, 1).asText()});
     return todos;
 }
 

@@ -161,7 +161,7 @@ private:
         if (state == "completed" || state == "error" || m_found.session.status == AgentStatus::done)
             return;
         m_found.session.status = AgentStatus::waiting;
-        m_found.session.attention = ToolText::clip(questionText(input), 60);
+        m_found.session.attention = ToolText::clip(questionText(input), ToolText::titleLimit);
     }
 
     static std::string questionText(const json::Json& input)

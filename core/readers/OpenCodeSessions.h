@@ -19,6 +19,9 @@ class OpenCodeDatabase;
 // the newer one (session_v2, session_message).
 namespace qv::OpenCode {
 
+// The agent's name on its sessions.
+inline constexpr std::string_view agentName = "OpenCode";
+
 // A working session with no activity for longer than this is idle.
 inline constexpr double idleAfter = 900;
 // Reply texts that feed the stream, and the stream lines kept of them.

@@ -31,15 +31,15 @@ Action shell(const json::Json& input)
 {
     // A description of blanks still counts, and then leaves the verb empty.
     if (const auto description = json::stringAt(input, "description"); description && !description->empty())
-        return {ToolText::clip(*description, 60), "", "terminal"};
-    return {"Running", ToolText::clip(textUnder(input, "command"), 40), "terminal"};
+        return {ToolText::clip(*description, ToolText::titleLimit), "", "terminal"};
+    return {"Running", ToolText::clip(textUnder(input, "command"), ToolText::longObjectLimit), "terminal"};
 }
 
 Action finding(const json::Json& input)
 {
     const json::Json* value = valueUnder(input, "pattern", "path");
     const std::string text = value && value->is_string() ? value->get<std::string>() : std::string();
-    return {"Finding", ToolText::clip(text, 30), "magnifyingglass"};
+    return {"Finding", ToolText::clip(text, ToolText::objectLimit), "magnifyingglass"};
 }
 
 // An MCP-style name: its last two "_"-separated pieces.
@@ -83,21 +83,21 @@ Action describe(std::string_view name, const json::Json& input)
     if (name == "bash" || name == "shell")
         return shell(input);
     if (name == "grep")
-        return {"Searching", "\u201C" + ToolText::clip(textUnder(input, "pattern"), 30) + "\u201D", "magnifyingglass"};
+        return {"Searching", "\u201C" + ToolText::clip(textUnder(input, "pattern"), ToolText::objectLimit) + "\u201D", "magnifyingglass"};
     if (name == "glob" || name == "list")
         return finding(input);
     if (name == "webfetch")
         return {"Reading", ToolText::urlHost(textUnder(input, "url")).value_or("the web"), "globe"};
     if (name == "websearch")
-        return {"Searching the web", ToolText::clip(textUnder(input, "query"), 30), "globe"};
+        return {"Searching the web", ToolText::clip(textUnder(input, "query"), ToolText::objectLimit), "globe"};
     if (name == "task")
-        return {"Delegating", ToolText::clip(textUnder(input, "description"), 40), "person.2"};
+        return {"Delegating", ToolText::clip(textUnder(input, "description"), ToolText::longObjectLimit), "person.2"};
     if (name == "todowrite" || name == "todoread")
         return {"Planning", "", "checklist"};
     if (name == "question")
         return {"Asking", "", "questionmark.bubble"};
     if (name == "skill")
-        return {"Using skill", ToolText::clip(textUnder(input, "name"), 30), "sparkle"};
+        return {"Using skill", ToolText::clip(textUnder(input, "name"), ToolText::objectLimit), "sparkle"};
     return {"Using", lastPieces(name), "puzzlepiece.extension"};
 }
 
