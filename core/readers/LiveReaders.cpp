@@ -1,6 +1,7 @@
 #include "core/readers/LiveReaders.h"
 
 #include "core/readers/CodexReader.h"
+#include "core/readers/OpenCodeReader.h"
 #include "core/sys/Files.h"
 
 namespace qv {
@@ -9,6 +10,7 @@ std::vector<std::unique_ptr<AgentReader>> liveReaders(const std::string& home, c
 {
     std::vector<std::unique_ptr<AgentReader>> readers;
     readers.push_back(std::make_unique<CodexReader>(joinPath(home, ".codex"), clock));
+    readers.push_back(std::make_unique<OpenCodeReader>(OpenCodeReader::defaultPath(home), clock));
     return readers;
 }
 
