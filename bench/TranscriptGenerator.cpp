@@ -89,7 +89,7 @@ void RecordWriter::record(std::string_view type, double at, std::string_view mes
                    R"("uuid":"u{}","timestamp":"{}"}})"
                    "\n",
                    m_written + m_buffer.size(), m_sessionId, type, extra, message, m_written + m_buffer.size(),
-                   isoTimeText(at));
+                   internetDateTimeText(at));
     if (m_buffer.size() > (1 << 20))
         flush();
 }

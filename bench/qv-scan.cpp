@@ -6,6 +6,7 @@
 #include "core/feed/AgentFeed.h"
 #include "core/model/ModelJson.h"
 #include "core/readers/LiveReaders.h"
+#include "core/store/UsageLedger.h"
 #include "core/sys/Clock.h"
 #include "core/sys/EventLoop.h"
 
@@ -16,27 +17,17 @@
 
 namespace {
 
-// The day's totals over the sessions, the way the usage ledger totals its entries.
+// The sum of the sessions' usage for today, totalled as the usage ledger totals its entries.
 std::optional<qv::TokenUsage> totalOf(const std::vector<qv::AgentSession>& sessions)
 {
-    std::optional<qv::TokenUsage> total;
+    qv::UsageLedger sum;
     for (const qv::AgentSession& session : sessions) {
-        if (!session.usage)
-            continue;
-        const qv::TokenUsage& u = *session.usage;
-        qv::TokenUsage& t = total ? *total : total.emplace();
-        t.input += u.input;
-        t.output += u.output;
-        t.cacheRead += u.cacheRead;
-        t.cacheWrite5m += u.cacheWrite5m;
-        t.cacheWrite1h += u.cacheWrite1h;
-        t.unpricedTokens += u.unpricedTokens;
-        if (u.cost) {
-            t.cost = t.cost.value_or(0) + *u.cost;
-            t.costEstimated = t.costEstimated || u.costEstimated;
-        }
+        if (session.usage)
+            sum.sessions.emplace(session.id, qv::UsageLedger::Entry{session.agent, *session.usage});
     }
-    return total;
+    if (sum.sessions.empty())
+        return std::nullopt;
+    return sum.total();
 }
 
 int usage()

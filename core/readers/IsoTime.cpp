@@ -10,99 +10,118 @@ namespace qv {
 
 namespace {
 
-// Reads a fixed number of decimal digits.
-class Cursor {
-public:
-    explicit Cursor(std::string_view text) : m_text(text) {}
-
-    bool digits(int count, int& value)
-    {
-        value = 0;
-        for (int i = 0; i < count; ++i) {
-            if (m_pos >= m_text.size() || !isDigit(m_text[m_pos]))
-                return false;
-            value = value * 10 + (m_text[m_pos++] - '0');
-        }
-        return true;
+// Reads exactly `count` digits at `at`, moving past them.
+std::optional<int> digits(std::string_view text, size_t& at, size_t count)
+{
+    if (at + count > text.size())
+        return std::nullopt;
+    int value = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const char c = text[at + i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
     }
-    bool literal(char c)
-    {
-        if (m_pos >= m_text.size() || m_text[m_pos] != c)
-            return false;
-        ++m_pos;
-        return true;
-    }
-    // At least one digit after the decimal point, as a fraction of a second.
-    bool fraction(double& value)
-    {
-        double scale = 0.1;
-        value = 0;
-        const size_t start = m_pos;
-        while (m_pos < m_text.size() && isDigit(m_text[m_pos])) {
-            value += (m_text[m_pos++] - '0') * scale;
-            scale /= 10;
-        }
-        return m_pos > start;
-    }
-    [[nodiscard]] char peek() const { return m_pos < m_text.size() ? m_text[m_pos] : '\0'; }
-    [[nodiscard]] bool atEnd() const { return m_pos == m_text.size(); }
+    at += count;
+    return value;
+}
 
-private:
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool expect(std::string_view text, size_t& at, char wanted)
+{
+    if (at >= text.size() || text[at] != wanted)
+        return false;
+    ++at;
+    return true;
+}
 
-    std::string_view m_text;
-    size_t m_pos = 0;
-};
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int daysInMonth(int year, int month)
 {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
 }
 
-// Seconds east of UTC, from "Z" or "+hh:mm" / "-hh:mm".
-std::optional<int> zoneOffset(Cursor& in)
+// The fraction after the decimal point: at least one digit; digits past the
+// nanosecond are read but cannot change a double near today's dates.
+std::optional<double> fraction(std::string_view text, size_t& at)
 {
-    if (in.literal('Z'))
+    long long numerator = 0;
+    long long denominator = 1;
+    const size_t start = at;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        if (at - start < 9) {
+            numerator = numerator * 10 + (text[at] - '0');
+            denominator *= 10;
+        }
+    }
+    if (at == start)
+        return std::nullopt;
+    return static_cast<double>(numerator) / static_cast<double>(denominator);
+}
+
+// Seconds east of UTC: "Z", or "+hh:mm" / "-hh:mm".
+std::optional<int> zoneOffset(std::string_view text, size_t& at)
+{
+    if (at < text.size() && text[at] == 'Z') {
+        ++at;
         return 0;
-    const char sign = in.peek();
-    if (sign != '+' && sign != '-')
+    }
+    if (at >= text.size() || (text[at] != '+' && text[at] != '-'))
         return std::nullopt;
-    in.literal(sign);
-    int hours = 0;
-    int minutes = 0;
-    if (!in.digits(2, hours) || !in.literal(':') || !in.digits(2, minutes) || hours > 23 || minutes > 59)
+    const int sign = text[at] == '-' ? -1 : 1;
+    ++at;
+    const auto hours = digits(text, at, 2);
+    if (!hours || !expect(text, at, ':'))
         return std::nullopt;
-    const int offset = hours * 3600 + minutes * 60;
-    return sign == '+' ? offset : -offset;
+    const auto minutes = digits(text, at, 2);
+    if (!minutes || *hours > 23 || *minutes > 59)
+        return std::nullopt;
+    return sign * (*hours * 3600 + *minutes * 60);
 }
 
 } // namespace
 
-std::optional<double> parseIsoTime(std::string_view text)
+std::optional<double> parseInternetDateTime(std::string_view text)
 {
-    Cursor in(text);
-    LocalDate date;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    double fraction = 0;
-    if (!in.digits(4, date.year) || !in.literal('-') || !in.digits(2, date.month) || !in.literal('-') ||
-        !in.digits(2, date.day) || !in.literal('T') || !in.digits(2, hour) || !in.literal(':') ||
-        !in.digits(2, minute) || !in.literal(':') || !in.digits(2, second) || !in.literal('.') || !in.fraction(fraction))
+    size_t at = 0;
+    const auto year = digits(text, at, 4);
+    if (!year || !expect(text, at, '-'))
         return std::nullopt;
-    const auto offset = zoneOffset(in);
-    if (!offset || !in.atEnd())
+    const auto month = digits(text, at, 2);
+    if (!month || !expect(text, at, '-'))
         return std::nullopt;
-    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > daysInMonth(date.year, date.month) ||
-        hour > 23 || minute > 59 || second > 59)
+    const auto day = digits(text, at, 2);
+    if (!day || !expect(text, at, 'T'))
         return std::nullopt;
-    const double days = static_cast<double>(daysFromCivil(date));
-    return days * 86400 + hour * 3600 + minute * 60 + second + fraction - *offset;
+    const auto hour = digits(text, at, 2);
+    if (!hour || !expect(text, at, ':'))
+        return std::nullopt;
+    const auto minute = digits(text, at, 2);
+    if (!minute || !expect(text, at, ':'))
+        return std::nullopt;
+    const auto second = digits(text, at, 2);
+    if (!second || !expect(text, at, '.'))
+        return std::nullopt;
+    const auto parts = fraction(text, at);
+    if (!parts)
+        return std::nullopt;
+    const auto offset = zoneOffset(text, at);
+    if (!offset || at != text.size())
+        return std::nullopt;
+    if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) || *hour > 23 || *minute > 59 ||
+        *second > 59)
+        return std::nullopt;
+
+    const long long days = daysFromCivil(LocalDate{*year, *month, *day});
+    const double seconds = static_cast<double>(days) * 86400.0 + *hour * 3600.0 + *minute * 60.0 + *second;
+    return seconds + *parts - *offset;
 }
 
-std::string isoTimeText(double seconds)
+std::string internetDateTimeText(double seconds)
 {
     double whole = std::floor(seconds);
     long long millis = std::llround((seconds - whole) * 1000);

@@ -24,12 +24,12 @@ struct LineDecoder::Parser {
     {
         buffer.assign(line);
         buffer.append(simdjson::SIMDJSON_PADDING, ' ');
-        return object(PaddedBytes{std::string_view(buffer).substr(0, line.size())});
+        return object(PaddedLine{std::string_view(buffer).substr(0, line.size())});
     }
 
-    std::optional<dom::object> object(PaddedBytes line)
+    std::optional<dom::object> object(PaddedLine line)
     {
-        static_assert(PaddedBytes::padding >= simdjson::SIMDJSON_PADDING);
+        static_assert(PaddedLine::padding >= simdjson::SIMDJSON_PADDING);
         dom::object object;
         if (parser.parse(line.bytes.data(), line.bytes.size(), false).get(object) != simdjson::SUCCESS)
             return std::nullopt;
@@ -281,7 +281,7 @@ std::optional<NotedUsage> usageOf(const Record& record, double now)
     NotedUsage noted;
     noted.key = message.id ? message.id : record.uuid;
     MessageUsage& usage = noted.usage;
-    const auto at = record.timestampText ? parseIsoTime(*record.timestampText) : std::nullopt;
+    const auto at = record.timestampText ? parseInternetDateTime(*record.timestampText) : std::nullopt;
     usage.at = at.value_or(now);
     usage.model = message.model.value_or("");
     usage.input = counts.input;
@@ -353,7 +353,7 @@ LineRecord lineRecordOf(Record& record)
     line.sidechain = record.sidechain;
     line.meta = record.meta;
     if (record.timestampText)
-        line.timestamp = parseIsoTime(*record.timestampText);
+        line.timestamp = parseInternetDateTime(*record.timestampText);
     line.cwd = std::move(record.cwd);
     if (record.message) {
         Message& message = *record.message;
@@ -378,7 +378,7 @@ std::optional<NotedUsage> LineDecoder::usage(std::string_view line, double now)
     return object ? usageOf(recordOf(*object, false), now) : std::nullopt;
 }
 
-std::optional<NotedUsage> LineDecoder::usage(PaddedBytes line, double now)
+std::optional<NotedUsage> LineDecoder::usage(PaddedLine line, double now)
 {
     const auto object = m_parser->object(line);
     return object ? usageOf(recordOf(*object, false), now) : std::nullopt;

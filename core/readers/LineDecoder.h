@@ -17,7 +17,7 @@ struct DecodedLine {
 // Bytes followed by at least `padding` more readable bytes (whatever they
 // hold), which the parser may read past the end: such bytes are parsed where
 // they lie instead of being copied first.
-struct PaddedBytes {
+struct PaddedLine {
     static constexpr size_t padding = 64;
     std::string_view bytes;
 };
@@ -34,7 +34,7 @@ public:
     // The usage of an assistant line that is no side chain; `now` stands in
     // for a missing or unreadable time stamp.
     [[nodiscard]] std::optional<NotedUsage> usage(std::string_view line, double now);
-    [[nodiscard]] std::optional<NotedUsage> usage(PaddedBytes line, double now);
+    [[nodiscard]] std::optional<NotedUsage> usage(PaddedLine line, double now);
 
     // The record; nothing when the line is not a JSON object.
     [[nodiscard]] std::optional<LineRecord> record(std::string_view line);

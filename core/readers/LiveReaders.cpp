@@ -1,6 +1,9 @@
 #include "core/readers/LiveReaders.h"
 
+#include "core/readers/CodexReader.h"
+#include "core/readers/OpenCodeReader.h"
 #include "core/readers/TranscriptScanner.h"
+#include "core/sys/Files.h"
 
 namespace qv {
 
@@ -8,6 +11,8 @@ std::vector<std::unique_ptr<AgentReader>> liveReaders(const std::string& home, c
 {
     std::vector<std::unique_ptr<AgentReader>> readers;
     readers.push_back(std::make_unique<TranscriptScanner>(TranscriptScanner::projectsFolderIn(home), clock));
+    readers.push_back(std::make_unique<CodexReader>(joinPath(home, ".codex"), clock));
+    readers.push_back(std::make_unique<OpenCodeReader>(OpenCodeReader::defaultPath(home), clock));
     return readers;
 }
 

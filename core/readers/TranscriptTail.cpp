@@ -38,7 +38,7 @@ char* TailReader::chunk()
 {
     // The padding lets the parser read lines where they lie in the chunk.
     if (m_chunk.empty())
-        m_chunk.resize(chunkSize + PaddedBytes::padding);
+        m_chunk.resize(chunkSize + PaddedLine::padding);
     return m_chunk.data();
 }
 
@@ -46,7 +46,7 @@ std::optional<NotedUsage> TailReader::usageOf(std::string_view line, double now)
 {
     const char* begin = m_chunk.data();
     if (line.data() >= begin && line.data() + line.size() <= begin + chunkSize)
-        return m_decoder.usage(PaddedBytes{line}, now);
+        return m_decoder.usage(PaddedLine{line}, now);
     return m_decoder.usage(line, now);
 }
 
@@ -147,7 +147,7 @@ void TailReader::noteKept(Tail& tail, size_t unnoted)
 
 void TailReader::backfillUsage(int fd, const std::string& path, uint64_t limit, Tail& tail)
 {
-    const std::string todayKey = isoTimeText(m_clock.startOfLocalDay(m_clock.now()));
+    const std::string todayKey = internetDateTimeText(m_clock.startOfLocalDay(m_clock.now()));
     // Lines too long to count are passed over unheld.
     LineCutter cutter(usageLineLimit - 1, false);
     uint64_t position = 0;

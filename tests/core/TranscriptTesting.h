@@ -4,11 +4,11 @@
 #include "core/readers/TranscriptScanner.h"
 #include "core/sys/Files.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/Printers.h"
 #include "tests/support/TempDir.h"
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -81,7 +81,7 @@ inline Json record(std::string_view type, std::optional<double> at, Json message
     if (!message.is_null())
         r["message"] = std::move(message);
     if (at)
-        r["timestamp"] = isoTimeText(fixtureMorning + *at);
+        r["timestamp"] = internetDateTimeText(fixtureMorning + *at);
     return r;
 }
 
@@ -120,21 +120,3 @@ inline std::string filler(size_t size)
 }
 
 } // namespace qv::test
-
-namespace qv {
-
-// Readable failures for the records the reader tests compare.
-inline void PrintTo(const StreamLine& line, std::ostream* out)
-{
-    *out << "{" << line.text << ", " << line.at << ", " << line.index << "}";
-}
-inline void PrintTo(const AgentTodo& todo, std::ostream* out)
-{
-    *out << "{" << todo.title << ", " << todo.status << "}";
-}
-inline void PrintTo(const AgentStep& step, std::ostream* out)
-{
-    *out << "{" << step.text << ", " << step.symbol << ", " << step.at << "}";
-}
-
-} // namespace qv

@@ -204,7 +204,7 @@ TEST(TranscriptUsage, ADayTurnsWithoutTheFileChanging)
     constexpr double offset = 3600;
     const double localMidnight = fixtureMorning + 13 * 3600; // 2026-03-04T23:00Z
     TranscriptHome home(localMidnight - 60, offset);
-    const std::string line = jsonLine(usageLine({{"input_tokens", 1000}}, {{"timestamp", isoTimeText(localMidnight - 120)}}));
+    const std::string line = jsonLine(usageLine({{"input_tokens", 1000}}, {{"timestamp", internetDateTimeText(localMidnight - 120)}}));
     home.put("-p", "s.jsonl", line, localMidnight - 100);
 
     const auto evening = home.scanner.scan();

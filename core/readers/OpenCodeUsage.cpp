@@ -1,0 +1,77 @@
+#include "core/model/ClaudePricing.h"
+#include "core/readers/OpenCodeDatabase.h"
+#include "core/readers/OpenCodeSessions.h"
+
+#include <cmath>
+#include <limits>
+
+namespace qv::OpenCode {
+
+namespace {
+
+// Today's assistant messages of the session and of the sub-agent sessions it
+// started. Rows whose data is not JSON are left out rather than failing the sum.
+constexpr std::string_view totalsQuery =
+    "select count(*), sum(json_extract(data, '$.tokens.input')), sum(json_extract(data, '$.tokens.output')),\n"
+    "  sum(json_extract(data, '$.tokens.reasoning')), sum(json_extract(data, '$.tokens.cache.read')),\n"
+    "  sum(json_extract(data, '$.tokens.cache.write')), sum(json_extract(data, '$.cost'))\n"
+    "from session_message where "
+    "session_id in (select id from session_v2 where id = ?1 or parent_id = ?1)"
+    " and type = 'assistant' and time_created >= ?2 and json_valid(data)";
+
+// The prompt size and model of the session's own newest assistant message
+// that carries token counts.
+constexpr std::string_view contextQuery =
+    "select json_extract(data, '$.tokens.input') + json_extract(data, '$.tokens.cache.read')\n"
+    "         + json_extract(data, '$.tokens.cache.write'),\n"
+    "  json_extract(data, '$.model.id')\n"
+    "from session_message where session_id = ?1 and type = 'assistant'\n"
+    "  and case when json_valid(data) then json_extract(data, '$.tokens.input') end is not null\n"
+    "order by seq desc limit 1";
+
+// Truncates toward zero; sums beyond 64 bits do not occur in OpenCode's data
+// but must not overflow if they did.
+int64_t count(double number)
+{
+    if (!std::isfinite(number))
+        return 0;
+    if (number >= 9223372036854775807.0)
+        return std::numeric_limits<int64_t>::max();
+    if (number <= -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(number);
+}
+
+int64_t count(const sqlite::Value& value)
+{
+    return count(value.asNumber());
+}
+
+} // namespace
+
+std::optional<TokenUsage> usageV2(OpenCodeDatabase& database, const std::string& id, double todayStart)
+{
+    const auto totals = database.rows(totalsQuery, {sqlite::Value::text(id), sqlite::Value::number(todayStart * 1000)});
+    const auto context = database.rows(contextQuery, {sqlite::Value::text(id)});
+    if (totals.empty())
+        return std::nullopt;
+    const auto& sums = totals.front();
+    const double messages = cell(sums, 0).asNumber();
+    if (messages <= 0 && context.empty())
+        return std::nullopt;
+    TokenUsage usage;
+    usage.input = count(cell(sums, 1));
+    usage.output = count(cell(sums, 2).asNumber() + cell(sums, 3).asNumber());
+    usage.cacheRead = count(cell(sums, 4));
+    usage.cacheWrite5m = count(cell(sums, 5));
+    if (messages > 0)
+        usage.cost = cell(sums, 6).asNumber();
+    if (!context.empty()) {
+        usage.context = count(cell(context.front(), 0));
+        if (const auto entry = ClaudePricing::entry(cell(context.front(), 1).asText()))
+            usage.contextLimit = entry->contextWindow;
+    }
+    return usage;
+}
+
+} // namespace qv::OpenCode
