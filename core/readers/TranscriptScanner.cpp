@@ -1,8 +1,5 @@
 #include "core/readers/TranscriptScanner.h"
 
-#include <dirent.h>
-#include <memory>
-
 namespace qv {
 
 using transcript::Tail;
@@ -10,25 +7,6 @@ using transcript::Tail;
 namespace {
 
 constexpr std::string_view transcriptExtension = ".jsonl";
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
-// The names in a folder, hidden ones included; nothing when it cannot be listed.
-std::optional<std::vector<std::string>> folderEntries(const std::string& path)
-{
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
-    if (!dir)
-        return std::nullopt;
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
-    return names;
-}
 
 // The file name without ".jsonl", or nothing for names of any other kind.
 std::optional<std::string_view> transcriptStem(std::string_view name)

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace qv {
 
@@ -50,6 +51,10 @@ struct FileStamp {
 [[nodiscard]] std::optional<FileStamp> fileStamp(const std::string& path);
 
 [[nodiscard]] bool pathExists(const std::string& path);
+
+// The names in a folder, hidden ones included ("." and ".." left out), in the
+// order the file system gives them; nothing when the folder cannot be listed.
+[[nodiscard]] std::optional<std::vector<std::string>> folderEntries(const std::string& path);
 [[nodiscard]] bool isDirectory(const std::string& path);
 
 // Throws std::system_error naming the path and the cause.
