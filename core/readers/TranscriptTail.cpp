@@ -16,10 +16,11 @@ namespace {
 constexpr BytePattern timestampKey{"\"timestamp\":\"", 9};
 constexpr size_t shortestStampedLine = 41;
 
-std::optional<uint64_t> sizeOf(int fd)
+// The size of a regular file; nothing for anything else (a FIFO would block the read).
+std::optional<uint64_t> regularFileSize(int fd)
 {
     struct stat info {};
-    if (::fstat(fd, &info) != 0)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return static_cast<uint64_t>(info.st_size);
 }
@@ -54,11 +55,14 @@ bool TailReader::read(const std::string& path, Tail& tail)
 {
     UniqueFd fd;
     try {
-        fd = openFile(path, O_RDONLY);
+        fd = openFile(path, O_RDONLY | O_NONBLOCK);
     } catch (const std::system_error&) {
         return false;
     }
-    const uint64_t size = sizeOf(fd.get()).value_or(0);
+    const auto regularSize = regularFileSize(fd.get());
+    if (!regularSize)
+        return false;
+    const uint64_t size = *regularSize;
     if (size < tail.offset)
         tail.restart();
     if (size == tail.offset)

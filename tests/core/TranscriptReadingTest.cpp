@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace qv {
 namespace {
@@ -193,11 +194,14 @@ TEST(TranscriptReading, WhichFilesAreRead)
     home.put("-b", ".hidden.jsonl", prompt, recent);
     const std::string old = home.put("-b", "old.jsonl", prompt, fixtureMorning + 1800);
     home.dir.write(".claude/projects/loose.jsonl", prompt);
+    // Neither a folder nor a pipe named like a transcript is read (a pipe would block).
+    home.dir.makeFolder(".claude/projects/-a/folder.jsonl/inner");
+    ASSERT_EQ(::mkfifo((home.dir / ".claude/projects/-a/pipe.jsonl").c_str(), 0600), 0);
     auto sessions = home.scanner.scan();
     std::vector<std::string> ids;
     for (const auto& tail : home.scanner.tails())
         ids.push_back(tail.first.substr(tail.first.rfind('/') + 1));
-    EXPECT_EQ(ids, (std::vector<std::string>{"one.jsonl", ".hidden.jsonl"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"folder.jsonl", "one.jsonl", "pipe.jsonl", ".hidden.jsonl"}));
     EXPECT_EQ(sessions.size(), 2u);
 
     // A file seen before and now exactly one horizon old is forgotten with its state.
