@@ -1,0 +1,89 @@
+// quorvalent-awake: keeps the machine awake for a while.
+//   -i          no idle sleep of the system (a logind "idle:sleep" block)
+//   -d          no sleep of the display (the desktop's screen-saver inhibit)
+//   -t seconds  ends by itself after this many seconds; otherwise on a signal
+// SIGTERM or SIGINT ends it at once; both blocks are released on the way out.
+
+#include "hook/awake/Inhibitors.h"
+
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <string_view>
+#include <systemd/sd-event.h>
+#include <unistd.h>
+
+namespace {
+
+struct Options {
+    bool idle = false;
+    bool display = false;
+    uint64_t seconds = 0; // 0: until a signal
+};
+
+bool parseSeconds(std::string_view text, uint64_t& seconds)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return error == std::errc() && end == text.data() + text.size() && seconds > 0 && seconds <= 86400 * 365;
+}
+
+bool parseOptions(int argc, char** argv, Options& options)
+{
+    int option;
+    while ((option = ::getopt(argc, argv, "dit:")) != -1) {
+        if (option == 'i')
+            options.idle = true;
+        else if (option == 'd')
+            options.display = true;
+        else if (option != 't' || !parseSeconds(optarg, options.seconds))
+            return false;
+    }
+    return optind == argc;
+}
+
+int stopLoop(sd_event_source* source, const signalfd_siginfo*, void*)
+{
+    return sd_event_exit(sd_event_source_get_event(source), 0);
+}
+
+int timeIsUp(sd_event_source* source, uint64_t, void*)
+{
+    return sd_event_exit(sd_event_source_get_event(source), 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fputs("usage: quorvalent-awake [-i] [-d] [-t seconds]\n", stderr);
+        return 64;
+    }
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    sd_event* loop = nullptr;
+    if (sd_event_new(&loop) < 0)
+        return 1;
+    const qv::EventPtr ownedLoop(loop);
+    if (sd_event_add_signal(loop, nullptr, SIGTERM, stopLoop, nullptr) < 0 ||
+        sd_event_add_signal(loop, nullptr, SIGINT, stopLoop, nullptr) < 0)
+        return 1;
+    if (options.seconds > 0 &&
+        sd_event_add_time_relative(loop, nullptr, CLOCK_MONOTONIC, options.seconds * 1'000'000, 0, timeIsUp,
+                                   nullptr) < 0)
+        return 1;
+    {
+        qv::Inhibitors inhibitors(loop);
+        if (options.idle)
+            inhibitors.holdSleep();
+        if (options.display)
+            inhibitors.holdDisplay();
+        sd_event_loop(loop);
+    }
+    return 0;
+}
