@@ -82,8 +82,14 @@ int Inhibitors::onDisplayReply(sd_bus_message* reply, void* self, sd_bus_error*)
 
 Inhibitors::~Inhibitors()
 {
+    release();
+}
+
+void Inhibitors::release()
+{
     m_sleepCall.reset();
     m_displayCall.reset();
+    m_sleepBlock = UniqueFd();
     if (m_session && m_displayCookie) {
         sd_bus_message* request = nullptr;
         if (sd_bus_message_new_method_call(m_session.get(), &request, "org.freedesktop.ScreenSaver",
@@ -92,9 +98,8 @@ Inhibitors::~Inhibitors()
             sd_bus_message_append(request, "u", *m_displayCookie) >= 0)
             sd_bus_call(m_session.get(), request, releaseTimeoutUs, nullptr, nullptr);
         sd_bus_message_unref(request);
+        m_displayCookie.reset();
     }
-    // Closing the descriptor ends the logind block; closing the session
-    // connection ends the screen-saver block on desktops that tie it to it.
 }
 
 } // namespace qv

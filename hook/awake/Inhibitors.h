@@ -37,6 +37,8 @@ public:
     void holdSleep();
     // org.freedesktop.ScreenSaver.Inhibit on the session bus, held as a cookie.
     void holdDisplay();
+    // Gives both back. Runs before the loop ends: the buses close with it.
+    void release();
 
 private:
     static int onSleepReply(sd_bus_message* reply, void* self, sd_bus_error* error);

@@ -41,14 +41,21 @@ bool parseOptions(int argc, char** argv, Options& options)
     return optind == argc;
 }
 
-int stopLoop(sd_event_source* source, const signalfd_siginfo*, void*)
+// The blocks are given back before the loop ends, while the buses are open.
+int finish(sd_event_source* source, void* inhibitors)
 {
+    static_cast<qv::Inhibitors*>(inhibitors)->release();
     return sd_event_exit(sd_event_source_get_event(source), 0);
 }
 
-int timeIsUp(sd_event_source* source, uint64_t, void*)
+int stopLoop(sd_event_source* source, const signalfd_siginfo*, void* inhibitors)
 {
-    return sd_event_exit(sd_event_source_get_event(source), 0);
+    return finish(source, inhibitors);
+}
+
+int timeIsUp(sd_event_source* source, uint64_t, void* inhibitors)
+{
+    return finish(source, inhibitors);
 }
 
 } // namespace
@@ -70,20 +77,18 @@ int main(int argc, char** argv)
     if (sd_event_new(&loop) < 0)
         return 1;
     const qv::EventPtr ownedLoop(loop);
-    if (sd_event_add_signal(loop, nullptr, SIGTERM, stopLoop, nullptr) < 0 ||
-        sd_event_add_signal(loop, nullptr, SIGINT, stopLoop, nullptr) < 0)
+    qv::Inhibitors inhibitors(loop);
+    if (sd_event_add_signal(loop, nullptr, SIGTERM, stopLoop, &inhibitors) < 0 ||
+        sd_event_add_signal(loop, nullptr, SIGINT, stopLoop, &inhibitors) < 0)
         return 1;
     if (options.seconds > 0 &&
         sd_event_add_time_relative(loop, nullptr, CLOCK_MONOTONIC, options.seconds * 1'000'000, 0, timeIsUp,
-                                   nullptr) < 0)
+                                   &inhibitors) < 0)
         return 1;
-    {
-        qv::Inhibitors inhibitors(loop);
-        if (options.idle)
-            inhibitors.holdSleep();
-        if (options.display)
-            inhibitors.holdDisplay();
-        sd_event_loop(loop);
-    }
+    if (options.idle)
+        inhibitors.holdSleep();
+    if (options.display)
+        inhibitors.holdDisplay();
+    sd_event_loop(loop);
     return 0;
 }
