@@ -1,6 +1,8 @@
 #include "core/feed/AgentFeed.h"
 
 #include "core/feed/DemoScript.h"
+#include "core/feed/FeedRules.h"
+#include "core/store/AppearanceFile.h"
 
 #include <algorithm>
 
@@ -79,6 +81,10 @@ void AgentFeed::start()
         if (const auto self = weak.lock(); self && *self)
             (*self)->tick();
     });
+    m_appearanceObserver = Background::didChange().connect([weak] {
+        if (const auto self = weak.lock(); self && *self)
+            (*self)->refreshAppearance();
+    });
 }
 
 void AgentFeed::stop()
@@ -87,6 +93,10 @@ void AgentFeed::stop()
     if (m_watcher) {
         m_watcher->stop();
         m_watcher.reset();
+    }
+    if (m_appearanceObserver) {
+        Background::didChange().disconnect(*m_appearanceObserver);
+        m_appearanceObserver.reset();
     }
 }
 
@@ -122,24 +132,12 @@ AgentSession AgentFeed::overrideSession(AgentSession session) const
 {
     if (m_isDemo && !session.usage)
         session.usage = DemoScript::usage(session.id);
-    if (session.status != AgentStatus::done && m_pausedIDs.contains(session.id)) {
-        session.status = AgentStatus::paused;
-        return session;
-    }
-    if (const auto question = m_askingIDs.find(session.id);
-        question != m_askingIDs.end() && (session.status == AgentStatus::working || session.status == AgentStatus::idle)) {
-        session.status = AgentStatus::waiting;
-        session.attention = question->second;
-        session.actionSymbol = "hand.raised";
-        return session;
-    }
-    if (session.status == AgentStatus::idle && m_runningIDs.contains(session.id)) {
-        session.status = AgentStatus::working;
-        session.actionVerb = "Running";
-        session.actionObject = "a long command";
-        session.actionSymbol = "terminal";
-    }
-    return session;
+    return withOverrides(std::move(session), known());
+}
+
+ProcessKnowledge AgentFeed::known() const
+{
+    return ProcessKnowledge{m_pausedIDs, m_askingIDs, m_aliveIDs, m_runningIDs};
 }
 
 std::vector<AgentSession> AgentFeed::displayList(const std::vector<AgentSession>& all)
@@ -150,16 +148,7 @@ std::vector<AgentSession> AgentFeed::displayList(const std::vector<AgentSession>
             list.push_back(session);
     }
     if (m_awaySince) {
-        for (const AgentSession& session : all) {
-            if (session.status == AgentStatus::done && session.endTime() >= *m_awaySince - 1) {
-                m_finished[session.id] = session;
-                changed(FeedField::finished);
-            }
-        }
-        for (const AgentSession& session : list) {
-            if (m_finished.erase(session.id) > 0)
-                changed(FeedField::finished);
-        }
+        collectFinished(all, list);
         for (const auto& [id, session] : m_finished)
             list.push_back(session);
     }
@@ -167,31 +156,22 @@ std::vector<AgentSession> AgentFeed::displayList(const std::vector<AgentSession>
     return list;
 }
 
-namespace {
-
-int displayPriority(AgentStatus status)
+// While the user is away, what finishes stays on show for the recap; a
+// session that works again leaves the finished list.
+void AgentFeed::collectFinished(const std::vector<AgentSession>& all, const std::vector<AgentSession>& active)
 {
-    switch (status) {
-    case AgentStatus::waiting: return 0;
-    case AgentStatus::working:
-    case AgentStatus::paused: return 1;
-    case AgentStatus::done: return 2;
-    case AgentStatus::idle: return 3;
+    // A session that finished just before the period began still counts.
+    const double since = *m_awaySince - 1;
+    for (const AgentSession& session : all) {
+        if (session.status == AgentStatus::done && session.endTime() >= since) {
+            m_finished[session.id] = session;
+            changed(FeedField::finished);
+        }
     }
-    return 3;
-}
-
-} // namespace
-
-void AgentFeed::sortForDisplay(std::vector<AgentSession>& list)
-{
-    std::stable_sort(list.begin(), list.end(), [](const AgentSession& a, const AgentSession& b) {
-        const int pa = displayPriority(a.status);
-        const int pb = displayPriority(b.status);
-        if (pa != pb)
-            return pa < pb;
-        return a.startedAt < b.startedAt;
-    });
+    for (const AgentSession& session : active) {
+        if (m_finished.erase(session.id) > 0)
+            changed(FeedField::finished);
+    }
 }
 
 std::vector<AgentSession> AgentFeed::rawSessions()

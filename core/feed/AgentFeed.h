@@ -5,8 +5,10 @@
 #include "core/model/AgentSession.h"
 #include "core/store/BackgroundFile.h"
 #include "core/sys/Clock.h"
+#include "core/sys/DesktopBackground.h"
 #include "core/sys/Files.h"
 #include "core/sys/Scheduler.h"
+#include "core/sys/Signal.h"
 #include "core/sys/Watcher.h"
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 namespace qv {
 
 struct ControlFile;
+struct ProcessKnowledge;
 
 // A fixed time long before any real event, so that the first interval measured
 // from it is always long elapsed.
@@ -33,6 +36,7 @@ struct FeedEnvironment {
     Scheduler* scheduler = nullptr;
     std::string home;                // the state folder and the agents' folders lie under it
     WatcherFactory makeWatcher;      // may be empty: then the feed has no watcher
+    const DesktopBackground* desktop = nullptr; // what the desktop shows; none: no desktop picture
     std::vector<std::unique_ptr<AgentReader>> readers;
 };
 
@@ -71,6 +75,12 @@ public:
     void beginAway(double at);
     std::vector<AgentSession> endAway();
     void setDemoPack(int64_t index);
+
+    // Today's usage: the day's ledger under `home`, each session counted with
+    // the larger of what the ledger holds and what it reports now. Nothing
+    // when no token counts. Reads the ledger, never writes it.
+    [[nodiscard]] static std::optional<TokenUsage> today(const std::vector<AgentSession>& sessions,
+                                                         const std::string& home, const Clock& clock);
 
     // Re-reads the appearance document and the wallpaper it names.
     void refreshAppearance();
@@ -148,18 +158,19 @@ private:
     std::vector<AgentSession> overridden(const std::vector<AgentSession>& raw) const;
     AgentSession overrideSession(AgentSession session) const;
     std::vector<AgentSession> displayList(const std::vector<AgentSession>& all);
-    static void sortForDisplay(std::vector<AgentSession>& list);
+    void collectFinished(const std::vector<AgentSession>& all, const std::vector<AgentSession>& active);
+    [[nodiscard]] ProcessKnowledge known() const;
 
     // Live merge.
     std::vector<AgentSession> liveSessions();
+    [[nodiscard]] std::map<std::string, AgentSession> mergedSources() const;
+    [[nodiscard]] std::vector<AgentSession> survivors(std::map<std::string, AgentSession> merged,
+                                                      const std::set<std::string>& reported) const;
+    void retain(const std::vector<AgentSession>& kept, size_t reportedCount);
     void refreshHookRecords();
     void refreshReaders();
     [[nodiscard]] bool scanDue() const;
     void scanReaders();
-    [[nodiscard]] std::vector<AgentSession> expired(std::map<std::string, AgentSession>& merged,
-                                                    const std::set<std::string>& reported, double now) const;
-    [[nodiscard]] std::optional<AgentSession> expiryOf(AgentSession session, const std::set<std::string>& reported,
-                                                       double now) const;
 
     // Focus.
     void apply(std::vector<AgentSession> list);
@@ -169,6 +180,9 @@ private:
     void readControl();
     void followControl(const ControlFile& file, const FileStamp& stamp, double now);
     void stopFollowing();
+
+    // Away period.
+    void emptyFinished();
 
     // Today's usage for the tick's raw list.
     [[nodiscard]] std::optional<TokenUsage> todayUsageFor(const std::vector<AgentSession>& raw) const;
@@ -209,6 +223,7 @@ private:
     std::map<std::string, double> m_endedIDs;
     std::map<std::string, AgentSession> m_retained;
     std::unique_ptr<Watcher> m_watcher;
+    std::optional<Signal::Token> m_appearanceObserver;
     bool m_readersDirty = true;
     double m_lastScan = distantPast;
     double m_lastFileEvent = distantPast;

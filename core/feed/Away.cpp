@@ -10,6 +10,11 @@ void AgentFeed::beginAway(double at)
         return; // a period in progress keeps its start
     Batch batch(*this);
     assign(m_awaySince, std::optional(at), FeedField::awaySince);
+    emptyFinished();
+}
+
+void AgentFeed::emptyFinished()
+{
     if (!m_finished.empty()) {
         m_finished.clear();
         changed(FeedField::finished);
@@ -25,10 +30,7 @@ std::vector<AgentSession> AgentFeed::endAway()
     std::stable_sort(list.begin(), list.end(),
                      [](const AgentSession& a, const AgentSession& b) { return a.endTime() > b.endTime(); });
     assign(m_awaySince, std::optional<double>{}, FeedField::awaySince);
-    if (!m_finished.empty()) {
-        m_finished.clear();
-        changed(FeedField::finished);
-    }
+    emptyFinished();
     tick();
     return list;
 }

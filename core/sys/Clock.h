@@ -40,5 +40,7 @@ public:
 
 // Whole days from the civil date 1970-01-01 to the given one (negative before).
 [[nodiscard]] long long daysFromCivil(const LocalDate& date);
+// The civil date that many days after 1970-01-01; the inverse of daysFromCivil.
+[[nodiscard]] LocalDate civilFromDays(long long days);
 
 } // namespace qv

@@ -64,4 +64,14 @@ void writeAll(int fd, std::string_view bytes, const std::string& pathForErrors);
 // path + "/" + name, without doubling a slash.
 [[nodiscard]] std::string joinPath(std::string_view folder, std::string_view name);
 
+// The extension of the path's last component, letter case kept: what follows
+// its last dot. Nothing when there is no dot, the only dot starts the name
+// (".zshrc") or nothing follows it.
+[[nodiscard]] std::optional<std::string_view> pathExtension(std::string_view path);
+
+// Whether `path` names something below `folder` by its text alone: it starts
+// with the folder and a slash, and no component after that is empty, "." or
+// "..", so it cannot climb back out.
+[[nodiscard]] bool isBeneath(std::string_view path, std::string_view folder);
+
 } // namespace qv
