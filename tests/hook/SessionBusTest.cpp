@@ -3,7 +3,7 @@
 #include "hook/LinuxAwakeSystem.h"
 #include "hook/ScreenSaverProbe.h"
 #include "tests/hook/EventText.h"
-#include "tests/hook/FakeDesktop.h"
+#include "tests/hook/FakeDesktopBus.h"
 #include "tests/hook/Processes.h"
 #include "tests/support/TempDir.h"
 
@@ -71,7 +71,7 @@ protected:
         return list;
     }
 
-    std::optional<test::FakeDesktop> desktop;
+    std::optional<test::FakeDesktopBus> desktop;
 };
 
 TEST_F(InsideSessionBus, TheProbeAsksTheScreenSaver)

@@ -14,12 +14,12 @@ namespace qv::test {
 // The desktop services keep-awake talks to, served on the session bus from a
 // thread of the test: org.freedesktop.ScreenSaver and logind's Inhibit (tests
 // point the helper's system bus at the same daemon).
-class FakeDesktop {
+class FakeDesktopBus {
 public:
-    FakeDesktop();
-    FakeDesktop(const FakeDesktop&) = delete;
-    FakeDesktop& operator=(const FakeDesktop&) = delete;
-    ~FakeDesktop();
+    FakeDesktopBus();
+    FakeDesktopBus(const FakeDesktopBus&) = delete;
+    FakeDesktopBus& operator=(const FakeDesktopBus&) = delete;
+    ~FakeDesktopBus();
 
     void setScreenSaverActive(bool active) { m_active = active; }
 

@@ -1,4 +1,4 @@
-#include "tests/hook/FakeDesktop.h"
+#include "tests/hook/FakeDesktopBus.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,9 +9,9 @@ namespace qv::test {
 
 namespace {
 
-FakeDesktop& desktopOf(void* self)
+FakeDesktopBus& desktopOf(void* self)
 {
-    return *static_cast<FakeDesktop*>(self);
+    return *static_cast<FakeDesktopBus*>(self);
 }
 
 int getActive(sd_bus_message* call, void* self, sd_bus_error*)
@@ -70,7 +70,7 @@ void check(int rc, const char* what)
 
 } // namespace
 
-FakeDesktop::FakeDesktop()
+FakeDesktopBus::FakeDesktopBus()
 {
     check(sd_bus_open_user(&m_bus), "connect to the session bus");
     check(sd_bus_add_object_vtable(m_bus, nullptr, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
@@ -84,7 +84,7 @@ FakeDesktop::FakeDesktop()
     m_thread = std::thread([this] { serve(); });
 }
 
-FakeDesktop::~FakeDesktop()
+FakeDesktopBus::~FakeDesktopBus()
 {
     m_stop = true;
     m_thread.join();
@@ -93,7 +93,7 @@ FakeDesktop::~FakeDesktop()
         ::close(m_sleepReadEnd);
 }
 
-void FakeDesktop::serve()
+void FakeDesktopBus::serve()
 {
     while (!m_stop) {
         const int rc = sd_bus_process(m_bus, nullptr);
@@ -104,13 +104,13 @@ void FakeDesktop::serve()
     }
 }
 
-FakeDesktop::Seen FakeDesktop::seen() const
+FakeDesktopBus::Seen FakeDesktopBus::seen() const
 {
     const std::lock_guard lock(m_mutex);
     return m_seen;
 }
 
-bool FakeDesktop::sleepBlockReleased() const
+bool FakeDesktopBus::sleepBlockReleased() const
 {
     const std::lock_guard lock(m_mutex);
     if (m_sleepReadEnd < 0)
@@ -120,27 +120,27 @@ bool FakeDesktop::sleepBlockReleased() const
     return ::poll(&end, 1, 0) == 1 && ::read(m_sleepReadEnd, &byte, 1) == 0;
 }
 
-bool FakeDesktop::answerGetActive()
+bool FakeDesktopBus::answerGetActive()
 {
     const std::lock_guard lock(m_mutex);
     ++m_seen.getActiveCalls;
     return m_active;
 }
 
-uint32_t FakeDesktop::noteDisplayBlock()
+uint32_t FakeDesktopBus::noteDisplayBlock()
 {
     const std::lock_guard lock(m_mutex);
     m_seen.displayCookies.push_back(m_nextCookie);
     return m_nextCookie++;
 }
 
-void FakeDesktop::noteDisplayRelease(uint32_t cookie)
+void FakeDesktopBus::noteDisplayRelease(uint32_t cookie)
 {
     const std::lock_guard lock(m_mutex);
     m_seen.displayReleases.push_back(cookie);
 }
 
-void FakeDesktop::noteSleepBlock(const std::string& what, int readEnd)
+void FakeDesktopBus::noteSleepBlock(const std::string& what, int readEnd)
 {
     const std::lock_guard lock(m_mutex);
     m_seen.sleepBlocks.push_back(what);
