@@ -45,7 +45,8 @@ struct SpawnSettings {
 };
 
 // Detached: its own session, standard streams on the null device, no
-// descriptor of ours or of whoever started us, default signal handling.
+// descriptor of ours or of whoever started us, default signal handling, and
+// the root as working folder so that it pins no project folder.
 bool prepareDetached(SpawnSettings& settings)
 {
     sigset_t none;
@@ -56,6 +57,7 @@ bool prepareDetached(SpawnSettings& settings)
            posix_spawn_file_actions_addopen(&settings.files, 1, "/dev/null", O_WRONLY, 0) == 0 &&
            posix_spawn_file_actions_adddup2(&settings.files, 1, 2) == 0 &&
            posix_spawn_file_actions_addclosefrom_np(&settings.files, 3) == 0 &&
+           posix_spawn_file_actions_addchdir_np(&settings.files, "/") == 0 &&
            posix_spawnattr_setflags(&settings.attributes,
                                     POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0 &&
            posix_spawnattr_setsigmask(&settings.attributes, &none) == 0 &&

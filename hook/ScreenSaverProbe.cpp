@@ -5,6 +5,7 @@
 #include "core/sys/Files.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <system_error>
 #include <systemd/sd-bus.h>
@@ -101,8 +102,16 @@ bool getActive(const BusCalls& bus)
 
 } // namespace
 
+// Without either there is no session bus to ask, and no library to load.
+bool mayHaveSessionBus()
+{
+    return std::getenv("DBUS_SESSION_BUS_ADDRESS") || std::getenv("XDG_RUNTIME_DIR");
+}
+
 bool askScreenSaverActive()
 {
+    if (!mayHaveSessionBus())
+        return false;
     const auto bus = loadBusCalls();
     return bus && getActive(*bus);
 }

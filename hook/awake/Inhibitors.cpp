@@ -1,5 +1,6 @@
 #include "hook/awake/Inhibitors.h"
 
+#include <chrono>
 #include <fcntl.h>
 
 namespace qv {
@@ -57,8 +58,10 @@ void Inhibitors::holdDisplay()
         return;
     sd_bus_slot* slot = nullptr;
     if (sd_bus_call_method_async(m_session.get(), &slot, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                                 "org.freedesktop.ScreenSaver", "Inhibit", onDisplayReply, this, "ss", who, why) >= 0)
+                                 "org.freedesktop.ScreenSaver", "Inhibit", onDisplayReply, this, "ss", who, why) >= 0) {
         m_displayCall.reset(slot);
+        m_displayPending = true;
+    }
 }
 
 int Inhibitors::onSleepReply(sd_bus_message* reply, void* self, sd_bus_error*)
@@ -73,11 +76,31 @@ int Inhibitors::onSleepReply(sd_bus_message* reply, void* self, sd_bus_error*)
 
 int Inhibitors::onDisplayReply(sd_bus_message* reply, void* self, sd_bus_error*)
 {
+    auto* inhibitors = static_cast<Inhibitors*>(self);
+    inhibitors->m_displayPending = false;
     uint32_t cookie = 0;
     if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "u", &cookie) < 0)
         return 0;
-    static_cast<Inhibitors*>(self)->m_displayCookie = cookie;
+    inhibitors->m_displayCookie = cookie;
     return 0;
+}
+
+// A stop that comes between the request and its reply must still give the
+// cookie back: desktops that do not tie the block to the connection would
+// keep the display awake for good.
+void Inhibitors::awaitDisplayReply()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(releaseTimeoutUs);
+    while (m_displayPending) {
+        const int processed = sd_bus_process(m_session.get(), nullptr);
+        if (processed < 0)
+            return;
+        if (processed > 0)
+            continue;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || sd_bus_wait(m_session.get(), static_cast<uint64_t>(left.count())) < 0)
+            return;
+    }
 }
 
 Inhibitors::~Inhibitors()
@@ -87,6 +110,8 @@ Inhibitors::~Inhibitors()
 
 void Inhibitors::release()
 {
+    if (m_session)
+        awaitDisplayReply();
     m_sleepCall.reset();
     m_displayCall.reset();
     m_sleepBlock = UniqueFd();

@@ -43,6 +43,7 @@ public:
 private:
     static int onSleepReply(sd_bus_message* reply, void* self, sd_bus_error* error);
     static int onDisplayReply(sd_bus_message* reply, void* self, sd_bus_error* error);
+    void awaitDisplayReply();
 
     sd_event* m_loop;
     BusPtr m_system;
@@ -51,6 +52,7 @@ private:
     SlotPtr m_displayCall;
     UniqueFd m_sleepBlock;
     std::optional<uint32_t> m_displayCookie;
+    bool m_displayPending = false;
 };
 
 } // namespace qv
