@@ -180,7 +180,7 @@ Json newSessionRecord(const std::string& id, const std::string& cwd, double now)
 
 void foldEvent(Json& root, const HookEvent& event, double now)
 {
-    Json sessions = StateDocument::prunedSessions(root, now);
+    Json sessions = StateDocument::takePrunedSessions(root, now);
     const std::string& id = event.sessionId;
     const auto known = sessions.find(id);
     Json s = known != sessions.end() ? std::move(*known) : newSessionRecord(id, event.cwd, now);

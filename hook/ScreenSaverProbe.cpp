@@ -100,13 +100,13 @@ bool getActive(const BusCalls& bus)
     return answered && active != 0;
 }
 
-} // namespace
-
 // Without either there is no session bus to ask, and no library to load.
 bool mayHaveSessionBus()
 {
     return std::getenv("DBUS_SESSION_BUS_ADDRESS") || std::getenv("XDG_RUNTIME_DIR");
 }
+
+} // namespace
 
 bool askScreenSaverActive()
 {

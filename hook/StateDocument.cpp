@@ -14,16 +14,16 @@ Json load(std::string_view bytes)
     return std::move(*root);
 }
 
-Json prunedSessions(const Json& root, double now)
+Json takePrunedSessions(Json& root, double now)
 {
     Json kept = Json::object();
-    const Json* sessions = json::member(root, "sessions");
-    if (!sessions || !sessions->is_object())
+    const auto sessions = root.find("sessions");
+    if (sessions == root.end() || !sessions->is_object())
         return kept;
-    for (const auto& [id, record] : sessions->items()) {
+    for (auto& [id, record] : sessions->items()) {
         const auto updatedAt = json::numberAt(record, "updatedAt");
         if (updatedAt && *updatedAt > now - keepFor)
-            kept[id] = record;
+            kept[id] = std::move(record);
     }
     return kept;
 }
@@ -49,12 +49,12 @@ std::string serialise(const Json& root)
     const std::string compact = root.dump(-1, ' ', false, Json::error_handler_t::replace);
     std::string escaped;
     escaped.reserve(compact.size() + static_cast<size_t>(std::count(compact.begin(), compact.end(), '/')));
-    for (const char c : compact) {
-        if (c == '/')
-            escaped += '\\';
-        escaped += c;
+    size_t start = 0;
+    for (size_t slash = compact.find('/'); slash != std::string::npos; slash = compact.find('/', start)) {
+        escaped.append(compact, start, slash - start).append("\\/");
+        start = slash + 1;
     }
-    return escaped;
+    return escaped.append(compact, start);
 }
 
 } // namespace qv::StateDocument

@@ -15,8 +15,9 @@ inline constexpr double keepFor = 43200; // 12 hours
 // The document in the bytes, or an empty object when they hold no JSON object.
 [[nodiscard]] json::Json load(std::string_view bytes);
 
-// The "sessions" whose records are objects updated within keepFor of now.
-[[nodiscard]] json::Json prunedSessions(const json::Json& root, double now);
+// The "sessions" whose records are objects updated within keepFor of now,
+// moved out of the root (which gets the new "sessions" afterwards).
+[[nodiscard]] json::Json takePrunedSessions(json::Json& root, double now);
 
 // The "ended" times within keepFor of now; empty unless "ended" is an object
 // of numbers.
