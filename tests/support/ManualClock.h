@@ -25,8 +25,6 @@ public:
     void set(double t) { m_now = t; }
     void advance(double seconds) { m_now += seconds; }
 
-    static LocalDate civilFromDays(long long days) { return qv::civilFromDays(days); }
-
 private:
     double m_now;
     double m_offset;
