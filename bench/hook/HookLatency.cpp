@@ -1,0 +1,135 @@
+// Side by side: the latency of one hook event on a state file of 20 sessions
+// and of spawning /bin/true, measured in the same run and interleaved, both
+// with nothing active and with keep-awake active.
+//
+//   hook-latency <quorvalent-hook> [runs]
+
+#include "bench/hook/StateFixture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fmt/core.h>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One spawn with the input on a pipe, to the child's exit, in microseconds.
+double timedRun(const std::string& program, const std::string& input, char** environment)
+{
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        std::exit(1);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, pipe[0], 0);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv, environment) != 0)
+        std::exit(1);
+    ::close(pipe[0]);
+    if (!input.empty() && ::write(pipe[1], input.data(), input.size()) < 0 && errno != EPIPE)
+        std::exit(1);
+    ::close(pipe[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const auto end = Clock::now();
+    posix_spawn_file_actions_destroy(&files);
+    return std::chrono::duration<double, std::micro>(end - start).count();
+}
+
+double percentile(std::vector<double> samples, double p)
+{
+    std::sort(samples.begin(), samples.end());
+    const size_t index = std::min(samples.size() - 1, static_cast<size_t>(p * static_cast<double>(samples.size())));
+    return samples[index];
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct Scenario {
+    const char* name;
+    int working; // sessions that work
+    std::string event;
+};
+
+void measure(const std::string& hook, const std::string& home, const Scenario& scenario, int runs, char** environment)
+{
+    const std::string dir = home + "/.quorvalent";
+    ::mkdir(dir.c_str(), 0700);
+    const double now = static_cast<double>(std::time(nullptr));
+    writeFile(dir + "/state.json", qv::bench::stateDocument(20, scenario.working, now).dump());
+    for (int i = 0; i < 20; ++i) { // warm the caches and start the helper
+        timedRun(hook, scenario.event, environment);
+        timedRun("/bin/true", "", environment);
+    }
+    std::vector<double> hookTimes;
+    std::vector<double> trueTimes;
+    for (int i = 0; i < runs; ++i) {
+        hookTimes.push_back(timedRun(hook, scenario.event, environment));
+        trueTimes.push_back(timedRun("/bin/true", "", environment));
+    }
+    const double hook50 = percentile(hookTimes, 0.50), hook99 = percentile(hookTimes, 0.99);
+    const double true50 = percentile(trueTimes, 0.50), true99 = percentile(trueTimes, 0.99);
+    fmt::print("{:<22} hook p50 {:7.0f} µs  p99 {:7.0f} µs | /bin/true p50 {:6.0f} µs  p99 {:6.0f} µs | "
+               "ratio p50 {:.2f}  p99 {:.2f}\n",
+               scenario.name, hook50, hook99, true50, true99, hook50 / true50, hook99 / true99);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fputs("usage: hook-latency <quorvalent-hook> [runs]\n", stderr);
+        return 64;
+    }
+    const std::string hook = argv[1];
+    const int runs = argc > 2 ? std::max(200, std::atoi(argv[2])) : 400;
+    char pattern[] = "/tmp/quorvalent-bench-XXXXXX";
+    const std::string home = ::mkdtemp(pattern);
+    std::vector<std::string> variables{"HOME=" + home};
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string_view(*entry).substr(0, 5) != "HOME=")
+            variables.emplace_back(*entry);
+    std::vector<char*> environment;
+    for (std::string& v : variables)
+        environment.push_back(v.data());
+    environment.push_back(nullptr);
+
+    const std::string session = "5f0c3a1e-1000-4c1b-9d3e-7a2b6c8d9e0f";
+    const Scenario idle{"nothing active", 0,
+                        R"({"hook_event_name":"Notification","session_id":")" + session +
+                            R"(","notification_type":"idle_prompt","message":"Claude is waiting for your input"})"};
+    const Scenario active{"keep-awake active", 3,
+                          R"({"hook_event_name":"PreToolUse","session_id":")" + session +
+                              R"(","cwd":"/home/me/src/project","tool_name":"Edit","tool_input":{"file_path":"/home/me/src/project/src/a.cpp","old_string":"x","new_string":"y"}})"};
+    fmt::print("{} runs each, {} cores\n", runs, ::sysconf(_SC_NPROCESSORS_ONLN));
+    measure(hook, home, idle, runs, environment.data());
+    measure(hook, home, active, runs, environment.data());
+
+    // Ends the helper the active runs kept alive, and the folder.
+    timedRun(hook, R"({"hook_event_name":"Stop","session_id":")" + session + R"("})", environment.data());
+    writeFile(home + "/.quorvalent/state.json", "{}");
+    timedRun(hook, R"({"hook_event_name":"Stop","session_id":"x"})", environment.data());
+    std::system(("rm -rf '" + home + "'").c_str());
+    return 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace qv::test {
+
+// A program started by a test with its input on a pipe and its output kept.
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment);
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess(); // kills and reaps a child that is still running
+
+    [[nodiscard]] pid_t pid() const { return m_pid; }
+    // Writes the bytes and closes standard input.
+    void send(const std::string& bytes);
+    // Waits for the exit and returns the wait status; reads what it printed.
+    int wait();
+    // The wait status once it exited by itself or failed to within the bound.
+    [[nodiscard]] bool waitUpTo(double seconds, int& status);
+    [[nodiscard]] const std::string& output() const { return m_output; }
+
+private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+    int m_outputPipe = -1;
+    std::string m_output;
+    bool m_reaped = false;
+};
+
+// Runs the program to its end with the bytes on standard input.
+struct Finished {
+    int status = 0;
+    std::string output; // standard output and error together
+};
+[[nodiscard]] Finished runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& environment, const std::string& input = "");
+
+// HOME and a PATH, and nothing of the test's own session (no bus addresses).
+[[nodiscard]] std::vector<std::string> environmentWithHome(const std::string& home);
+
+// Whether the process with this id has gone, waiting up to the bound for it.
+[[nodiscard]] bool processEnds(pid_t pid, double seconds);
+
+} // namespace qv::test

@@ -1,0 +1,137 @@
+#include "core/sys/Files.h"
+#include "hook/AwakeRecord.h"
+#include "hook/LinuxAwakeSystem.h"
+#include "hook/ScreenSaverProbe.h"
+#include "tests/hook/EventText.h"
+#include "tests/hook/FakeDesktopBus.h"
+#include "tests/hook/Processes.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <sys/wait.h>
+#include <thread>
+
+namespace qv {
+namespace {
+
+const std::string hookProgram = QV_HOOK_PROGRAM;
+const std::string awakeProgram = QV_AWAKE_PROGRAM;
+constexpr const char* insideMarker = "QV_INSIDE_SESSION_BUS";
+constexpr double generous = 20;
+
+// The D-Bus tests need a bus of their own: this test runs the InsideSessionBus
+// suite in a child of dbus-run-session, which starts a private session bus.
+TEST(SessionBus, DesktopServicesOnAPrivateBus)
+{
+    if (!pathExists("/usr/bin/dbus-run-session"))
+        GTEST_SKIP() << "dbus-run-session is not installed (package dbus)";
+    const std::string self = executablePath(::getpid()).value_or("");
+    test::TempDir home;
+    std::vector<std::string> environment = test::environmentWithHome(home.path());
+    environment.push_back(std::string(insideMarker) + "=1");
+    const test::Finished run = test::runProgram("/usr/bin/dbus-run-session",
+                                                {"--", self, "--gtest_filter=InsideSessionBus.*", "--gtest_brief=1"},
+                                                environment);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    EXPECT_EQ(run.output.find("[  SKIPPED ]"), std::string::npos) << run.output;
+}
+
+bool eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(generous);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class InsideSessionBus : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv(insideMarker))
+            GTEST_SKIP() << "runs inside SessionBus.DesktopServicesOnAPrivateBus";
+        desktop.emplace();
+    }
+
+    // The helper finds logind on the same private bus.
+    std::vector<std::string> environment(const std::string& home) const
+    {
+        std::vector<std::string> list = test::environmentWithHome(home);
+        const std::string bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        list.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+        list.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + bus);
+        return list;
+    }
+
+    std::optional<test::FakeDesktopBus> desktop;
+};
+
+TEST_F(InsideSessionBus, TheProbeAsksTheScreenSaver)
+{
+    desktop->setScreenSaverActive(true);
+    EXPECT_TRUE(askScreenSaverActive());
+    desktop->setScreenSaverActive(false);
+    EXPECT_FALSE(askScreenSaverActive());
+    EXPECT_EQ(desktop->seen().getActiveCalls, 2);
+}
+
+TEST_F(InsideSessionBus, TheHelperHoldsBothBlocksUntilSigterm)
+{
+    test::ChildProcess helper(awakeProgram, {"-di", "-t", "300"}, environment("/"));
+    ASSERT_TRUE(eventually([&] {
+        const auto seen = desktop->seen();
+        return seen.sleepBlocks.size() == 1 && seen.displayCookies.size() == 1;
+    }));
+    EXPECT_EQ(desktop->seen().sleepBlocks[0], "idle:sleep");
+    EXPECT_FALSE(desktop->sleepBlockReleased());
+
+    ::kill(helper.pid(), SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(helper.waitUpTo(generous, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(desktop->seen().displayReleases, desktop->seen().displayCookies);
+    EXPECT_TRUE(desktop->sleepBlockReleased());
+}
+
+TEST_F(InsideSessionBus, TheHelperReleasesItsBlocksWhenItsTimeRunsOut)
+{
+    test::ChildProcess helper(awakeProgram, {"-i", "-t", "1"}, environment("/"));
+    int status = 0;
+    ASSERT_TRUE(helper.waitUpTo(generous, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(desktop->seen().sleepBlocks, std::vector<std::string>{"idle:sleep"});
+    EXPECT_TRUE(desktop->seen().displayCookies.empty()); // -i alone leaves the display alone
+    EXPECT_TRUE(desktop->sleepBlockReleased());
+}
+
+TEST_F(InsideSessionBus, TheHookKeepsTheDisplayAwakeWhileTheScreenSaverRuns)
+{
+    desktop->setScreenSaverActive(true);
+    test::TempDir home;
+    const auto run = [&](const std::string& input) {
+        return test::runProgram(hookProgram, {}, environment(home.path()), input).status;
+    };
+    ASSERT_EQ(run(test::hookEvent("UserPromptSubmit", "s", R"("prompt":"Go")")), 0);
+    const AwakeRecord record = parseAwakeRecord(home.read(".quorvalent/caffeinate.pid"));
+    EXPECT_EQ(record.flags, "di");
+    ASSERT_TRUE(eventually([&] { return desktop->seen().displayCookies.size() == 1; }));
+
+    // The answer is kept for a few seconds: the next event does not ask again.
+    ASSERT_EQ(run(test::hookEvent("PreToolUse", "s", R"("tool_name":"Read")")), 0);
+    EXPECT_EQ(desktop->seen().getActiveCalls, 1);
+
+    ASSERT_EQ(run(test::hookEvent("Stop", "s")), 0);
+    EXPECT_TRUE(test::processEnds(record.pid, generous));
+    EXPECT_TRUE(eventually([&] { return desktop->seen().displayReleases.size() == 1; }));
+}
+
+} // namespace
+} // namespace qv
