@@ -14,7 +14,6 @@ namespace {
 constexpr size_t headWindow = 262'144;   // 256 KiB
 constexpr int64_t tailWindow = 4'194'304; // 4 MiB
 constexpr double idleAfter = 900;
-constexpr size_t streamLimit = 16;
 
 struct Head {
     std::string id;
@@ -92,18 +91,6 @@ std::string titleOf(const std::string& id, const TailWalk& walk, const Titles& t
 }
 
 // The last sixteen lines of the last messages, oldest first.
-std::vector<StreamLine> streamOf(const std::vector<Message>& newestFirst)
-{
-    std::vector<StreamLine> stream;
-    for (auto message = newestFirst.rbegin(); message != newestFirst.rend(); ++message) {
-        int64_t index = 0;
-        for (std::string& line : ToolText::lyricLines(message->text))
-            stream.push_back(StreamLine{std::move(line), message->at, index++});
-    }
-    if (stream.size() > streamLimit)
-        stream.erase(stream.begin(), stream.end() - static_cast<ptrdiff_t>(streamLimit));
-    return stream;
-}
 
 ParsedLog buildLog(Head head, TailWalk walk, std::optional<TokenUsage> usage, double stamp, const Titles& titles)
 {

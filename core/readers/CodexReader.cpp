@@ -3,9 +3,7 @@
 #include "core/readers/JsonLines.h"
 #include "core/text/ToolText.h"
 
-#include <dirent.h>
 #include <fmt/format.h>
-#include <memory>
 
 namespace qv {
 
@@ -21,23 +19,6 @@ bool isLogName(std::string_view name)
         return false;
     const std::string_view base = name.substr(0, name.size() - extension.size());
     return base.find('_') == std::string_view::npos;
-}
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
-// The entry names of a folder in the order the file system gives them; none
-// when it cannot be listed.
-std::vector<std::string> entryNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir.get()))
-        names.emplace_back(entry->d_name);
-    return names;
 }
 
 } // namespace
@@ -74,7 +55,7 @@ std::string CodexReader::dayFolder(const LocalDate& date) const
 void CodexReader::scanFolder(const std::string& folder, double cutoff, double dayStart,
                              std::map<std::string, CacheEntry>& seen, std::vector<const codex::ParsedLog*>& taken)
 {
-    for (const std::string& name : entryNames(folder)) {
+    for (const std::string& name : folderEntries(folder).value_or(std::vector<std::string>{})) {
         if (!isLogName(name))
             continue;
         const std::string path = joinPath(folder, name);

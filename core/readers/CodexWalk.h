@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/readers/SaidText.h"
+
 #include "core/readers/JsonLines.h"
 #include "core/text/ToolText.h"
 
@@ -16,10 +18,7 @@ using Action = ToolText::Description;
 
 enum class TaskEvent { complete, started };
 
-struct Message {
-    std::string text;
-    double at = 0;
-};
+using Message = SaidText;
 
 // What the walk from the newest tail line backwards gathers: the current
 // turn's work, the last assistant messages and the oldest prompt read.

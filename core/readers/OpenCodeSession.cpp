@@ -22,18 +22,6 @@ std::string projectName(const std::string& directory)
     return std::string(path.substr(slash + 1));
 }
 
-std::vector<StreamLine> streamOf(const std::vector<ReplyText>& newestFirst)
-{
-    std::vector<StreamLine> lines;
-    for (auto text = newestFirst.rbegin(); text != newestFirst.rend(); ++text) {
-        int64_t index = 0;
-        for (auto& line : ToolText::lyricLines(text->text))
-            lines.push_back(StreamLine{std::move(line), text->at, index++});
-    }
-    if (lines.size() > streamLimit)
-        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(streamLimit));
-    return lines;
-}
 
 Action actionFor(AgentStatus status, std::optional<Action> chosen)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/readers/SaidText.h"
+
 #include "core/model/AgentSession.h"
 #include "core/model/JsonFields.h"
 #include "core/readers/Sqlite.h"
@@ -26,7 +28,6 @@ inline constexpr std::string_view agentName = "OpenCode";
 inline constexpr double idleAfter = 900;
 // Reply texts that feed the stream, and the stream lines kept of them.
 inline constexpr size_t textLimit = 8;
-inline constexpr size_t streamLimit = 16;
 
 // The cell at `index`, null when the row is shorter.
 [[nodiscard]] const sqlite::Value& cell(const sqlite::Row& row, size_t index);
@@ -46,10 +47,7 @@ using Action = ToolText::Description;
 [[nodiscard]] bool hasWords(std::string_view text);
 
 // A reply text and the time of the item it came from.
-struct ReplyText {
-    std::string text;
-    double at = 0;
-};
+using ReplyText = SaidText;
 
 // What a builder gathers on its way to a session: the session's own fields as
 // it finds them, and the action and reply texts that are settled at the end.

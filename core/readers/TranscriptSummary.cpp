@@ -1,5 +1,7 @@
 #include "core/readers/TranscriptSummary.h"
 
+#include "core/readers/SaidText.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -10,8 +12,6 @@ namespace {
 // The walk has seen enough once it holds this many texts and steps.
 constexpr size_t textsWanted = 8;
 constexpr size_t stepsWanted = 8;
-// The stream keeps this many of the newest lines.
-constexpr size_t streamLines = 16;
 
 bool isTitleRecord(RecordType type)
 {
@@ -40,7 +40,6 @@ private:
     void addStep(const ToolText::Description& action, double at);
 
     [[nodiscard]] std::string projectName(std::string_view projectDir) const;
-    [[nodiscard]] std::vector<StreamLine> stream() const;
 
     bool m_inTurn = true;
     std::optional<std::string> m_title;
@@ -58,7 +57,7 @@ private:
     int m_advances = 0;
     std::vector<std::string> m_files;
     std::vector<AgentStep> m_steps;
-    std::vector<std::pair<std::string, double>> m_texts; // newest first
+    std::vector<SaidText> m_texts; // newest first
     std::optional<std::string> m_narration;
     LineDecoder& m_decoder;
 };
@@ -137,7 +136,7 @@ void Walk::visitText(const std::string& text, std::optional<double> at)
     if (!m_narration)
         m_narration = ToolText::narration(text);
     if (m_texts.size() < textsWanted && at)
-        m_texts.emplace_back(text, *at);
+        m_texts.push_back(SaidText{std::string(text), *at});
 }
 
 void Walk::visitCall(const ToolCall& call, std::optional<double> at)
@@ -224,18 +223,6 @@ std::string Walk::projectName(std::string_view projectDir) const
     return std::string(dash == std::string_view::npos ? projectDir : projectDir.substr(dash + 1));
 }
 
-std::vector<StreamLine> Walk::stream() const
-{
-    std::vector<StreamLine> lines;
-    for (auto text = m_texts.rbegin(); text != m_texts.rend(); ++text) {
-        int64_t index = 0;
-        for (std::string& line : ToolText::lyricLines(text->first))
-            lines.push_back(StreamLine{std::move(line), text->second, index++});
-    }
-    if (lines.size() > streamLines)
-        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(streamLines));
-    return lines;
-}
 
 std::optional<Parsed> Walk::result(double stamp, std::string_view projectDir) const
 {
@@ -265,7 +252,7 @@ std::optional<Parsed> Walk::result(double stamp, std::string_view projectDir) co
     s.files = m_files;
     s.todos = m_todos.value_or(std::vector<AgentTodo>{});
     s.steps = m_steps;
-    s.stream = stream();
+    s.stream = streamOf(m_texts);
     s.endedAt = m_newest->timestamp;
     return parsed;
 }
