@@ -85,7 +85,8 @@ BackgroundFile read(const std::string& home)
 
 void write(const std::string& home, const BackgroundFile& document)
 {
-    storeDocument(home, dir(home), appearancePath(home), encodeBackgroundFile(document), ALog::app, "the appearance");
+    storeDocument(home, dir(home), appearancePath(home), [&] { return encodeBackgroundFile(document); }, ALog::app,
+                  "the appearance");
     didChange().emit();
 }
 

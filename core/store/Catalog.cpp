@@ -86,7 +86,8 @@ Index read(const std::string& home)
 
 void write(const std::string& home, const Index& index)
 {
-    storeDocument(home, folder(home), indexPath(home), encode(index), ALog::catalog, "the catalogue index");
+    storeDocument(home, folder(home), indexPath(home), [&] { return encode(index); }, ALog::catalog,
+                  "the catalogue index");
 }
 
 long long dayCount(double date, const Clock& clock)

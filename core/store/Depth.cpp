@@ -96,7 +96,7 @@ Index read(const std::string& home)
 
 void write(const std::string& home, const Index& index)
 {
-    storeDocument(home, folder(home), indexPath(home), encode(index), ALog::app, "the depth index");
+    storeDocument(home, folder(home), indexPath(home), [&] { return encode(index); }, ALog::app, "the depth index");
 }
 
 double stamp(const std::string& path)

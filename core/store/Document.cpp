@@ -15,8 +15,8 @@ std::optional<std::string> readIfPossible(const std::string& path)
     }
 }
 
-void storeDocument(const std::string& home, const std::string& folder, const std::string& path, std::string_view bytes,
-                   const ALog::Logger& log, std::string_view what)
+void storeDocument(const std::string& home, const std::string& folder, const std::string& path,
+                   const std::function<std::string()>& encode, const ALog::Logger& log, std::string_view what)
 {
     try {
         Background::makeDir(home);
@@ -26,7 +26,7 @@ void storeDocument(const std::string& home, const std::string& folder, const std
         log.debug("Couldn't create {}: {}", folder, error.what());
     }
     try {
-        writeFileAtomically(path, bytes);
+        writeFileAtomically(path, encode());
     } catch (const std::exception& error) {
         log.error("Couldn't save {}: {}", what, error.what());
     }

@@ -141,7 +141,8 @@ bool UsageLedger::update(const std::vector<AgentSession>& sessionsNow, const std
 
 void UsageLedger::save(const std::string& home) const
 {
-    storeDocument(home, Background::dir(home), url(home), encodeUsageLedger(*this), ALog::app, "the usage ledger");
+    storeDocument(home, Background::dir(home), url(home), [this] { return encodeUsageLedger(*this); }, ALog::app,
+                  "the usage ledger");
 }
 
 } // namespace qv

@@ -1,5 +1,9 @@
+#include "core/store/AppearanceFile.h"
 #include "core/store/AtomicWrite.h"
+#include "core/store/Catalog.h"
+#include "core/store/Depth.h"
 #include "core/store/StateFolder.h"
+#include "core/store/UsageLedger.h"
 #include "core/sys/Files.h"
 #include "core/sys/Home.h"
 #include "tests/support/TempDir.h"
@@ -46,6 +50,45 @@ TEST(AtomicWrite, FailureNamesTheFileAndKeepsTheOldOne)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
     EXPECT_THROW(writeFileAtomically(dir / "missing/doc.json", "x"), std::system_error);
+}
+
+// File names on Linux are bytes, so a path or a session id taken from one need
+// not be UTF-8, and such a text cannot be written as JSON. The writers of the
+// state folder then keep the old file and carry on; the appearance writer
+// still tells its listeners.
+TEST(DocumentWriters, KeepTheOldFileWhenTheDocumentCannotBeEncoded)
+{
+    test::TempDir home;
+    const std::string notUtf8 = "/pictures/caf\xe9.png";
+    const std::string old = "previous version";
+    const auto oldFile = [&](const std::string& relative) {
+        home.write(relative, old);
+        return relative;
+    };
+
+    int notified = 0;
+    const auto token = Background::didChange().connect([&] { ++notified; });
+    BackgroundFile appearance;
+    appearance.mode = BackgroundFile::Mode::image;
+    appearance.imagePath = notUtf8;
+    const std::string appearanceFile = oldFile(".quorvalent/background.json");
+    EXPECT_NO_THROW(Background::write(home.path(), appearance));
+    EXPECT_EQ(notified, 1);
+    Background::didChange().disconnect(token);
+    EXPECT_EQ(home.read(appearanceFile), old);
+
+    UsageLedger ledger{"2026-03-04", {{"transcript-\xff", {"Claude", TokenUsage{.input = 5}}}}};
+    const std::string ledgerFile = oldFile(".quorvalent/usage.json");
+    EXPECT_NO_THROW(ledger.save(home.path()));
+    EXPECT_EQ(home.read(ledgerFile), old);
+
+    const std::string catalogFile = oldFile(".quorvalent/catalog/index.json");
+    EXPECT_NO_THROW(Catalog::write(home.path(), Catalog::Index{{{"id", "Caf\xe9", std::nullopt, "/c/id.jpg"}}, 1}));
+    EXPECT_EQ(home.read(catalogFile), old);
+
+    const std::string depthFile = oldFile(".quorvalent/depth/index.json");
+    EXPECT_NO_THROW(Depth::write(home.path(), Depth::Index{{notUtf8, Depth::Entry{1, std::nullopt, std::nullopt}}}));
+    EXPECT_EQ(home.read(depthFile), old);
 }
 
 TEST(StateFolder, LiesUnderTheHomeAndIsPrivate)
