@@ -2,7 +2,6 @@
 
 #include "core/model/Hashing.h"
 
-#include <algorithm>
 #include <fmt/format.h>
 
 namespace qv {
@@ -52,9 +51,13 @@ std::optional<std::string> TokenUsage::contextText() const
 {
     if (contextLimit <= 0 || context <= 0)
         return std::nullopt;
-    // Whole-number arithmetic, so that an exact half (5,000 of 1,000,000) rounds up.
-    const int64_t percent = (context * 200 + contextLimit) / (2 * contextLimit);
-    return fmt::format("{}% context", std::min<int64_t>(percent, 100));
+    if (context >= contextLimit)
+        return "100% context";
+    // Whole-number arithmetic, so that an exact half (5,000 of 1,000,000) rounds
+    // up; in 128 bits, so that no count read from a file can overflow it.
+    const __int128 limit = contextLimit;
+    const auto percent = static_cast<int64_t>((static_cast<__int128>(context) * 200 + limit) / (2 * limit));
+    return fmt::format("{}% context", percent);
 }
 
 size_t hashValue(const TokenUsage& usage)

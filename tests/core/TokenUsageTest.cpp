@@ -69,6 +69,8 @@ TEST_F(TokenTexts, ContextText)
     const std::tuple<int64_t, int64_t, std::optional<std::string>> cases[] = {
         {120'000, 200'000, "60% context"}, {2'500, 1'000'000, "0% context"}, {5'000, 1'000'000, "1% context"},
         {300'000, 200'000, "100% context"}, {1, 0, std::nullopt},           {0, 200'000, std::nullopt},
+        // Counts read from a damaged file can be huge; the text still follows the rule.
+        {INT64_MAX, 1'000'000, "100% context"}, {INT64_MAX / 2, INT64_MAX, "50% context"},
     };
     for (const auto& [context, limit, text] : cases) {
         TokenUsage usage;
