@@ -1,9 +1,8 @@
 #include "core/model/ClaudePricing.h"
 
-#include <algorithm>
+#include "core/model/AsciiText.h"
+
 #include <array>
-#include <cctype>
-#include <string>
 
 namespace qv::ClaudePricing {
 
@@ -40,19 +39,11 @@ constexpr std::array<Row, 16> priceList{{
 constexpr int64_t haikuTierThreshold = 100'000;
 constexpr Price haikuLongContextPrice{0.5, 2.5, 0.05};
 
-std::string lowered(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
 } // namespace
 
 std::optional<Entry> entry(std::string_view model)
 {
-    const std::string id = lowered(model);
+    const std::string id = asciiLowercase(model);
     for (const Row& row : priceList) {
         if (id.starts_with(row.prefix))
             return Entry{row.price, row.contextWindow};
@@ -63,7 +54,7 @@ std::optional<Entry> entry(std::string_view model)
 double messageCost(std::string_view model, const Price& rowPrice, const MessageTokens& tokens)
 {
     Price price = rowPrice;
-    if (lowered(model).starts_with("claude-haiku-5-5") && tokens.prompt() > haikuTierThreshold)
+    if (asciiLowercase(model).starts_with("claude-haiku-5-5") && tokens.prompt() > haikuTierThreshold)
         price = haikuLongContextPrice;
     const auto perMillion = [](int64_t count, double dollars) {
         return static_cast<double>(count) / 1'000'000.0 * dollars;

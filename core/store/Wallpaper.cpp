@@ -1,5 +1,6 @@
 #include "core/store/Wallpaper.h"
 
+#include "core/model/AsciiText.h"
 #include "core/store/AppearanceFile.h"
 #include "core/store/Catalog.h"
 #include "core/sys/Files.h"
@@ -29,16 +30,6 @@ std::optional<std::string> liveWallpaperName(std::string_view provider)
     return name;
 }
 
-std::string lowerCased(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return result;
-}
-
 bool isRegularFile(const std::string& path)
 {
     struct stat info {};
@@ -55,7 +46,7 @@ DesktopPicture classifyDesktop(const std::optional<std::string>& provider, const
         const auto name = liveWallpaperName(*provider);
         if (!name)
             return {std::nullopt, "Live wallpaper"};
-        const std::string lower = lowerCased(*name);
+        const std::string lower = asciiLowercase(*name);
         // The system's own moving default stands on the default picture.
         if (lower.find("tahoe") != std::string::npos || lower == "default")
             return {picture, std::nullopt};
@@ -68,7 +59,7 @@ DesktopPicture classifyDesktop(const std::optional<std::string>& provider, const
 
 std::string providerForLiveName(std::string_view name)
 {
-    return std::string(choicePrefix) + lowerCased(name);
+    return std::string(choicePrefix) + asciiLowercase(name);
 }
 
 DesktopPicture desktop(const std::string& home, const DesktopBackground* background)
@@ -111,7 +102,7 @@ const std::set<std::string, std::less<>>& videoExtensions()
 bool isVideo(std::string_view path)
 {
     const auto extension = pathExtension(path);
-    return extension && videoExtensions().contains(lowerCased(*extension));
+    return extension && videoExtensions().contains(asciiLowercase(*extension));
 }
 
 } // namespace qv::Background

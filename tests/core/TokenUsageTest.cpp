@@ -2,8 +2,11 @@
 #include "core/model/ModelJson.h"
 #include "core/model/TokenUsage.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
 
 namespace qv {
 namespace {
@@ -90,6 +93,22 @@ TEST(ClaudePricingTest, FirstMatchingPrefixWins)
     EXPECT_FALSE(ClaudePricing::entry("claude-sonnet-4-5"));
     EXPECT_FALSE(ClaudePricing::entry("claude-opus-4"));
     EXPECT_FALSE(ClaudePricing::entry(""));
+}
+
+// The application runs under the user's locale, and in a Turkish one the C
+// library's tolower leaves "I" as it is.
+TEST(ClaudePricingTest, CapitalIdentifiersMatchUnderAnyLocale)
+{
+    test::ScopedLocale turkish(LC_CTYPE, "tr_TR.UTF-8");
+    if (!turkish.active())
+        GTEST_SKIP() << "no Turkish locale could be set up";
+    const auto haiku = ClaudePricing::entry("CLAUDE-HAIKU-4-5");
+    ASSERT_TRUE(haiku);
+    EXPECT_EQ(haiku->contextWindow, 200'000);
+
+    const auto tiered = ClaudePricing::entry("claude-haiku-5-5")->price;
+    const MessageTokens longPrompt{100'001, 0, 0, 0, 0};
+    EXPECT_DOUBLE_EQ(ClaudePricing::messageCost("CLAUDE-HAIKU-5-5", tiered, longPrompt), 0.100001 * 0.5);
 }
 
 TEST(ClaudePricingTest, MessageCostUsesCacheMultipliersAndTheHaikuTier)
