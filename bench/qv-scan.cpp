@@ -70,6 +70,6 @@ int main(int argc, char** argv)
     const auto today = totalOf(feed.all());
     const nlohmann::json report = {{"sessions", std::move(sessions)},
                                    {"todayUsage", today ? qv::toJson(*today) : nlohmann::json(nullptr)}};
-    std::puts(report.dump(2).c_str());
+    std::puts(report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
     return 0;
 }

@@ -60,6 +60,11 @@ std::optional<bool> boolAt(const Json& object, std::string_view key)
     return value->get<bool>();
 }
 
+std::string compact(const Json& document)
+{
+    return document.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::optional<Json> parse(std::string_view bytes)
 {
     Json document = Json::parse(bytes, nullptr, false);

@@ -22,6 +22,11 @@ using Json = nlohmann::json;
 // A JSON integer, or a number with no fractional part that fits 64 bits.
 [[nodiscard]] std::optional<int64_t> asInteger(const Json& value);
 
+// Compact text of a document. Paths and ids on Linux are bytes that need not
+// be UTF-8; such bytes are written as U+FFFD so that one odd name never costs
+// the whole document.
+[[nodiscard]] std::string compact(const Json& document);
+
 // Parses without throwing; nothing when the bytes are not JSON.
 [[nodiscard]] std::optional<Json> parse(std::string_view bytes);
 

@@ -27,7 +27,7 @@ std::string encodeBackgroundFile(const BackgroundFile& file)
         object["clockFont"] = *file.clockFont;
     if (file.clockWeight)
         object["clockWeight"] = *file.clockWeight;
-    return object.dump();
+    return json::compact(object);
 }
 
 namespace {

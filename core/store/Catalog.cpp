@@ -21,7 +21,7 @@ std::string encode(const Index& index)
             object["credit"] = *item.credit;
         items.push_back(std::move(object));
     }
-    return Json{{"items", std::move(items)}, {"fetchedAt", index.fetchedAt}}.dump();
+    return json::compact(Json{{"items", std::move(items)}, {"fetchedAt", index.fetchedAt}});
 }
 
 namespace {

@@ -19,7 +19,7 @@ std::string encodeControlFile(const ControlFile& file)
         object["alive"] = *file.alive;
     if (file.running)
         object["running"] = *file.running;
-    return object.dump();
+    return json::compact(object);
 }
 
 namespace {

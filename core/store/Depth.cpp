@@ -21,7 +21,7 @@ std::string encode(const Index& index)
             object["video"] = *entry.video;
         document[path] = std::move(object);
     }
-    return document.dump();
+    return json::compact(document);
 }
 
 namespace {

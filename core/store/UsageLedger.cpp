@@ -14,7 +14,7 @@ std::string encodeUsageLedger(const UsageLedger& ledger)
     Json sessions = Json::object();
     for (const auto& [id, entry] : ledger.sessions)
         sessions[id] = Json{{"agent", entry.agent}, {"usage", toJson(entry.usage)}};
-    return Json{{"day", ledger.day}, {"sessions", std::move(sessions)}}.dump();
+    return json::compact(Json{{"day", ledger.day}, {"sessions", std::move(sessions)}});
 }
 
 namespace {

@@ -53,42 +53,36 @@ TEST(AtomicWrite, FailureNamesTheFileAndKeepsTheOldOne)
 }
 
 // File names on Linux are bytes, so a path or a session id taken from one need
-// not be UTF-8, and such a text cannot be written as JSON. The writers of the
-// state folder then keep the old file and carry on; the appearance writer
-// still tells its listeners.
-TEST(DocumentWriters, KeepTheOldFileWhenTheDocumentCannotBeEncoded)
+// not be UTF-8. The writers never throw on such a text and never lose the rest
+// of the document for it: the odd bytes are written as U+FFFD.
+TEST(DocumentWriters, ANameThatIsNotUtf8CostsNothingElse)
 {
     test::TempDir home;
     const std::string notUtf8 = "/pictures/caf\xe9.png";
-    const std::string old = "previous version";
-    const auto oldFile = [&](const std::string& relative) {
-        home.write(relative, old);
-        return relative;
-    };
 
     int notified = 0;
     const auto token = Background::didChange().connect([&] { ++notified; });
     BackgroundFile appearance;
     appearance.mode = BackgroundFile::Mode::image;
     appearance.imagePath = notUtf8;
-    const std::string appearanceFile = oldFile(".quorvalent/background.json");
+    appearance.glass = GlassLevel::frosted;
     EXPECT_NO_THROW(Background::write(home.path(), appearance));
     EXPECT_EQ(notified, 1);
     Background::didChange().disconnect(token);
-    EXPECT_EQ(home.read(appearanceFile), old);
+    EXPECT_EQ(Background::read(home.path()).glass, GlassLevel::frosted);
+    EXPECT_EQ(Background::read(home.path()).imagePath, "/pictures/caf\xef\xbf\xbd.png");
 
-    UsageLedger ledger{"2026-03-04", {{"transcript-\xff", {"Claude", TokenUsage{.input = 5}}}}};
-    const std::string ledgerFile = oldFile(".quorvalent/usage.json");
+    UsageLedger ledger{"2026-03-04", {{"transcript-\xff", {"Claude", TokenUsage{.input = 5}}},
+                                      {"good", {"Codex", TokenUsage{.output = 7}}}}};
     EXPECT_NO_THROW(ledger.save(home.path()));
-    EXPECT_EQ(home.read(ledgerFile), old);
+    const auto saved = UsageLedger::read(home.path());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->sessions.at("good").usage.output, 7);
+    EXPECT_EQ(saved->sessions.size(), 2u);
 
-    const std::string catalogFile = oldFile(".quorvalent/catalog/index.json");
     EXPECT_NO_THROW(Catalog::write(home.path(), Catalog::Index{{{"id", "Caf\xe9", std::nullopt, "/c/id.jpg"}}, 1}));
-    EXPECT_EQ(home.read(catalogFile), old);
-
-    const std::string depthFile = oldFile(".quorvalent/depth/index.json");
     EXPECT_NO_THROW(Depth::write(home.path(), Depth::Index{{notUtf8, Depth::Entry{1, std::nullopt, std::nullopt}}}));
-    EXPECT_EQ(home.read(depthFile), old);
+    EXPECT_TRUE(pathExists(home / ".quorvalent/depth/index.json"));
 }
 
 TEST(StateFolder, LiesUnderTheHomeAndIsPrivate)
