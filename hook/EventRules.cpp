@@ -6,6 +6,8 @@
 #include "core/text/Unicode.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace qv {
 
@@ -98,7 +100,9 @@ void postToolUse(Json& s, const HookEvent& event, double now)
 {
     s["status"] = "working";
     const Json* count = json::member(s, "toolCount");
-    s["toolCount"] = (count ? json::asInteger(*count).value_or(0) : 0) + 1;
+    const int64_t counted = count ? json::asInteger(*count).value_or(0) : 0;
+    // A count at the top of the range stays there rather than wrapping negative.
+    s["toolCount"] = counted < std::numeric_limits<int64_t>::max() ? counted + 1 : counted;
     if (ToolText::editTools().contains(event.tool))
         noteEditedFile(s, event.toolInput);
     takeTodos(s, event.toolInput);

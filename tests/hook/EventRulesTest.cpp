@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace qv {
 namespace {
 
@@ -158,6 +160,31 @@ TEST(EventRules, PostToolUseCountsToolsNotesFilesAndSteps)
     EXPECT_EQ(s.at("todos"), Json::parse(R"([{"title":"Ship","status":"completed"}])"));
     EXPECT_EQ(s.at("steps").size(), 4u); // planning is no step
     EXPECT_EQ(s.at("toolCount"), 6);
+}
+
+TEST(EventRules, ToolCountGoesOnFromTheIntegerTheRecordHolds)
+{
+    const struct {
+        Json before;
+        int64_t after;
+    } cases[] = {
+        {Json(), 1},
+        {"many", 1},
+        {2.5, 1},
+        {4.0, 5},
+        {-3, -2},
+        {Json(18446744073709551615u), 1}, // no 64-bit integer
+        // The largest count stays: one more cannot be written as an integer.
+        {Json(INT64_MAX), INT64_MAX},
+    };
+    for (const auto& c : cases) {
+        Json record = {{"updatedAt", now}};
+        if (!c.before.is_null())
+            record["toolCount"] = c.before;
+        const Json root = {{"sessions", {{"s", record}}}};
+        const Json after = fold(root, test::hookEvent("PostToolUse", "s", R"("tool_name":"Read")"));
+        EXPECT_EQ(after.at("sessions").at("s").at("toolCount"), c.after) << c.before;
+    }
 }
 
 TEST(EventRules, RepeatedCommandRefreshesItsStep)
