@@ -2,14 +2,13 @@
 
 #include "core/model/JsonFields.h"
 #include "core/readers/IsoTime.h"
+#include "core/readers/JsonLines.h"
 #include "core/readers/Prompt.h"
 #include "core/readers/ToolCalls.h"
 
 #include <simdjson.h>
 
 #include <array>
-#include <cmath>
-#include <limits>
 
 namespace qv::transcript {
 
@@ -70,18 +69,7 @@ bool isTrue(dom::element value)
 // A token count: any number, taken as a whole number; anything else is 0.
 int64_t countOf(dom::element value)
 {
-    switch (value.type()) {
-    case dom::element_type::INT64:
-        return value.get_int64().value_unsafe();
-    case dom::element_type::UINT64:
-        return std::numeric_limits<int64_t>::max();
-    case dom::element_type::DOUBLE: {
-        const double real = value.get_double().value_unsafe();
-        return std::abs(real) < 9.2e18 ? static_cast<int64_t>(real) : 0;
-    }
-    default:
-        return 0;
-    }
+    return jsonv::truncatedInteger(value).value_or(0);
 }
 
 json::Json toJson(dom::element value)
