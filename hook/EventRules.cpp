@@ -1,5 +1,6 @@
 #include "hook/EventRules.h"
 
+#include "core/model/AsciiText.h"
 #include "hook/StateDocument.h"
 #include "hook/TranscriptPeek.h"
 #include "core/text/ToolText.h"
@@ -118,9 +119,7 @@ void postToolUse(Json& s, const HookEvent& event, double now)
 
 bool asksNothing(const HookEvent& event)
 {
-    std::string lowered = event.message;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    const std::string lowered = asciiLowercase(event.message);
     return event.notificationType == "idle_prompt" || lowered.find("waiting for your input") != std::string::npos;
 }
 

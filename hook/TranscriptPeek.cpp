@@ -20,13 +20,9 @@ namespace {
 // in place of the transcript cannot stall the hook.
 std::string readWindow(const std::string& path)
 {
-    UniqueFd fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throwSystemError(errno, "cannot examine", path);
-    if (!S_ISREG(info.st_mode))
-        throwSystemError(EINVAL, "not a regular file:", path);
-    const auto size = static_cast<size_t>(info.st_size);
+    const RegularFile file = openRegularFile(path);
+    const UniqueFd& fd = file.fd;
+    const auto size = static_cast<size_t>(file.size);
     const size_t start = size >= transcriptPeekBytes ? size - transcriptPeekBytes : 0;
     std::string window(size - start, '\0');
     window.resize(readAt(fd.get(), window.data(), window.size(), static_cast<int64_t>(start), path));

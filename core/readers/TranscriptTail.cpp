@@ -17,14 +17,6 @@ constexpr BytePattern timestampKey{"\"timestamp\":\"", 9};
 constexpr size_t shortestStampedLine = 41;
 
 // The size of a regular file; nothing for anything else (a FIFO would block the read).
-std::optional<uint64_t> regularFileSize(int fd)
-{
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return static_cast<uint64_t>(info.st_size);
-}
-
 } // namespace
 
 void Tail::restart()
@@ -53,16 +45,14 @@ std::optional<NotedUsage> TailReader::usageOf(std::string_view line, double now)
 
 bool TailReader::read(const std::string& path, Tail& tail)
 {
-    UniqueFd fd;
+    RegularFile file;
     try {
-        fd = openFile(path, O_RDONLY | O_NONBLOCK);
+        file = openRegularFile(path);
     } catch (const std::system_error&) {
         return false;
     }
-    const auto regularSize = regularFileSize(fd.get());
-    if (!regularSize)
-        return false;
-    const uint64_t size = *regularSize;
+    const UniqueFd& fd = file.fd;
+    const uint64_t size = file.size;
     if (size < tail.offset)
         tail.restart();
     if (size == tail.offset)

@@ -45,18 +45,6 @@ std::vector<std::string> earlierCopies(int folder)
     return names;
 }
 
-// Only regular files: a FIFO would block, a folder is not a picture.
-UniqueFd openSource(const std::string& source)
-{
-    UniqueFd fd = openFile(source, O_RDONLY | O_NONBLOCK);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throwSystemError(errno, "cannot examine", source);
-    if (!S_ISREG(info.st_mode))
-        throw std::runtime_error("cannot copy " + source + ": not a regular file");
-    return fd;
-}
-
 void copyContents(int from, int to, const std::string& source, const std::string& target)
 {
     char buffer[65536];
@@ -74,7 +62,7 @@ void copyContents(int from, int to, const std::string& source, const std::string
 // Never replaces an existing entry and never writes through a link of that name.
 void copyInto(int folder, const std::string& name, const std::string& source, const std::string& target)
 {
-    UniqueFd from = openSource(source);
+    UniqueFd from = openRegularFile(source).fd;
     const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throwSystemError(errno, "cannot create", target);

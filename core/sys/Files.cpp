@@ -102,6 +102,17 @@ size_t readAt(int fd, char* buffer, size_t size, int64_t offset, const std::stri
     return done;
 }
 
+RegularFile openRegularFile(const std::string& path)
+{
+    UniqueFd fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throwSystemError(errno, "cannot examine", path);
+    if (!S_ISREG(info.st_mode))
+        throwSystemError(EINVAL, "not a regular file:", path);
+    return RegularFile{std::move(fd), static_cast<uint64_t>(info.st_size)};
+}
+
 std::string readWholeFile(const std::string& path)
 {
     UniqueFd fd = openFile(path, O_RDONLY);

@@ -60,6 +60,15 @@ struct FileStamp {
 // Throws std::system_error naming the path and the cause.
 [[nodiscard]] UniqueFd openFile(const std::string& path, int flags, mode_t mode = 0);
 [[nodiscard]] std::string readWholeFile(const std::string& path);
+
+// A file of someone else's opened for reading, with its size. Opened without
+// blocking and refused unless it is a regular file, so that a FIFO or a device
+// in its place can neither stall nor flood the reader.
+struct RegularFile {
+    UniqueFd fd;
+    uint64_t size = 0;
+};
+[[nodiscard]] RegularFile openRegularFile(const std::string& path);
 // Reads until the buffer is full or the file ends; retries after signals.
 size_t readAt(int fd, char* buffer, size_t size, int64_t offset, const std::string& pathForErrors);
 void writeAll(int fd, std::string_view bytes, const std::string& pathForErrors);
