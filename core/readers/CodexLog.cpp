@@ -5,7 +5,6 @@
 #include "core/text/ToolText.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 namespace qv::codex {
 
@@ -46,10 +45,8 @@ Head readHead(int fd, const std::string& path, std::string fallbackID, simdjson:
 
 // The last 4 MiB of the log split into lines; a first line that the window cut
 // is dropped. Nothing when no byte could be read.
-std::optional<JsonLines> readTail(int fd, const std::string& path)
+std::optional<JsonLines> readTail(int fd, int64_t size, const std::string& path)
 {
-    struct stat info {};
-    const int64_t size = ::fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
     const int64_t offset = size > tailWindow ? size - tailWindow : 0;
     JsonLines tail{PaddedBytes(static_cast<size_t>(size - offset)), {}};
     tail.bytes.setSize(readAt(fd, tail.bytes.data(), tail.bytes.capacity(), offset, path));
@@ -139,9 +136,12 @@ std::optional<ParsedLog> parseLog(const std::string& path, double stamp, const T
     std::optional<JsonLines> tail;
     Head head;
     try {
-        fd = openFile(path, O_RDONLY);
+        fd = openFile(path, O_RDONLY | O_NONBLOCK);
+        const auto size = regularFileSize(fd.get());
+        if (!size)
+            return std::nullopt;
         head = readHead(fd.get(), path, sessionIdFromFileName(fileNameOf(path)), parser);
-        tail = readTail(fd.get(), path);
+        tail = readTail(fd.get(), static_cast<int64_t>(*size), path);
     } catch (const std::system_error&) {
         return std::nullopt;
     }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace qv::transcript {
@@ -15,15 +14,6 @@ namespace {
 // one with a whole time stamp after it.
 constexpr BytePattern timestampKey{"\"timestamp\":\"", 9};
 constexpr size_t shortestStampedLine = 41;
-
-// The size of a regular file; nothing for anything else (a FIFO would block the read).
-std::optional<uint64_t> regularFileSize(int fd)
-{
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return static_cast<uint64_t>(info.st_size);
-}
 
 } // namespace
 

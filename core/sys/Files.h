@@ -57,6 +57,10 @@ struct FileStamp {
 [[nodiscard]] std::optional<std::vector<std::string>> folderEntries(const std::string& path);
 [[nodiscard]] bool isDirectory(const std::string& path);
 
+// The size of the regular file open at `fd`; nothing for anything else (a
+// FIFO named like a file would block the read, a folder cannot be read).
+[[nodiscard]] std::optional<uint64_t> regularFileSize(int fd);
+
 // Throws std::system_error naming the path and the cause.
 [[nodiscard]] UniqueFd openFile(const std::string& path, int flags, mode_t mode = 0);
 [[nodiscard]] std::string readWholeFile(const std::string& path);
