@@ -64,17 +64,6 @@ std::string fileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The last component of a folder path, trailing slashes ignored.
-std::string lastPathComponent(std::string_view path)
-{
-    const size_t end = path.find_last_not_of('/');
-    if (end == std::string_view::npos)
-        return path.empty() ? std::string() : std::string("/");
-    path = path.substr(0, end + 1);
-    const size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 std::string titleOf(const std::string& id, const TailWalk& walk, const Titles& titles)
 {
     const auto named = titles.find(id);
