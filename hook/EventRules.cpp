@@ -4,6 +4,7 @@
 #include "hook/StateDocument.h"
 #include "hook/TranscriptPeek.h"
 #include "core/text/ToolText.h"
+#include "core/sys/Files.h"
 #include "core/text/Unicode.h"
 
 #include <algorithm>
@@ -161,14 +162,7 @@ void sessionEnd(Json& root, Json& sessions, const std::string& id, double now)
 
 std::string projectName(std::string_view cwd)
 {
-    size_t end = cwd.size();
-    while (end > 0 && cwd[end - 1] == '/')
-        --end;
-    if (end == 0)
-        return cwd.empty() ? "session" : "/";
-    const size_t slash = cwd.rfind('/', end - 1);
-    const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-    return std::string(cwd.substr(start, end - start));
+    return cwd.empty() ? "session" : lastPathComponent(cwd);
 }
 
 Json newSessionRecord(const std::string& id, const std::string& cwd, double now)

@@ -39,7 +39,7 @@ std::string baseOfText(std::optional<std::string_view> text)
 Action readAction(jsonv::Element parsed)
 {
     // "name" decides whenever it is there, even when it is not text.
-    if (jsonv::member(parsed, "name"))
+    if (jsonv::hasKey(parsed, "name"))
         return Action{"Reading", baseOfText(jsonv::textAt(parsed, "name")), "doc.text"};
     return Action{"Reading", baseOfText(jsonv::textAt(parsed, "path")), "doc.text"};
 }

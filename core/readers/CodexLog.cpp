@@ -5,7 +5,6 @@
 #include "core/text/ToolText.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 namespace qv::codex {
 
@@ -46,10 +45,8 @@ Head readHead(int fd, const std::string& path, std::string fallbackID, simdjson:
 
 // The last 4 MiB of the log split into lines; a first line that the window cut
 // is dropped. Nothing when no byte could be read.
-std::optional<JsonLines> readTail(int fd, const std::string& path)
+std::optional<JsonLines> readTail(int fd, int64_t size, const std::string& path)
 {
-    struct stat info {};
-    const int64_t size = ::fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
     const int64_t offset = size > tailWindow ? size - tailWindow : 0;
     JsonLines tail{PaddedBytes(static_cast<size_t>(size - offset)), {}};
     tail.bytes.setSize(readAt(fd, tail.bytes.data(), tail.bytes.capacity(), offset, path));
@@ -65,17 +62,6 @@ std::string fileNameOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The last component of a folder path, trailing slashes ignored.
-std::string lastPathComponent(std::string_view path)
-{
-    const size_t end = path.find_last_not_of('/');
-    if (end == std::string_view::npos)
-        return path.empty() ? std::string() : std::string("/");
-    path = path.substr(0, end + 1);
-    const size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::string titleOf(const std::string& id, const TailWalk& walk, const Titles& titles)
@@ -135,13 +121,12 @@ std::string sessionIdFromFileName(std::string_view fileName)
 std::optional<ParsedLog> parseLog(const std::string& path, double stamp, const Titles& titles, double startOfToday,
                                   simdjson::dom::parser& parser)
 {
-    UniqueFd fd;
     std::optional<JsonLines> tail;
     Head head;
     try {
-        fd = openFile(path, O_RDONLY);
-        head = readHead(fd.get(), path, sessionIdFromFileName(fileNameOf(path)), parser);
-        tail = readTail(fd.get(), path);
+        const RegularFile file = openRegularFile(path);
+        head = readHead(file.fd.get(), path, sessionIdFromFileName(fileNameOf(path)), parser);
+        tail = readTail(file.fd.get(), static_cast<int64_t>(file.size), path);
     } catch (const std::system_error&) {
         return std::nullopt;
     }

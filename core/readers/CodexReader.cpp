@@ -3,7 +3,9 @@
 #include "core/readers/JsonLines.h"
 #include "core/text/ToolText.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <system_error>
 
 namespace qv {
 
@@ -19,6 +21,16 @@ bool isLogName(std::string_view name)
         return false;
     const std::string_view base = name.substr(0, name.size() - extension.size());
     return base.find('_') == std::string_view::npos;
+}
+
+// The lines of a whole regular file; anything else (a FIFO would block) throws.
+JsonLines readLines(const std::string& path)
+{
+    const RegularFile file = openRegularFile(path);
+    JsonLines lines{PaddedBytes(static_cast<size_t>(file.size)), {}};
+    lines.bytes.setSize(readAt(file.fd.get(), lines.bytes.data(), lines.bytes.capacity(), 0, path));
+    lines.lines = splitLines(lines.bytes.view());
+    return lines;
 }
 
 } // namespace
@@ -100,7 +112,7 @@ void CodexReader::loadTitles()
         return;
     std::optional<JsonLines> index;
     try {
-        index = JsonLines::of(readWholeFile(path));
+        index = readLines(path);
     } catch (const std::exception&) {
         return; // the stamp stays old, so the next scan tries again
     }

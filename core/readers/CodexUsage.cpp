@@ -41,8 +41,9 @@ UsageRow rowOf(jsonv::Element usage)
 
 std::optional<int64_t> contextWindow(jsonv::Element payload, std::optional<jsonv::Element> info)
 {
+    // The payload's key decides when it is there at all, even as null.
     std::optional<jsonv::Element> window = jsonv::member(payload, "model_context_window");
-    if (!window && info)
+    if (!jsonv::hasKey(payload, "model_context_window") && info)
         window = jsonv::member(*info, "model_context_window");
     if (!window || !window->is_number())
         return std::nullopt;

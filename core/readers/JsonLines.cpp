@@ -52,6 +52,11 @@ std::optional<Element> member(Element object, std::string_view key)
     return value;
 }
 
+bool hasKey(Element object, std::string_view key)
+{
+    return object.is_object() && object[key].error() == simdjson::SUCCESS;
+}
+
 std::optional<std::string_view> textAt(Element object, std::string_view key)
 {
     const auto value = member(object, key);

@@ -57,6 +57,8 @@ namespace jsonv {
 using Element = simdjson::dom::element;
 
 [[nodiscard]] std::optional<Element> member(Element object, std::string_view key);
+// Whether the object holds the key at all, a null value included.
+[[nodiscard]] bool hasKey(Element object, std::string_view key);
 [[nodiscard]] std::optional<std::string_view> textAt(Element object, std::string_view key);
 [[nodiscard]] std::optional<Element> objectAt(Element object, std::string_view key);
 [[nodiscard]] std::optional<simdjson::dom::array> arrayAt(Element object, std::string_view key);

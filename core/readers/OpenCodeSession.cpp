@@ -1,5 +1,6 @@
 #include "core/readers/OpenCodeSessions.h"
 
+#include "core/sys/Files.h"
 #include "core/text/Unicode.h"
 
 #include <algorithm>
@@ -7,21 +8,6 @@
 namespace qv::OpenCode {
 
 namespace {
-
-// The last component of the working directory, a trailing "/" ignored.
-std::string projectName(const std::string& directory)
-{
-    if (directory.empty())
-        return "opencode";
-    std::string_view path = directory;
-    while (path.size() > 1 && path.ends_with('/'))
-        path.remove_suffix(1);
-    const auto slash = path.rfind('/');
-    if (slash == std::string_view::npos || path.size() == 1)
-        return std::string(path);
-    return std::string(path.substr(slash + 1));
-}
-
 
 Action actionFor(AgentStatus status, std::optional<Action> chosen)
 {
@@ -69,7 +55,7 @@ AgentSession assemble(Findings findings)
     const bool waiting = session.status == AgentStatus::waiting;
     auto action = actionFor(session.status, std::move(findings.action));
     session.agent = agentName;
-    session.project = projectName(session.cwd);
+    session.project = session.cwd.empty() ? "opencode" : lastPathComponent(session.cwd);
     session.title = ToolText::clip(session.title.empty() ? "OpenCode session" : session.title, ToolText::titleLimit);
     session.actionVerb = std::move(action.verb);
     session.actionObject = std::move(action.object);

@@ -1,6 +1,7 @@
 #include "core/readers/TranscriptSummary.h"
 
 #include "core/readers/SaidText.h"
+#include "core/sys/Files.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -202,18 +203,10 @@ void Walk::addStep(const ToolText::Description& action, double at)
     m_steps.push_back(AgentStep{std::move(text), action.symbol, at});
 }
 
-std::string lastComponent(std::string_view path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    const size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1));
-}
-
 std::string Walk::projectName(std::string_view projectDir) const
 {
     if (m_cwd && !m_cwd->empty())
-        return lastComponent(*m_cwd);
+        return lastPathComponent(*m_cwd);
     // "-Users-ann-src-app" is the folder Claude Code names after /Users/ann/src/app.
     while (!projectDir.empty() && projectDir.back() == '-')
         projectDir.remove_suffix(1);

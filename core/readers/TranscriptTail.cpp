@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace qv::transcript {
@@ -16,7 +15,6 @@ namespace {
 constexpr BytePattern timestampKey{"\"timestamp\":\"", 9};
 constexpr size_t shortestStampedLine = 41;
 
-// The size of a regular file; nothing for anything else (a FIFO would block the read).
 } // namespace
 
 void Tail::restart()

@@ -145,6 +145,14 @@ void writeAll(int fd, std::string_view bytes, const std::string& pathForErrors)
     }
 }
 
+std::string lastPathComponent(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1));
+}
+
 std::string joinPath(std::string_view folder, std::string_view name)
 {
     std::string path(folder);

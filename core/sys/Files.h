@@ -83,6 +83,10 @@ void writeAll(int fd, std::string_view bytes, const std::string& pathForErrors);
 // (".zshrc") or nothing follows it.
 [[nodiscard]] std::optional<std::string_view> pathExtension(std::string_view path);
 
+// The last component of a path, trailing slashes ignored: "app" for
+// "/work/app/", "/" for the root, the empty text for the empty path.
+[[nodiscard]] std::string lastPathComponent(std::string_view path);
+
 // Whether `path` names something below `folder` by its text alone: it starts
 // with the folder and a slash, and no component after that is empty, "." or
 // "..", so it cannot climb back out.

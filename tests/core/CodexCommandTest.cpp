@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Reading", "README.md", "doc.text"},
         CommandCase{R"({"parsed_cmd":[{"type":"read","path":"src/app/main.c"}]})", "Reading", "main.c", "doc.text"},
         CommandCase{R"({"parsed_cmd":{"type":"read","name":5,"path":"src/app/main.c"}})", "Reading", "", "doc.text"},
+        CommandCase{R"({"parsed_cmd":{"type":"read","name":null,"path":"src/app/main.c"}})", "Reading", "", "doc.text"},
         CommandCase{R"({"parsed_cmd":{"type":"search","query":"retry"}})", "Searching", "\u201Cretry\u201D",
                     "magnifyingglass"},
         CommandCase{R"({"parsed_cmd":{"type":"search","query":""}})", "Searching", "", "magnifyingglass"},

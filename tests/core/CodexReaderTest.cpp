@@ -109,6 +109,18 @@ TEST_F(CodexReaderScan, OnlyLogFileNamesAreRead)
     EXPECT_THAT(scannedIDs(), ElementsAre("ok"));
 }
 
+TEST_F(CodexReaderScan, PipesNamedLikeItsFilesDoNotBlockTheScan)
+{
+    const std::filesystem::path folder = std::filesystem::path(writeLog(0, "ok.jsonl", promptLog("Go"))).parent_path();
+    ASSERT_EQ(::mkfifo((folder / "pipe.jsonl").c_str(), 0600), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder / "folder.jsonl"));
+    ASSERT_EQ(::mkfifo((dir / "session_index.jsonl").c_str(), 0600), 0);
+    for (const char* name : {"pipe.jsonl", "folder.jsonl"})
+        setModified(folder / name, clock.now() - 60);
+    EXPECT_THAT(scannedIDs(), ElementsAre("ok"));
+    EXPECT_THAT(scannedTitles(), ElementsAre("Go"));
+}
+
 TEST_F(CodexReaderScan, UnchangedFileIsNotParsedAgain)
 {
     const std::string path = writeLog(0, "s.jsonl", promptLog("Alpha prompt"));

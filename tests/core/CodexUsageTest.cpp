@@ -80,6 +80,8 @@ TEST(CodexUsage, YesterdaysUsageKeepsOnlyTheContext)
     const auto usage = usageOf({
         usageRecord(yesterday, "r1", R"({"input_tokens":5000,"output_tokens":10})"),
         event(yesterday + 1, R"({"type":"task_started","model_context_window":128000})"),
+        // The payload's own key decides even when null: the info's window is not consulted.
+        event(yesterday + 2, R"({"type":"token_count","model_context_window":null,"info":{"model_context_window":1}})"),
         // No time, or one that does not parse: never today's, but still the newest usage.
         R"({"type":"token_usage_record","payload":{"usage":{"input_tokens":6000}}})",
         R"({"timestamp":"2026-03-10T12:00:00Z","type":"token_usage_record","payload":{"usage":{"input_tokens":7000}}})",
