@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/sys/Scheduler.h"
+
+#include <QObject>
+
+namespace qv {
+
+// Runs the core's timers and posted work on Qt's event loop, so the feed
+// ticks on the main thread beside the windows.
+class QtMainLoop final : public Scheduler, public MainQueue {
+public:
+    QtMainLoop();
+    ~QtMainLoop() override;
+
+    [[nodiscard]] std::unique_ptr<Timer> repeat(double intervalSeconds, std::function<void()> action) override;
+    // Safe from any thread; the work runs on the thread that made the loop.
+    void post(std::function<void()> work) override;
+
+private:
+    QObject m_context;
+};
+
+} // namespace qv
