@@ -141,7 +141,6 @@ int runApplication(int argc, char** argv)
     const LaunchOptions& options = *parsed;
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvalent"));
     QApplication::setDesktopFileName(QStringLiteral("quorvalent"));
     QApplication::setQuitOnLastWindowClosed(false);
     QuitOnSignals quit;
