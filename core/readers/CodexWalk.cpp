@@ -41,14 +41,12 @@ Action toolCallAction(std::string_view name)
 // when the content is missing or holds anything but objects.
 std::string messageText(jsonv::Element payload)
 {
-    const auto content = jsonv::arrayAt(payload, "content");
+    const auto content = jsonv::objectsAt(payload, "content");
     if (!content)
         return {};
     std::string joined;
     bool first = true;
     for (const jsonv::Element part : *content) {
-        if (!part.is_object())
-            return {};
         if (const auto text = jsonv::textAt(part, "text")) {
             if (!first)
                 joined += "\n\n";
