@@ -116,7 +116,7 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
         feed.home = platform.home;
         feed.desktop = &platform.desktop;
         if (!demo) {
-            feed.makeWatcher = FileWatcher::factory(platform.loop);
+            feed.makeWatcher = FileWatcher::factory(platform.loop, platform.loop);
             feed.readers = liveReaders(platform.home, platform.clock);
         }
         return feed;

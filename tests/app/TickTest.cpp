@@ -75,20 +75,18 @@ TEST(Tick, ProcessScanFillsTheFeedsIdSetsAndPublishesOnChangeOnly)
 {
     AppHarness app({.launch = {.noWindow = true}});
     const double now = app.clock.now() + 31;
-    AgentSession paused = workingSession("paused", now);
-    paused.pendingBashSince = now - 30;
-    paused.pendingBashText = "rm -rf build";
-    AgentSession asking = workingSession("asking", now);
-    asking.pendingBashSince = now - 6.5;
-    asking.pendingBashText = "npm test";
-    AgentSession exactly = workingSession("exactly", now);
-    exactly.pendingBashSince = now - 6;
-    exactly.pendingBashText = "make";
-    AgentSession running = workingSession("running", now);
-    running.pendingBashSince = now - 60;
-    running.pendingBashText = "cargo build";
-    AgentSession unknown = workingSession("unknown", now);
-    unknown.pendingBashSince = now - 60;
+    // A session whose shell command has waited `ago` seconds.
+    const auto pending = [now](const std::string& id, double ago, const std::string& command) {
+        AgentSession session = workingSession(id, now);
+        session.pendingBashSince = now - ago;
+        session.pendingBashText = command;
+        return session;
+    };
+    const AgentSession paused = pending("paused", 30, "rm -rf build");
+    const AgentSession asking = pending("asking", 6.5, "npm test");
+    const AgentSession exactly = pending("exactly", 6, "make");
+    const AgentSession running = pending("running", 60, "cargo build");
+    const AgentSession unknown = pending("unknown", 60, "ls");
     app.processes.pidOf = {{"paused", 11}, {"asking", 12}, {"exactly", 13}, {"running", 14}};
     app.processes.stopped = {11};
     app.processes.runningShell = {14};
