@@ -277,14 +277,65 @@ void AppModel::setPasswordRoomText(const QString& raw)
         setPasswordRoom(*room);
 }
 
+
+namespace {
+
+QString text(const std::optional<std::string>& value)
+{
+    return value ? QString::fromStdString(*value) : QString();
+}
+
+template <typename T>
+QVariant variant(const std::optional<T>& value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+QString text(std::string_view raw)
+{
+    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+}
+
+} // namespace
+
+QVariantMap AppModel::backgroundMap() const
+{
+    const BackgroundFile& b = m_background;
+    QVariantMap map{{"mode", text(rawValue(b.mode))},
+                    {"imagePath", text(b.imagePath)},
+                    {"desktopLive", text(b.desktopLive)},
+                    {"depth", b.depth.value_or(true)},
+                    {"ownClock", variant(b.ownClock)},
+                    {"clockFont", text(b.clockFont)},
+                    {"clockWeight", variant(b.clockWeight)}};
+    map.insert("glass", b.glass ? text(rawValue(*b.glass)) : QString());
+    map.insert("layout", b.layout ? text(rawValue(*b.layout)) : QString());
+    return map;
+}
+
 QString AppModel::approvalAlertsErrorText() const
 {
-    return m_approvalAlertsError ? QString::fromStdString(*m_approvalAlertsError) : QString();
+    return text(m_approvalAlertsError);
+}
+
+QVariant AppModel::depthProgressValue() const
+{
+    return variant(m_depthProgress);
+}
+
+QString AppModel::depthForText() const
+{
+    return text(m_depthFor);
 }
 
 QString AppModel::desktopLiveNameText() const
 {
-    return m_desktopLiveName ? QString::fromStdString(*m_desktopLiveName) : QString();
+    return text(m_desktopLiveName);
+}
+
+QVariant AppModel::awayAtValue() const
+{
+    return variant(m_awayAt);
 }
 
 } // namespace qv

@@ -42,6 +42,10 @@ class AppModel : public QObject {
     Q_PROPERTY(QString desktopLiveName READ desktopLiveNameText NOTIFY desktopLiveNameChanged)
     Q_PROPERTY(bool systemClockOnSaver READ systemClockOnSaver NOTIFY systemClockOnSaverChanged)
     Q_PROPERTY(bool hasSubject READ hasSubject NOTIFY hasSubjectChanged)
+    Q_PROPERTY(QVariantMap background READ backgroundMap NOTIFY backgroundChanged)
+    Q_PROPERTY(QVariant depthProgress READ depthProgressValue NOTIFY depthProgressChanged)
+    Q_PROPERTY(QString depthFor READ depthForText NOTIFY depthForChanged)
+    Q_PROPERTY(QVariant awayAt READ awayAtValue NOTIFY awayAtChanged)
     Q_PROPERTY(bool locked READ locked NOTIFY lockedChanged)
     Q_PROPERTY(qint64 refreshCount READ refreshCount NOTIFY refreshCountChanged)
 
@@ -147,6 +151,10 @@ private:
     void setPasswordRoomText(const QString& raw);
     [[nodiscard]] QString approvalAlertsErrorText() const;
     [[nodiscard]] QString desktopLiveNameText() const;
+    [[nodiscard]] QVariantMap backgroundMap() const;
+    [[nodiscard]] QVariant depthProgressValue() const;
+    [[nodiscard]] QString depthForText() const;
+    [[nodiscard]] QVariant awayAtValue() const;
     [[nodiscard]] double now() const { return m_env.clock->now(); }
 
     AppEnvironment m_env;
