@@ -1,5 +1,7 @@
 #include "core/readers/JsonLines.h"
 
+#include "core/model/WholeNumber.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -106,12 +108,7 @@ std::optional<int64_t> truncatedInteger(Element value)
     double number = 0;
     if (value.get_double().get(number) != simdjson::SUCCESS || std::isnan(number))
         return std::nullopt;
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (number >= limit)
-        return std::numeric_limits<int64_t>::max();
-    if (number < -limit)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(std::trunc(number));
+    return truncatedInt64(number);
 }
 
 } // namespace jsonv

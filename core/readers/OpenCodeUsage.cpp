@@ -1,9 +1,9 @@
 #include "core/model/ClaudePricing.h"
+#include "core/model/WholeNumber.h"
 #include "core/readers/OpenCodeDatabase.h"
 #include "core/readers/OpenCodeSessions.h"
 
 #include <cmath>
-#include <limits>
 
 namespace qv::OpenCode {
 
@@ -35,11 +35,7 @@ int64_t count(double number)
 {
     if (!std::isfinite(number))
         return 0;
-    if (number >= 9223372036854775807.0)
-        return std::numeric_limits<int64_t>::max();
-    if (number <= -9223372036854775808.0)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(number);
+    return truncatedInt64(number);
 }
 
 int64_t count(const sqlite::Value& value)

@@ -1,9 +1,9 @@
 #include "core/sys/Clock.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 
 namespace qv {
@@ -12,24 +12,14 @@ namespace {
 // Sets the process's time zone for one test.
 class ZoneGuard {
 public:
-    explicit ZoneGuard(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (m_old)
-            ::setenv("TZ", m_old->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
+    explicit ZoneGuard(const char* zone) : m_zone("TZ", zone) { ::tzset(); }
 
 private:
-    std::optional<std::string> m_old;
+    // Declared first so that it runs after m_zone has restored TZ.
+    struct Reread {
+        ~Reread() { ::tzset(); }
+    } m_reread;
+    test::ScopedEnv m_zone;
 };
 
 TEST(SystemClockTest, LocalDaysFollowTheZone)
