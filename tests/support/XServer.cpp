@@ -33,13 +33,17 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-std::string query(const std::string& display, std::vector<std::string> arguments)
+Finished query(const std::string& display, std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), {"-display", display});
-    const Finished run = runProgram("/usr/bin/xwininfo", arguments, queryEnvironment);
-    if (exitCode(run.status) != 0)
-        throw std::runtime_error("xwininfo failed on " + display + ": " + run.output);
-    return run.output;
+    return runProgram("/usr/bin/xwininfo", arguments, queryEnvironment);
+}
+
+bool isViewable(const std::string& display, const std::string& window)
+{
+    // A window that went away since the listing fails the query: not shown.
+    const Finished run = query(display, {"-id", window});
+    return exitCode(run.status) == 0 && run.output.find("Map State: IsViewable") != std::string::npos;
 }
 
 } // namespace
@@ -67,13 +71,13 @@ std::vector<std::string> XServer::shownWindowTitles() const
 {
     // Without a window manager every top-level window is a child of the root.
     static const std::regex child(R"re(^\s+(0x[0-9a-f]+) "(.*)": \()re");
+    const Finished listing = query(m_display, {"-root", "-children"});
+    if (exitCode(listing.status) != 0)
+        throw std::runtime_error("xwininfo failed on " + m_display + ": " + listing.output);
     std::vector<std::string> titles;
-    for (const std::string& line : linesOf(query(m_display, {"-root", "-children"}))) {
+    for (const std::string& line : linesOf(listing.output)) {
         std::smatch match;
-        if (!std::regex_search(line, match, child))
-            continue;
-        const std::string state = query(m_display, {"-id", match[1].str()});
-        if (state.find("Map State: IsViewable") != std::string::npos)
+        if (std::regex_search(line, match, child) && isViewable(m_display, match[1].str()))
             titles.push_back(match[2].str());
     }
     return titles;
