@@ -1,5 +1,5 @@
 #include "hook/LinuxAwakeSystem.h"
-#include "tests/hook/Processes.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +32,8 @@ TEST(AwakeHelper, EndsByItselfWhenItsTimeRunsOut)
 TEST(AwakeHelper, EndsAtOnceOnSigterm)
 {
     test::ChildProcess helper(awakeProgram, {"-di", "-t", "300"}, test::environmentWithHome("/"));
-    ::kill(helper.pid(), SIGTERM);
     int status = 0;
-    ASSERT_TRUE(helper.waitUpTo(generous, status));
+    ASSERT_TRUE(helper.terminate(generous, status));
     EXPECT_TRUE(exitedCleanly(status) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM));
 }
 

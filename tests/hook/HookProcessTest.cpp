@@ -1,8 +1,8 @@
 #include "core/sys/Files.h"
 #include "hook/AwakeRecord.h"
 #include "hook/LinuxAwakeSystem.h"
-#include "tests/hook/Processes.h"
 #include "tests/hook/EventText.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +21,7 @@ using Json = nlohmann::json;
 const std::string hookProgram = QV_HOOK_PROGRAM;
 const std::string awakeProgram = QV_AWAKE_PROGRAM;
 
-int exitCode(int status)
-{
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test::exitCode;
 
 mode_t modeOf(const std::string& path)
 {

@@ -4,17 +4,13 @@
 #include "hook/ScreenSaverProbe.h"
 #include "tests/hook/EventText.h"
 #include "tests/hook/FakeDesktopBus.h"
-#include "tests/hook/Processes.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <functional>
 #include <sys/wait.h>
-#include <thread>
 
 namespace qv {
 namespace {
@@ -39,17 +35,6 @@ TEST(SessionBus, DesktopServicesOnAPrivateBus)
                                                 environment);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
     EXPECT_EQ(run.output.find("[  SKIPPED ]"), std::string::npos) << run.output;
-}
-
-bool eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(generous);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 class InsideSessionBus : public testing::Test {
@@ -86,16 +71,15 @@ TEST_F(InsideSessionBus, TheProbeAsksTheScreenSaver)
 TEST_F(InsideSessionBus, TheHelperHoldsBothBlocksUntilSigterm)
 {
     test::ChildProcess helper(awakeProgram, {"-di", "-t", "300"}, environment("/"));
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(test::eventually([&] {
         const auto seen = desktop->seen();
         return seen.sleepBlocks.size() == 1 && seen.displayCookies.size() == 1;
-    }));
+    }, generous));
     EXPECT_EQ(desktop->seen().sleepBlocks[0], "idle:sleep");
     EXPECT_FALSE(desktop->sleepBlockReleased());
 
-    ::kill(helper.pid(), SIGTERM);
     int status = 0;
-    ASSERT_TRUE(helper.waitUpTo(generous, status));
+    ASSERT_TRUE(helper.terminate(generous, status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(desktop->seen().displayReleases, desktop->seen().displayCookies);
     EXPECT_TRUE(desktop->sleepBlockReleased());
@@ -122,7 +106,7 @@ TEST_F(InsideSessionBus, TheHookKeepsTheDisplayAwakeWhileTheScreenSaverRuns)
     ASSERT_EQ(run(test::hookEvent("UserPromptSubmit", "s", R"("prompt":"Go")")), 0);
     const AwakeRecord record = parseAwakeRecord(home.read(".quorvalent/caffeinate.pid"));
     EXPECT_EQ(record.flags, "di");
-    ASSERT_TRUE(eventually([&] { return desktop->seen().displayCookies.size() == 1; }));
+    ASSERT_TRUE(test::eventually([&] { return desktop->seen().displayCookies.size() == 1; }, generous));
 
     // The answer is kept for a few seconds: the next event does not ask again.
     ASSERT_EQ(run(test::hookEvent("PreToolUse", "s", R"("tool_name":"Read")")), 0);
@@ -130,7 +114,7 @@ TEST_F(InsideSessionBus, TheHookKeepsTheDisplayAwakeWhileTheScreenSaverRuns)
 
     ASSERT_EQ(run(test::hookEvent("Stop", "s")), 0);
     EXPECT_TRUE(test::processEnds(record.pid, generous));
-    EXPECT_TRUE(eventually([&] { return desktop->seen().displayReleases.size() == 1; }));
+    EXPECT_TRUE(test::eventually([&] { return desktop->seen().displayReleases.size() == 1; }, generous));
 }
 
 } // namespace

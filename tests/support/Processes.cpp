@@ -1,5 +1,6 @@
-#include "tests/hook/Processes.h"
+#include "tests/support/Processes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -28,13 +29,17 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
     return list;
 }
 
-void drain(int fd, std::string& into)
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineAfter(double seconds)
 {
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            into.append(chunk, static_cast<size_t>(n));
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+int millisecondsUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 } // namespace
@@ -58,10 +63,13 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_destroy(&files);
     ::close(input[0]);
     ::close(output[1]);
+    if (rc != 0) {
+        ::close(input[1]);
+        ::close(output[0]);
+        throw std::runtime_error("cannot start " + program);
+    }
     m_input = input[1];
     m_outputPipe = output[0];
-    if (rc != 0)
-        throw std::runtime_error("cannot start " + program);
 }
 
 ChildProcess::~ChildProcess()
@@ -97,7 +105,8 @@ int ChildProcess::wait()
         ::close(m_input);
         m_input = -1;
     }
-    drain(m_outputPipe, m_output);
+    while (m_outputPipe >= 0)
+        readOutput(-1);
     int status = 0;
     while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -107,16 +116,70 @@ int ChildProcess::wait()
 
 bool ChildProcess::waitUpTo(double seconds, int& status)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto deadline = deadlineAfter(seconds);
+    while (Clock::now() < deadline) {
         const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
         if (done == m_pid) {
             m_reaped = true;
+            readAvailableOutput();
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        readOutput(10);
     }
     return false;
+}
+
+bool ChildProcess::terminate(double seconds, int& status)
+{
+    ::kill(m_pid, SIGTERM);
+    return waitUpTo(seconds, status);
+}
+
+bool ChildProcess::waitForOutput(std::string_view text, double seconds)
+{
+    return waitForOutput([text](const std::string& output) { return output.find(text) != std::string::npos; },
+                         seconds);
+}
+
+bool ChildProcess::waitForOutput(const std::function<bool(const std::string&)>& complete, double seconds)
+{
+    const auto deadline = deadlineAfter(seconds);
+    while (!complete(m_output)) {
+        if (m_outputPipe < 0 || Clock::now() >= deadline)
+            return false;
+        readOutput(std::min(millisecondsUntil(deadline), 100));
+    }
+    return true;
+}
+
+size_t ChildProcess::readOutput(int milliseconds)
+{
+    if (m_outputPipe < 0) {
+        if (milliseconds > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return 0;
+    }
+    pollfd readable{m_outputPipe, POLLIN, 0};
+    const int ready = ::poll(&readable, 1, milliseconds);
+    if (ready <= 0)
+        return 0; // nothing within the time, or a signal: the caller asks again
+    char chunk[4096];
+    const ssize_t n = ::read(m_outputPipe, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR)
+        return 0;
+    if (n <= 0) {
+        ::close(m_outputPipe);
+        m_outputPipe = -1;
+        return 0;
+    }
+    m_output.append(chunk, static_cast<size_t>(n));
+    return static_cast<size_t>(n);
+}
+
+void ChildProcess::readAvailableOutput()
+{
+    while (m_outputPipe >= 0 && readOutput(0) > 0) {
+    }
 }
 
 Finished runProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -126,6 +189,11 @@ Finished runProgram(const std::string& program, const std::vector<std::string>& 
     child.send(input);
     const int status = child.wait();
     return Finished{status, child.output()};
+}
+
+int exitCode(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> environmentWithHome(const std::string& home)
@@ -142,6 +210,17 @@ bool processEnds(pid_t pid, double seconds)
     const int ready = ::poll(&exited, 1, static_cast<int>(seconds * 1000));
     ::close(handle);
     return ready == 1;
+}
+
+bool eventually(const std::function<bool()>& condition, double seconds)
+{
+    const auto deadline = deadlineAfter(seconds);
+    while (!condition()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 } // namespace qv::test

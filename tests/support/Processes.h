@@ -1,12 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
 namespace qv::test {
 
-// A program started by a test with its input on a pipe and its output kept.
+// A program started by a test with its input on a pipe and its output
+// (standard output and error together) kept.
 class ChildProcess {
 public:
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
@@ -20,11 +23,24 @@ public:
     void send(const std::string& bytes);
     // Waits for the exit and returns the wait status; reads what it printed.
     int wait();
-    // The wait status once it exited by itself or failed to within the bound.
+    // The wait status once it exited by itself or failed to within the bound;
+    // what it printed meanwhile is read as it comes, so a chatty child never
+    // blocks on a full pipe.
     [[nodiscard]] bool waitUpTo(double seconds, int& status);
+    // Sends SIGTERM and waits up to the bound as waitUpTo does.
+    [[nodiscard]] bool terminate(double seconds, int& status);
+    // Whether the output came to hold the text within the bound; false early
+    // when the child closed its output without printing it.
+    [[nodiscard]] bool waitForOutput(std::string_view text, double seconds);
+    [[nodiscard]] bool waitForOutput(const std::function<bool(const std::string&)>& complete, double seconds);
     [[nodiscard]] const std::string& output() const { return m_output; }
 
 private:
+    // Reads what arrives within the time (-1: until something does), closing
+    // the pipe at its end; the count of bytes read.
+    size_t readOutput(int milliseconds);
+    void readAvailableOutput();
+
     pid_t m_pid = -1;
     int m_input = -1;
     int m_outputPipe = -1;
@@ -40,10 +56,16 @@ struct Finished {
 [[nodiscard]] Finished runProgram(const std::string& program, const std::vector<std::string>& arguments,
                                   const std::vector<std::string>& environment, const std::string& input = "");
 
+// The exit code of a wait status, or -1 when the process did not exit by itself.
+[[nodiscard]] int exitCode(int status);
+
 // HOME and a PATH, and nothing of the test's own session (no bus addresses).
 [[nodiscard]] std::vector<std::string> environmentWithHome(const std::string& home);
 
 // Whether the process with this id has gone, waiting up to the bound for it.
 [[nodiscard]] bool processEnds(pid_t pid, double seconds);
+
+// Whether the condition came true within the bound, checked every 10 ms.
+[[nodiscard]] bool eventually(const std::function<bool()>& condition, double seconds);
 
 } // namespace qv::test

@@ -1,0 +1,249 @@
+#include "tests/support/PrivateBus.h"
+#include "tests/support/Processes.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv {
+namespace {
+
+const std::string appProgram = QV_APP_PROGRAM;
+
+// Bounds that only keep a broken application from stalling the run; a
+// loaded machine may need seconds to load the QML of the first window.
+constexpr double startBound = 20;
+constexpr double quitBound = 5;
+// How long a started copy must keep running by itself.
+constexpr double stayUp = 2;
+
+constexpr const char* previewTitle = "Quorvalent Preview";
+constexpr const char* settingsTitle = "Quorvalent";
+constexpr const char* recapTitle = "While you were away";
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Signals the application and expects it to leave by itself with status 0.
+testing::AssertionResult quitsOnSigterm(test::ChildProcess& app)
+{
+    int status = 0;
+    if (!app.terminate(quitBound, status))
+        return testing::AssertionFailure() << "still running " << quitBound << " s after SIGTERM:\n" << app.output();
+    if (test::exitCode(status) != 0)
+        return testing::AssertionFailure() << "wait status " << status << ":\n" << app.output();
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult keepsRunning(test::ChildProcess& app)
+{
+    int status = 0;
+    if (app.waitUpTo(stayUp, status))
+        return testing::AssertionFailure() << "left by itself with wait status " << status << ":\n" << app.output();
+    return testing::AssertionSuccess();
+}
+
+// What the application finds around it: a display or none, a session bus,
+// one that leads nowhere, or none.
+struct Surroundings {
+    std::optional<std::string> display;
+    std::optional<std::string> busAddress;
+};
+
+// Each test has its own X server, session bus and home folders; the
+// application's log lines reach its standard error when there is no journal.
+class AppProcess : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::access("/run/systemd/journal/socket", W_OK) == 0)
+            GTEST_SKIP() << "the application logs to the journal here, so its log lines are not on its output";
+        folder.makeFolder("home");
+        folder.makeFolder("runtime");
+        ::chmod((folder / "runtime").c_str(), 0700);
+    }
+
+    [[nodiscard]] Surroundings desktop() const { return {x.display(), bus.address()}; }
+
+    // The application finds its home in the password database, not in HOME:
+    // these tests start it only with --demo, which writes nothing there.
+    std::vector<std::string> environment(const Surroundings& around) const
+    {
+        std::vector<std::string> list{
+            "PATH=/usr/bin:/bin",
+            "LANG=C.UTF-8",
+            "HOME=" + folder / "home",
+            "XDG_CONFIG_HOME=" + folder / "config",
+            "XDG_CACHE_HOME=" + folder / "cache",
+            "XDG_DATA_HOME=" + folder / "data",
+            "XDG_RUNTIME_DIR=" + folder / "runtime",
+            // Fingerprint and power queries find no system bus, as in CI.
+            "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + folder / "no-system-bus",
+        };
+        if (around.display) {
+            list.push_back("DISPLAY=" + *around.display);
+            list.push_back("QT_QPA_PLATFORM=xcb");
+        } else {
+            list.push_back("QT_QPA_PLATFORM=offscreen");
+        }
+        if (around.busAddress)
+            list.push_back("DBUS_SESSION_BUS_ADDRESS=" + *around.busAddress);
+        return list;
+    }
+
+    [[nodiscard]] std::unique_ptr<test::ChildProcess> launch(const std::vector<std::string>& arguments,
+                                                             const Surroundings& around) const
+    {
+        return std::make_unique<test::ChildProcess>(appProgram, arguments, environment(around));
+    }
+
+    [[nodiscard]] bool showsWithin(const std::string& title, double seconds) const
+    {
+        return test::eventually([&] { return x.shows(title); }, seconds);
+    }
+
+    test::TempDir folder;
+    test::XServer x;
+    test::PrivateBus bus;
+};
+
+struct StartCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> shown;
+    std::vector<std::string> hidden;
+};
+
+void PrintTo(const StartCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AppStart : public AppProcess, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(AppStart, RunsUntilSigterm)
+{
+    const StartCase& c = GetParam();
+    const auto app = launch(c.arguments, desktop());
+    ASSERT_TRUE(app->waitForOutput("Launched", startBound)) << app->output();
+    for (const std::string& title : c.shown)
+        EXPECT_TRUE(showsWithin(title, startBound)) << title << "\n" << app->output();
+    EXPECT_TRUE(keepsRunning(*app));
+    // Every window start-up queues has been shown by now.
+    for (const std::string& title : c.hidden)
+        EXPECT_FALSE(x.shows(title)) << title;
+    EXPECT_TRUE(quitsOnSigterm(*app));
+    EXPECT_EQ(app->output().find("] error:"), std::string::npos) << app->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, AppStart,
+    testing::Values(StartCase{"DemoWithoutWindow", {"--demo", "--no-window"}, {previewTitle}, {settingsTitle}},
+                    StartCase{"DemoPreview", {"--demo", "--preview"}, {previewTitle, settingsTitle}, {}},
+                    StartCase{"DemoRecap", {"--demo", "--no-window", "--show-recap"}, {previewTitle, recapTitle},
+                              {settingsTitle}}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+struct SecondLaunchCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string command; // as the first copy logs it
+    std::string window;  // the window the command opens
+};
+
+void PrintTo(const SecondLaunchCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SecondLaunch : public AppProcess, public testing::WithParamInterface<SecondLaunchCase> {};
+
+TEST_P(SecondLaunch, HandsItsCommandToTheFirstAndExits)
+{
+    const SecondLaunchCase& c = GetParam();
+    const auto first = launch({"--demo", "--no-window"}, desktop());
+    ASSERT_TRUE(first->waitForOutput("Launched", startBound)) << first->output();
+    ASSERT_TRUE(showsWithin(previewTitle, startBound)) << first->output();
+    ASSERT_FALSE(x.shows(c.window));
+
+    const auto second = launch(c.arguments, desktop());
+    int status = 0;
+    ASSERT_TRUE(second->waitUpTo(startBound, status)) << "the second launch keeps running:\n" << second->output();
+    EXPECT_EQ(test::exitCode(status), 0) << second->output();
+    EXPECT_EQ(second->output().find("Launched"), std::string::npos) << second->output();
+
+    EXPECT_TRUE(first->waitForOutput("Command from another launch: " + c.command, startBound)) << first->output();
+    EXPECT_TRUE(showsWithin(c.window, startBound)) << c.window;
+    EXPECT_TRUE(quitsOnSigterm(*first));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SecondLaunch,
+    testing::Values(SecondLaunchCase{"Plain", {}, "[]", settingsTitle},
+                    SecondLaunchCase{"Preview", {"--preview"}, "[--preview]", settingsTitle},
+                    // The switches arrive in one order whatever order they were given in.
+                    SecondLaunchCase{"Recap", {"--show-recap", "--no-window"}, "[--no-window --show-recap]", recapTitle}),
+    [](const testing::TestParamInfo<SecondLaunchCase>& info) { return std::string(info.param.name); });
+
+// A copy that quit gave up the name with its connection: the next launch
+// runs by itself instead of handing its command to nobody.
+TEST_F(AppProcess, TheLaunchAfterAQuitRunsItself)
+{
+    const auto first = launch({"--demo", "--no-window"}, desktop());
+    ASSERT_TRUE(first->waitForOutput("Launched", startBound)) << first->output();
+    ASSERT_TRUE(quitsOnSigterm(*first));
+
+    const auto next = launch({"--demo", "--no-window"}, desktop());
+    ASSERT_TRUE(next->waitForOutput("Launched", startBound)) << next->output();
+    EXPECT_TRUE(showsWithin(previewTitle, startBound)) << next->output();
+    EXPECT_TRUE(quitsOnSigterm(*next));
+}
+
+struct NoBusCase {
+    const char* name;
+    bool withDisplay;
+    bool withDeadAddress;
+};
+
+void PrintTo(const NoBusCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WithoutSessionBus : public AppProcess, public testing::WithParamInterface<NoBusCase> {};
+
+TEST_P(WithoutSessionBus, StartsAnywayAndSaysSoOnce)
+{
+    const NoBusCase& c = GetParam();
+    Surroundings around;
+    if (c.withDisplay)
+        around.display = x.display();
+    if (c.withDeadAddress)
+        around.busAddress = "unix:path=" + folder / "no-session-bus";
+    const auto app = launch({"--demo", "--no-window"}, around);
+    ASSERT_TRUE(app->waitForOutput("Launched", startBound)) << app->output();
+    EXPECT_TRUE(keepsRunning(*app));
+    EXPECT_TRUE(quitsOnSigterm(*app));
+    EXPECT_EQ(occurrences(app->output(), "No session bus"), 1u) << app->output();
+}
+
+// Without an address and with a display, the bus library would start a bus
+// of its own for the display; without a display it cannot.
+INSTANTIATE_TEST_SUITE_P(Surroundings, WithoutSessionBus,
+                         testing::Values(NoBusCase{"AddressLeadsNowhere", true, true},
+                                         NoBusCase{"NoAddressNoDisplay", false, false}),
+                         [](const testing::TestParamInfo<NoBusCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tests/support/Processes.h"
+
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+// An X server of a test's own (Xvfb) on the first free display, so that
+// windows can be shown where there is no desktop and never on the user's.
+class XServer {
+public:
+    XServer(); // throws when the server does not come up
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    ~XServer();
+
+    // ":N", for DISPLAY.
+    [[nodiscard]] const std::string& display() const { return m_display; }
+    // The titles of the top-level windows mapped on the screen now.
+    [[nodiscard]] std::vector<std::string> shownWindowTitles() const;
+    // Whether a window with this title is mapped. Qt appends the application's
+    // display name to a title that differs from it ("Title — App"); that
+    // counts as the same title.
+    [[nodiscard]] bool shows(const std::string& title) const;
+
+private:
+    ChildProcess m_server;
+    std::string m_display;
+};
+
+} // namespace qv::test
