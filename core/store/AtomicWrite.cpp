@@ -57,9 +57,13 @@ private:
 
 } // namespace
 
-void writeFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options)
+void writeFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options,
+                         std::optional<FileOwner> owner)
 {
     TemporaryFile temporary(path);
+    // The owner first: changing it clears set-id bits that the mode may carry.
+    if (owner && ::fchown(temporary.fd().get(), owner->user, owner->group) != 0)
+        throwSystemError(errno, "cannot set the owner of", temporary.path());
     if (::fchmod(temporary.fd().get(), options.mode) != 0)
         throwSystemError(errno, "cannot set the mode of", temporary.path());
     writeAll(temporary.fd().get(), bytes, temporary.path());

@@ -1,5 +1,5 @@
 #include "hook/LinuxAwakeSystem.h"
-#include "tests/hook/Processes.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/sys/Files.h"
 #include "hook/AwakeRecord.h"
 #include "hook/LinuxAwakeSystem.h"
-#include "tests/hook/Processes.h"
+#include "tests/support/Processes.h"
 #include "tests/hook/EventText.h"
 #include "tests/support/TempDir.h"
 

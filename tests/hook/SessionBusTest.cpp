@@ -4,7 +4,7 @@
 #include "hook/ScreenSaverProbe.h"
 #include "tests/hook/EventText.h"
 #include "tests/hook/FakeDesktopBus.h"
-#include "tests/hook/Processes.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

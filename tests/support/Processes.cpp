@@ -1,4 +1,4 @@
-#include "tests/hook/Processes.h"
+#include "tests/support/Processes.h"
 
 #include <cerrno>
 #include <chrono>
