@@ -36,7 +36,7 @@ ProcTable AgentControl::table()
         const auto stat = m_procFs.stat(pid);
         if (!stat)
             continue; // gone since the listing
-        const Incarnation process{pid, stat->startTime};
+        const Incarnation process{pid, stat->startTime, stat->name};
         const auto cached = m_argsCache.find(process);
         const std::optional<Known> facts = cached != m_argsCache.end() ? cached->second : known(process);
         if (!facts)
@@ -49,14 +49,14 @@ ProcTable AgentControl::table()
     return rows;
 }
 
-// Read once in a process's life; nothing when the id was handed on meanwhile,
-// so that one process's arguments never go with another's start time.
+// Nothing when the process changed meanwhile, so that one program's arguments
+// never go with another's start time or name.
 std::optional<AgentControl::Known> AgentControl::known(const Incarnation& process) const
 {
     std::string args = m_procFs.commandLine(process.pid).value_or("");
     const auto uids = m_procFs.uids(process.pid);
     const auto stat = m_procFs.stat(process.pid);
-    if (!uids || !stat || stat->startTime != process.startTime)
+    if (!uids || !stat || stat->startTime != process.startTime || stat->name != process.name)
         return std::nullopt;
     return Known{std::move(args), uids->real};
 }

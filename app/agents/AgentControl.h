@@ -51,9 +51,11 @@ public:
     Signalled resume(int32_t pid, const ProcTable& table);
 
 private:
+    // One process between two program starts.
     struct Incarnation {
         int32_t pid = 0;
         uint64_t startTime = 0;
+        std::string name;
 
         auto operator<=>(const Incarnation&) const = default;
     };
@@ -73,8 +75,10 @@ private:
 
     ProcFs m_procFs;
     std::unique_ptr<ProcessSignals> m_signals;
-    // Read once per process: a later process with the same id has another
-    // start time, so it never inherits a stale command line.
+    // Read once per process and program: a later process with the same id has
+    // another start time, and a process that starts another program (a shell
+    // forked by the agent for a command) mostly another name, so neither keeps
+    // a stale command line.
     std::map<Incarnation, Known> m_argsCache;
     std::map<int32_t, Root> m_roots;
 };

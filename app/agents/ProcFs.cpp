@@ -55,8 +55,9 @@ std::string joinedArguments(std::string_view area)
 
 std::optional<ProcStat> parseProcStat(std::string_view line)
 {
+    const size_t open = line.find('(');
     const size_t close = line.rfind(')');
-    if (close == std::string_view::npos)
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
         return std::nullopt;
     const std::vector<std::string_view> after = fields(line.substr(close + 1));
     // state, ppid, then 17 more up to the start time
@@ -67,7 +68,7 @@ std::optional<ProcStat> parseProcStat(std::string_view line)
     const auto startTime = number<uint64_t>(after[startTimeField]);
     if (!ppid || !startTime)
         return std::nullopt;
-    return ProcStat{after[0][0], *ppid, *startTime};
+    return ProcStat{after[0][0], *ppid, *startTime, std::string(line.substr(open + 1, close - open - 1))};
 }
 
 std::vector<int32_t> ProcFs::pids() const

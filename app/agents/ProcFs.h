@@ -13,6 +13,7 @@ struct ProcStat {
     char state = 0; // the kernel's one-letter run state
     int32_t ppid = 0;
     uint64_t startTime = 0; // clock ticks since boot
+    std::string name;       // the program's name, which changes when it starts another program
 
     bool operator==(const ProcStat&) const = default;
 };

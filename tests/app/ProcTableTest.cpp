@@ -65,6 +65,9 @@ TEST_F(ProcTableTest, ACommandLineIsReadOncePerProcessLife)
     // The same process changed its arguments: the first reading stays.
     proc.write(40, "cmdline", std::string("renamed") + '\0');
     EXPECT_EQ(row(40).args, "codex");
+    // It started another program: the new arguments are read.
+    proc.put({.pid = 40, .args = {"bash", "-c", "make"}, .startTime = 100, .name = "bash"});
+    EXPECT_EQ(row(40).args, "bash -c make");
     // Another process was given the id: its own arguments are read.
     proc.put({.pid = 40, .args = {"opencode"}, .startTime = 200});
     EXPECT_EQ(row(40).args, "opencode");
