@@ -1,5 +1,7 @@
 #include "app/agents/AgentKind.h"
 
+#include "core/model/AsciiText.h"
+
 #include <array>
 #include <vector>
 
@@ -11,17 +13,7 @@ namespace {
 // ("node /usr/lib/…/claude") names itself second.
 std::vector<std::string_view> firstTwoTokens(std::string_view commandLine)
 {
-    std::vector<std::string_view> tokens;
-    while (tokens.size() < 2 && !commandLine.empty()) {
-        const size_t start = commandLine.find_first_not_of(' ');
-        if (start == std::string_view::npos)
-            break;
-        commandLine.remove_prefix(start);
-        const size_t end = std::min(commandLine.find(' '), commandLine.size());
-        tokens.push_back(commandLine.substr(0, end));
-        commandLine.remove_prefix(end);
-    }
-    return tokens;
+    return splitWords(commandLine, " ", 2);
 }
 
 bool runs(const std::vector<std::string_view>& tokens, std::string_view name)

@@ -1,5 +1,6 @@
 #include "app/agents/ProcFs.h"
 
+#include "core/model/AsciiText.h"
 #include "core/sys/Files.h"
 
 #include <algorithm>
@@ -20,20 +21,10 @@ std::optional<Number> number(std::string_view text)
     return value;
 }
 
-// Fields separated by blanks or tabs, empty ones dropped.
+// The kernel separates the fields of its lines with blanks or tabs.
 std::vector<std::string_view> fields(std::string_view text)
 {
-    std::vector<std::string_view> list;
-    while (!text.empty()) {
-        const size_t start = text.find_first_not_of(" \t\n");
-        if (start == std::string_view::npos)
-            break;
-        text.remove_prefix(start);
-        const size_t end = std::min(text.find_first_of(" \t\n"), text.size());
-        list.push_back(text.substr(0, end));
-        text.remove_prefix(end);
-    }
-    return list;
+    return splitWords(text, " \t\n");
 }
 
 std::string joinedArguments(std::string_view area)

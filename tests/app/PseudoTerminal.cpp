@@ -1,6 +1,7 @@
 #include "tests/app/PseudoTerminal.h"
 
 #include "tests/app/RealProcesses.h"
+#include "tests/support/Processes.h"
 
 #include <chrono>
 #include <csignal>
@@ -14,19 +15,6 @@
 #include <unistd.h>
 
 namespace qv::test {
-
-namespace {
-
-std::vector<char*> pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> list;
-    for (std::string& text : texts)
-        list.push_back(text.data());
-    list.push_back(nullptr);
-    return list;
-}
-
-} // namespace
 
 PseudoTerminal::PseudoTerminal(const std::string& program, const std::vector<std::string>& argv,
                                const std::vector<std::string>& environment)
@@ -47,8 +35,8 @@ PseudoTerminal::PseudoTerminal(const std::string& program, const std::vector<std
     posix_spawn_file_actions_adddup2(&files, 0, 2);
     std::vector<std::string> arguments = argv;
     std::vector<std::string> variables = environment;
-    const int rc = ::posix_spawn(&m_leader, program.c_str(), &files, &attributes, pointers(arguments).data(),
-                                 pointers(variables).data());
+    const int rc = ::posix_spawn(&m_leader, program.c_str(), &files, &attributes, argumentPointers(arguments).data(),
+                                 argumentPointers(variables).data());
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     if (rc != 0)

@@ -2,6 +2,7 @@
 #include "app/agents/ProcessTree.h"
 #include "tests/app/RealProcesses.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,7 +11,9 @@
 namespace qv {
 namespace {
 
-const std::string id = "5e55a0c1-0000-4000-8000-00000000c0de";
+// Of this test process alone: tests running at the same time see each
+// other's agents.
+const std::string id = fmt::format("5e55a0c1-0000-4000-8000-{:012x}", ::getpid());
 
 // A shell named like Claude Code with the given commands as its children.
 std::vector<std::string> agentShell(const std::string& children)
@@ -36,7 +39,7 @@ protected:
                    });
         });
         EXPECT_TRUE(started);
-        EXPECT_EQ(control.processes({}, control.table()), (std::map<std::string, int32_t>{{id, agent.pid()}}));
+        EXPECT_EQ(control.processes({}, control.table())[id], agent.pid());
         return tree;
     }
 

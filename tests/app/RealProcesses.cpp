@@ -4,14 +4,12 @@
 #include "app/agents/ProcessTree.h"
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -41,17 +39,6 @@ bool claimNextPid(pid_t wanted)
 
 } // namespace
 
-bool waitFor(const std::function<bool()>& condition, double seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 void killTree(pid_t root)
 {
     std::vector<int32_t> tree = processTree(root, realTable());
@@ -70,16 +57,12 @@ NamedProcess::NamedProcess(const std::string& program, std::vector<std::string> 
 {
     if (wantedPid > 0 && !claimNextPid(wantedPid))
         throw std::runtime_error("cannot choose the next process id");
-    std::vector<char*> pointers;
-    for (std::string& arg : argv)
-        pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&files, 1, 2);
-    const int rc = ::posix_spawn(&m_pid, program.c_str(), &files, nullptr, pointers.data(), environ);
+    const int rc = ::posix_spawn(&m_pid, program.c_str(), &files, nullptr, argumentPointers(argv).data(), environ);
     posix_spawn_file_actions_destroy(&files);
     if (rc != 0)
         throw std::runtime_error("cannot start " + program);

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "app/agents/AgentControl.h"
+#include "tests/support/Processes.h"
 
-#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace qv::test {
-
-// Whether the condition holds within the bound, asking every 10 ms.
-[[nodiscard]] bool waitFor(const std::function<bool()>& condition, double seconds = 10);
 
 // Kills a process and every descendant the table shows, the descendants first.
 void killTree(pid_t root);

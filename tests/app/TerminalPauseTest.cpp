@@ -3,14 +3,18 @@
 #include "tests/app/RealProcesses.h"
 #include "tests/support/TempDir.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <unistd.h>
 
 namespace qv {
 namespace {
 
-const std::string id = "7e2a11a1-0000-4000-8000-0000000a9e17";
+// Of this test process alone: tests running at the same time see each
+// other's agents.
+const std::string id = fmt::format("7e2a11a1-0000-4000-8000-{:012x}", ::getpid());
 
 // Like an agent in a terminal: keys one by one without echo, a line of output
 // every tenth of a second, and the terminal read between them.

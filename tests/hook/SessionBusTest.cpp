@@ -9,12 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <functional>
 #include <sys/wait.h>
-#include <thread>
 
 namespace qv {
 namespace {
@@ -39,17 +36,6 @@ TEST(SessionBus, DesktopServicesOnAPrivateBus)
                                                 environment);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
     EXPECT_EQ(run.output.find("[  SKIPPED ]"), std::string::npos) << run.output;
-}
-
-bool eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(generous);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 class InsideSessionBus : public testing::Test {
@@ -86,10 +72,12 @@ TEST_F(InsideSessionBus, TheProbeAsksTheScreenSaver)
 TEST_F(InsideSessionBus, TheHelperHoldsBothBlocksUntilSigterm)
 {
     test::ChildProcess helper(awakeProgram, {"-di", "-t", "300"}, environment("/"));
-    ASSERT_TRUE(eventually([&] {
-        const auto seen = desktop->seen();
-        return seen.sleepBlocks.size() == 1 && seen.displayCookies.size() == 1;
-    }));
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            const auto seen = desktop->seen();
+            return seen.sleepBlocks.size() == 1 && seen.displayCookies.size() == 1;
+        },
+        generous));
     EXPECT_EQ(desktop->seen().sleepBlocks[0], "idle:sleep");
     EXPECT_FALSE(desktop->sleepBlockReleased());
 
@@ -122,7 +110,7 @@ TEST_F(InsideSessionBus, TheHookKeepsTheDisplayAwakeWhileTheScreenSaverRuns)
     ASSERT_EQ(run(test::hookEvent("UserPromptSubmit", "s", R"("prompt":"Go")")), 0);
     const AwakeRecord record = parseAwakeRecord(home.read(".quorvalent/caffeinate.pid"));
     EXPECT_EQ(record.flags, "di");
-    ASSERT_TRUE(eventually([&] { return desktop->seen().displayCookies.size() == 1; }));
+    ASSERT_TRUE(test::waitFor([&] { return desktop->seen().displayCookies.size() == 1; }, generous));
 
     // The answer is kept for a few seconds: the next event does not ask again.
     ASSERT_EQ(run(test::hookEvent("PreToolUse", "s", R"("tool_name":"Read")")), 0);
@@ -130,7 +118,7 @@ TEST_F(InsideSessionBus, TheHookKeepsTheDisplayAwakeWhileTheScreenSaverRuns)
 
     ASSERT_EQ(run(test::hookEvent("Stop", "s")), 0);
     EXPECT_TRUE(test::processEnds(record.pid, generous));
-    EXPECT_TRUE(eventually([&] { return desktop->seen().displayReleases.size() == 1; }));
+    EXPECT_TRUE(test::waitFor([&] { return desktop->seen().displayReleases.size() == 1; }, generous));
 }
 
 } // namespace

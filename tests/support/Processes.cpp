@@ -19,15 +19,6 @@ namespace qv::test {
 
 namespace {
 
-std::vector<char*> pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> list;
-    for (std::string& text : texts)
-        list.push_back(text.data());
-    list.push_back(nullptr);
-    return list;
-}
-
 void drain(int fd, std::string& into)
 {
     char chunk[4096];
@@ -54,7 +45,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = environment;
-    const int rc = ::posix_spawn(&m_pid, program.c_str(), &files, nullptr, pointers(argv).data(), pointers(envp).data());
+    const int rc = ::posix_spawn(&m_pid, program.c_str(), &files, nullptr, argumentPointers(argv).data(), argumentPointers(envp).data());
     posix_spawn_file_actions_destroy(&files);
     ::close(input[0]);
     ::close(output[1]);
@@ -131,6 +122,26 @@ Finished runProgram(const std::string& program, const std::vector<std::string>& 
 std::vector<std::string> environmentWithHome(const std::string& home)
 {
     return {"HOME=" + home, "PATH=/usr/bin:/bin"};
+}
+
+std::vector<char*> argumentPointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> list;
+    for (std::string& text : texts)
+        list.push_back(text.data());
+    list.push_back(nullptr);
+    return list;
+}
+
+bool waitFor(const std::function<bool()>& condition, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 bool processEnds(pid_t pid, double seconds)

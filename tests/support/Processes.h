@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -42,6 +43,12 @@ struct Finished {
 
 // HOME and a PATH, and nothing of the test's own session (no bus addresses).
 [[nodiscard]] std::vector<std::string> environmentWithHome(const std::string& home);
+
+// The argv or envp form of the texts; points into them.
+[[nodiscard]] std::vector<char*> argumentPointers(std::vector<std::string>& texts);
+
+// Whether the condition holds within the bound, asking every 10 ms.
+[[nodiscard]] bool waitFor(const std::function<bool()>& condition, double seconds = 10);
 
 // Whether the process with this id has gone, waiting up to the bound for it.
 [[nodiscard]] bool processEnds(pid_t pid, double seconds);
