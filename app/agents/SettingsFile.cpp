@@ -24,12 +24,6 @@ bool isBlank(const std::string& bytes)
     return bytes.find_first_not_of(" \t\n\r") == std::string::npos;
 }
 
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
-}
-
 // The file a link of that name leads to (through every link in a row), so
 // that the write replaces the target and keeps the link.
 std::string linkTarget(std::string path)
@@ -38,7 +32,7 @@ std::string linkTarget(std::string path)
         const auto target = readLink(path);
         if (!target)
             return path;
-        path = target->starts_with('/') ? *target : joinPath(folderOf(path), *target);
+        path = target->starts_with('/') ? *target : joinPath(parentFolder(path), *target);
     }
     throwSystemError(ELOOP, "cannot follow the links of", path);
 }
@@ -75,7 +69,7 @@ void SettingsFile::write(const json::Json& settings, const std::optional<std::st
     } catch (const json::Json::exception& error) {
         throw std::runtime_error("cannot encode " + m_path + ": " + error.what());
     }
-    makeFolders(folderOf(m_path));
+    makeFolders(parentFolder(m_path));
     const std::string target = linkTarget(m_path);
     AtomicWriteOptions options{.sync = true, .mode = 0600};
     std::optional<FileOwner> owner;

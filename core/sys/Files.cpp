@@ -184,6 +184,14 @@ std::string lastPathComponent(std::string_view path)
     return std::string(slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1));
 }
 
+std::string parentFolder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string joinPath(std::string_view folder, std::string_view name)
 {
     std::string path(folder);

@@ -92,6 +92,9 @@ void writeAll(int fd, std::string_view bytes, const std::string& pathForErrors);
 // "/work/app/", "/" for the root, the empty text for the empty path.
 [[nodiscard]] std::string lastPathComponent(std::string_view path);
 
+// The folder part of a path: "." when there is none, "/" for the root's entries.
+[[nodiscard]] std::string parentFolder(const std::string& path);
+
 // Whether `path` names something below `folder` by its text alone: it starts
 // with the folder and a slash, and no component after that is empty, "." or
 // "..", so it cannot climb back out.
