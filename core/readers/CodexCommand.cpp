@@ -1,25 +1,24 @@
 #include "core/readers/CodexCommand.h"
 
 #include "core/text/ToolText.h"
+#include "core/text/Unicode.h"
+
+#include <algorithm>
 
 namespace qv::codex {
 
 namespace {
 
-// The parsed form: the object itself, or the first object of a list.
+// The parsed form: the object itself, or the first object of a list that
+// holds nothing but objects.
 std::optional<jsonv::Element> parsedForm(jsonv::Element item)
 {
-    const auto parsed = jsonv::member(item, "parsed_cmd");
-    if (!parsed)
+    if (const auto object = jsonv::objectAt(item, "parsed_cmd"))
+        return object;
+    const auto list = jsonv::objectsAt(item, "parsed_cmd");
+    if (!list || list->begin() == list->end())
         return std::nullopt;
-    if (parsed->is_object())
-        return parsed;
-    simdjson::dom::array list;
-    jsonv::Element first;
-    if (parsed->get_array().get(list) != simdjson::SUCCESS || list.at(0).get(first) != simdjson::SUCCESS ||
-        !first.is_object())
-        return std::nullopt;
-    return first;
+    return *list->begin();
 }
 
 std::string_view commandText(jsonv::Element item, std::optional<jsonv::Element> parsed)
@@ -55,27 +54,19 @@ Action searchAction(jsonv::Element parsed)
 
 // The command line from its first word that is not a variable assignment:
 // "FOO=1 npm test" shows as "npm test", while "--env=prod deploy" is an option.
+// Any blank separates words, a tab or a no-break space as well as a space.
 std::string withoutLeadingAssignments(std::string_view command)
 {
+    const std::vector<std::string_view> words = unicode::wordsBetweenBlanks(command);
+    const auto isAssignment = [](std::string_view word) {
+        return word.find('=') != std::string_view::npos && !word.starts_with('-');
+    };
+    const auto first = std::find_if_not(words.begin(), words.end(), isAssignment);
     std::string kept;
-    bool skipping = true;
-    size_t at = 0;
-    while (at < command.size()) {
-        const size_t start = command.find_first_not_of(' ', at);
-        if (start == std::string_view::npos)
-            break;
-        size_t end = command.find(' ', start);
-        if (end == std::string_view::npos)
-            end = command.size();
-        const std::string_view word = command.substr(start, end - start);
-        if (skipping && (word.find('=') == std::string_view::npos || word.front() == '-'))
-            skipping = false;
-        if (!skipping) {
-            if (!kept.empty())
-                kept += ' ';
-            kept += word;
-        }
-        at = end;
+    for (auto word = first; word != words.end(); ++word) {
+        if (!kept.empty())
+            kept += ' ';
+        kept += *word;
     }
     return kept;
 }

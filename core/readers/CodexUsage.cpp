@@ -55,6 +55,7 @@ struct UsageState {
     std::map<std::string, UsageRow, std::less<>> records;
     std::vector<UsageRow> unkeyedRecords; // no response id: never merged with another
     std::map<int64_t, UsageRow> countEvents;
+    std::optional<int64_t> lastRunningTotal; // of the newest count event taken
     std::optional<UsageRow> last;
     int64_t window = 0;
 
@@ -84,14 +85,20 @@ void UsageState::takeCountEvent(jsonv::Element payload, std::optional<jsonv::Ele
     const auto usage = jsonv::objectAt(*info, "last_token_usage");
     if (!usage)
         return;
-    last = rowOf(*usage);
-    if (!today)
-        return;
-    // A repeated event carries the same running total, so the total is its key.
     int64_t runningTotal = 0;
     if (const auto totals = jsonv::objectAt(*info, "total_token_usage"))
         runningTotal = countAt(*totals, "total_tokens");
-    countEvents.insert_or_assign(runningTotal, *last);
+    // An event that leaves the running total where the one before left it
+    // reports no new request: Codex repeats the total after local midnight,
+    // and around a compaction with a zeroed last usage. Taking it would count
+    // yesterday's last request again today, or put nothing in the place of a
+    // real one.
+    if (runningTotal == lastRunningTotal)
+        return;
+    lastRunningTotal = runningTotal;
+    last = rowOf(*usage);
+    if (today)
+        countEvents.insert_or_assign(runningTotal, *last);
 }
 
 TokenUsage UsageState::total() const

@@ -18,6 +18,16 @@ constexpr size_t messageLimit = 8;
 constexpr std::string_view responseItemValue = "\"response_item\"";
 constexpr std::string_view eventValue = "\"event_msg\"";
 
+// Codex writes texts of its own as user messages: the environment and other
+// blocks in markup, and the project's instructions under a heading that names
+// the instructions file. Neither is what the user asked.
+constexpr std::string_view projectInstructionsHeading = "# AGENTS.md instructions for ";
+
+bool isUserPrompt(std::string_view text)
+{
+    return !text.empty() && !text.starts_with('<') && !text.starts_with(projectInstructionsHeading);
+}
+
 std::string spacedName(std::string_view name)
 {
     std::string spaced(name);
@@ -41,14 +51,12 @@ Action toolCallAction(std::string_view name)
 // when the content is missing or holds anything but objects.
 std::string messageText(jsonv::Element payload)
 {
-    const auto content = jsonv::arrayAt(payload, "content");
+    const auto content = jsonv::objectsAt(payload, "content");
     if (!content)
         return {};
     std::string joined;
     bool first = true;
     for (const jsonv::Element part : *content) {
-        if (!part.is_object())
-            return {};
         if (const auto text = jsonv::textAt(part, "text")) {
             if (!first)
                 joined += "\n\n";
@@ -105,7 +113,7 @@ private:
             const auto role = jsonv::textAt(payload, "role");
             if (role == "assistant" && !text.empty())
                 addMessage(std::move(text), at);
-            else if (role == "user" && !text.empty() && text.front() != '<')
+            else if (role == "user" && isUserPrompt(text))
                 m_walk.promptText = std::move(text); // the oldest prompt read wins
         } else if (kind == "function_call" || kind == "custom_tool_call") {
             if (!m_walk.callAction)

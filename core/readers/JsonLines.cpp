@@ -83,6 +83,18 @@ std::optional<simdjson::dom::array> arrayAt(Element object, std::string_view key
     return array;
 }
 
+std::optional<simdjson::dom::array> objectsAt(Element object, std::string_view key)
+{
+    const auto array = arrayAt(object, key);
+    if (!array)
+        return std::nullopt;
+    for (const Element element : *array) {
+        if (!element.is_object())
+            return std::nullopt;
+    }
+    return array;
+}
+
 std::optional<int64_t> truncatedInteger(Element value)
 {
     int64_t whole = 0;

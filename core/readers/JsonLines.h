@@ -62,6 +62,8 @@ using Element = simdjson::dom::element;
 [[nodiscard]] std::optional<std::string_view> textAt(Element object, std::string_view key);
 [[nodiscard]] std::optional<Element> objectAt(Element object, std::string_view key);
 [[nodiscard]] std::optional<simdjson::dom::array> arrayAt(Element object, std::string_view key);
+// An array whose elements are all objects (an empty one included).
+[[nodiscard]] std::optional<simdjson::dom::array> objectsAt(Element object, std::string_view key);
 // A number with its fractional part cut off, held to 64 bits; nothing for
 // anything that is not a number.
 [[nodiscard]] std::optional<int64_t> truncatedInteger(Element value);

@@ -218,6 +218,7 @@ struct Record {
     std::optional<std::string> cwd;
     bool sidechain = false;
     bool meta = false;
+    bool compactSummary = false;
     std::optional<Message> message;
     // The three title keys in the order they are tried: present, and the text if it is one.
     std::array<std::pair<bool, std::optional<std::string>>, 3> titles{};
@@ -248,6 +249,8 @@ Record recordOf(dom::object object, bool withContent)
             record.sessionId = textOf(value);
         } else if (key == "isMeta") {
             record.meta = isTrue(value);
+        } else if (key == "isCompactSummary") {
+            record.compactSummary = isTrue(value);
         } else if (key == "cwd") {
             record.cwd = textOf(value);
         } else {
@@ -339,7 +342,9 @@ LineRecord lineRecordOf(Record& record)
         }
     }
     line.sidechain = record.sidechain;
-    line.meta = record.meta;
+    // The summary that continues a compacted conversation is written as the
+    // user's words, but the user never typed it.
+    line.meta = record.meta || record.compactSummary;
     if (record.timestampText)
         line.timestamp = parseInternetDateTime(*record.timestampText);
     line.cwd = std::move(record.cwd);

@@ -1,5 +1,6 @@
 #include "core/readers/Sqlite.h"
 
+#include <cstring>
 #include <fmt/format.h>
 #include <sqlite3.h>
 
@@ -128,10 +129,13 @@ Value Statement::column(int index) const
     case SQLITE_FLOAT:
         return Value::number(sqlite3_column_double(m_statement, index));
     case SQLITE_TEXT: {
+        // A text cell ends at its first NUL, as C strings do: whatever another
+        // program stored after one is not part of the text.
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
         if (!text)
             return Value::null();
-        return Value::text(std::string(text, static_cast<size_t>(sqlite3_column_bytes(m_statement, index))));
+        const auto bytes = static_cast<size_t>(sqlite3_column_bytes(m_statement, index));
+        return Value::text(std::string(text, ::strnlen(text, bytes)));
     }
     default:
         return Value::null();

@@ -15,7 +15,8 @@ struct sqlite3_stmt;
 namespace qv::sqlite {
 
 // One cell of a result row, also used for statement parameters. INTEGER and
-// FLOAT cells both read as numbers; BLOB cells read as null.
+// FLOAT cells both read as numbers; BLOB cells read as null; TEXT cells read
+// up to their first NUL.
 class Value {
 public:
     Value() = default;

@@ -39,7 +39,7 @@ struct LineRecord {
     std::optional<std::string> sessionId;
     std::optional<std::string> title; // of an agent-name, custom-title or summary record
     bool sidechain = false;
-    bool meta = false;
+    bool meta = false; // "isMeta" or "isCompactSummary" is true: a user record that is no prompt
     std::optional<double> timestamp;
     std::optional<std::string> cwd;
     std::optional<std::string> stopReason;

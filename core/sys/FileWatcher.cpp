@@ -3,17 +3,11 @@
 #include "core/sys/ALog.h"
 #include "core/sys/Files.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <dirent.h>
-#include <mutex>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -26,20 +20,14 @@ namespace {
 constexpr uint32_t watchMask = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
-using Steady = std::chrono::steady_clock;
-
 } // namespace
 
 class FileWatcher::Engine {
 public:
-    Engine(UniqueFd inotify, UniqueFd wake, double latency, std::function<void()> onChange, MainQueue& queue)
-        : m_inotify(std::move(inotify)), m_wake(std::move(wake)),
-          m_latency(std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(latency))),
-          m_onChange(std::move(onChange)), m_queue(queue)
+    Engine(UniqueFd inotify, double latency, std::function<void()> onChange, Scheduler& scheduler)
+        : m_inotify(std::move(inotify)), m_latency(latency), m_onChange(std::move(onChange)), m_scheduler(scheduler)
     {
     }
-
-    ~Engine() { stop(); }
 
     // Adds a watch on the folder and every folder below it. Symbolic links
     // inside the tree are not followed.
@@ -50,10 +38,7 @@ public:
             logWatchFailure(folder);
             return;
         }
-        {
-            std::lock_guard lock(m_mutex);
-            m_folders[wd] = folder;
-        }
+        m_folders[wd] = folder;
         DIR* dir = ::opendir(folder.c_str());
         if (!dir)
             return;
@@ -68,25 +53,18 @@ public:
         ::closedir(dir);
     }
 
-    [[nodiscard]] size_t folderCount() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_folders.size();
-    }
+    [[nodiscard]] size_t folderCount() const { return m_folders.size(); }
 
-    void start()
+    void start(ReadinessSource& readiness)
     {
-        m_thread = std::thread([this] { run(); });
+        m_watch = readiness.watchReadable(m_inotify.get(), [this] { readable(); });
     }
 
     void stop()
     {
-        *m_alive = false; // main thread: drops reports already posted
-        if (m_thread.joinable()) {
-            const uint64_t one = 1;
-            [[maybe_unused]] ssize_t n = ::write(m_wake.get(), &one, sizeof one);
-            m_thread.join();
-        }
+        m_watch.reset();
+        m_window.reset();
+        m_pending = false;
     }
 
 private:
@@ -100,40 +78,34 @@ private:
     {
         // ENOSPC means the user's watch limit is used up; the feed still
         // rescans on its own schedule, so one line is enough.
-        if (!m_loggedWatchFailure.exchange(true))
+        if (!m_loggedWatchFailure) {
+            m_loggedWatchFailure = true;
             ALog::feed.error("Cannot watch {}: {}", folder, std::strerror(errno));
+        }
     }
 
-    void run()
+    void readable()
     {
-        bool pending = false;
+        if (!drainEvents())
+            return;
         // While a window is open, reports are held back until its end.
-        bool windowOpen = false;
-        Steady::time_point windowEnd{};
-        for (;;) {
-            int timeout = -1;
-            if (windowOpen) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(windowEnd - Steady::now());
-                timeout = static_cast<int>(std::max<int64_t>(0, left.count()));
-            }
-            pollfd fds[2] = {{m_inotify.get(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
-            const int ready = ::poll(fds, 2, timeout);
-            if (ready < 0 && errno != EINTR)
-                return;
-            if (fds[1].revents)
-                return;
-            if (ready > 0 && (fds[0].revents & POLLIN) && drainEvents())
-                pending = true;
-            const auto now = Steady::now();
-            if (windowOpen && now < windowEnd)
-                continue;
-            windowOpen = pending;
-            if (pending) {
-                report();
-                pending = false;
-                windowEnd = now + m_latency;
-            }
+        if (m_window) {
+            m_pending = true;
+            return;
         }
+        m_window = m_scheduler.repeat(m_latency, [this] { windowEnded(); });
+        m_onChange();
+    }
+
+    void windowEnded()
+    {
+        if (!m_pending) {
+            m_window.reset();
+            return;
+        }
+        // The window runs on for the changes that follow this report.
+        m_pending = false;
+        m_onChange();
     }
 
     // Reads what the kernel queued; true when any of it counts as a change.
@@ -158,48 +130,32 @@ private:
         if (event.mask & IN_Q_OVERFLOW)
             return true; // events were lost; something changed
         if (event.mask & IN_IGNORED) {
-            std::lock_guard lock(m_mutex);
             m_folders.erase(event.wd);
             return false;
         }
         if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO)) && event.len > 0) {
-            std::string parent;
-            {
-                std::lock_guard lock(m_mutex);
-                const auto it = m_folders.find(event.wd);
-                if (it != m_folders.end())
-                    parent = it->second;
-            }
+            const auto parent = m_folders.find(event.wd);
             // Files may already be inside; they are covered by this report.
-            if (!parent.empty())
-                addTree(joinPath(parent, event.name));
+            if (parent != m_folders.end())
+                addTree(joinPath(parent->second, event.name));
         }
         return true;
     }
 
-    void report()
-    {
-        m_queue.post([alive = m_alive, onChange = m_onChange] {
-            if (*alive)
-                onChange();
-        });
-    }
-
     UniqueFd m_inotify;
-    UniqueFd m_wake;
-    Steady::duration m_latency;
+    double m_latency;
     std::function<void()> m_onChange;
-    MainQueue& m_queue;
-    // Read and written on the main thread only: by stop() and by the posted reports.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    mutable std::mutex m_mutex;
+    Scheduler& m_scheduler;
+    std::unique_ptr<ReadWatch> m_watch;
+    std::unique_ptr<Timer> m_window; // open while reports are held back
+    bool m_pending = false;
     std::unordered_map<int, std::string> m_folders;
-    std::atomic<bool> m_loggedWatchFailure{false};
-    std::thread m_thread;
+    bool m_loggedWatchFailure = false;
 };
 
 std::unique_ptr<FileWatcher> FileWatcher::create(const std::vector<std::string>& paths, double latencySeconds,
-                                                 std::function<void()> onChange, MainQueue& mainQueue)
+                                                 std::function<void()> onChange, Scheduler& scheduler,
+                                                 ReadinessSource& readiness)
 {
     std::vector<std::string> existing;
     for (const auto& path : paths) {
@@ -209,24 +165,24 @@ std::unique_ptr<FileWatcher> FileWatcher::create(const std::vector<std::string>&
     if (existing.empty())
         return nullptr;
     UniqueFd inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    UniqueFd wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-    if (!inotify || !wake) {
+    if (!inotify) {
         ALog::feed.error("Cannot start the file watcher: {}", std::strerror(errno));
         return nullptr;
     }
-    auto engine = std::make_unique<Engine>(std::move(inotify), std::move(wake), latencySeconds, std::move(onChange), mainQueue);
+    auto engine = std::make_unique<Engine>(std::move(inotify), latencySeconds, std::move(onChange), scheduler);
     for (const auto& path : existing)
         engine->addTree(path);
     if (engine->folderCount() == 0)
         return nullptr;
-    engine->start();
+    engine->start(readiness);
     return std::unique_ptr<FileWatcher>(new FileWatcher(std::move(engine)));
 }
 
-WatcherFactory FileWatcher::factory(MainQueue& mainQueue)
+WatcherFactory FileWatcher::factory(Scheduler& scheduler, ReadinessSource& readiness)
 {
-    return [&mainQueue](const std::vector<std::string>& paths, double latency, std::function<void()> onChange) {
-        return std::unique_ptr<Watcher>(create(paths, latency, std::move(onChange), mainQueue));
+    return [&scheduler, &readiness](const std::vector<std::string>& paths, double latency,
+                                    std::function<void()> onChange) {
+        return std::unique_ptr<Watcher>(create(paths, latency, std::move(onChange), scheduler, readiness));
     };
 }
 

@@ -19,6 +19,21 @@ public:
     [[nodiscard]] virtual std::unique_ptr<Timer> repeat(double intervalSeconds, std::function<void()> action) = 0;
 };
 
+// A watch on a descriptor; destroying the handle ends it.
+class ReadWatch {
+public:
+    virtual ~ReadWatch() = default;
+};
+
+// Runs an action on the main thread whenever a descriptor has something to
+// read, for as long as the handle lives. The action must read what is there,
+// or it is called again at once.
+class ReadinessSource {
+public:
+    virtual ~ReadinessSource() = default;
+    [[nodiscard]] virtual std::unique_ptr<ReadWatch> watchReadable(int fd, std::function<void()> action) = 0;
+};
+
 // Hands work from any thread to the main thread.
 class MainQueue {
 public:

@@ -173,6 +173,24 @@ std::string_view trimWhiteSpace(std::string_view text)
     return trim(text, isWhiteSpace);
 }
 
+std::vector<std::string_view> wordsBetweenBlanks(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    size_t start = 0;
+    for (size_t at = 0; at < text.size();) {
+        const Decoded d = decodeAt(text, at);
+        if (isBlank(d.c)) {
+            if (at > start)
+                words.push_back(text.substr(start, at - start));
+            start = at + d.size;
+        }
+        at += d.size;
+    }
+    if (text.size() > start)
+        words.push_back(text.substr(start));
+    return words;
+}
+
 size_t characterCount(std::string_view text)
 {
     Characters characters(text);

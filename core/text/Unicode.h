@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Character-level helpers for the texts the scene shows. A "character" is an
 // extended grapheme cluster: a family emoji or a letter with its accent is one.
@@ -21,6 +22,10 @@ namespace qv::unicode {
 // Both take well-formed UTF-8 and trim at both ends only.
 [[nodiscard]] std::string_view trimBlanks(std::string_view text);
 [[nodiscard]] std::string_view trimWhiteSpace(std::string_view text);
+
+// The words of a text split at blanks: a run of blanks separates like one,
+// and no word is empty.
+[[nodiscard]] std::vector<std::string_view> wordsBetweenBlanks(std::string_view text);
 
 // Characters in well-formed UTF-8.
 [[nodiscard]] size_t characterCount(std::string_view text);

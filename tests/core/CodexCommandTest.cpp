@@ -30,6 +30,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a parsed form the command line is shown, leading assignments removed.
         CommandCase{R"({"command":"FOO=1 BAR=two npm run build"})", "Running", "npm run build", "terminal"},
         CommandCase{R"({"command":"  FOO=1   npm    test  "})", "Running", "npm test", "terminal"},
+        // Any blank separates words: a tab, a no-break space, an ideographic or em space.
+        CommandCase{R"({"command":"FOO=1\tnpm test"})", "Running", "npm test", "terminal"},
+        CommandCase{R"({"command":"FOO=1\u00a0npm test"})", "Running", "npm test", "terminal"},
+        CommandCase{R"({"command":"\tFOO=1 \t\u3000 npm\u2003test\u00a0"})", "Running", "npm test", "terminal"},
+        // A line feed is no blank: "FOO=1\nnpm" is one word, and an assignment.
+        CommandCase{R"({"command":"FOO=1\nnpm test"})", "Running", "test", "terminal"},
         CommandCase{R"({"command":"--env=prod deploy"})", "Running", "--env=prod deploy", "terminal"},
         CommandCase{R"({"command":"A=1 B=2"})", "Running", "", "terminal"},
         CommandCase{R"({"command":"make KIND=debug all"})", "Running", "make KIND=debug all", "terminal"},
@@ -53,6 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Listing", "app", "folder"},
         CommandCase{R"({"command":"ls -la","parsed_cmd":[]})", "Running", "ls -la", "terminal"},
         CommandCase{R"({"command":"ls","parsed_cmd":["not an object"]})", "Running", "ls", "terminal"},
+        // A list is a parsed form only when every element is an object.
+        CommandCase{R"({"command":"cat a.c | wc","parsed_cmd":[{"type":"read","path":"a.c"},"wc"]})", "Running",
+                    "cat a.c | wc", "terminal"},
+        CommandCase{R"({"command":"cat a.c","parsed_cmd":[{"type":"read","path":"a.c"},null]})", "Running", "cat a.c",
+                    "terminal"},
+        CommandCase{R"({"command":"cat a.c","parsed_cmd":[{"type":"read","path":"a.c"},[]]})", "Running", "cat a.c",
+                    "terminal"},
         CommandCase{R"({"command":"fallback","parsed_cmd":{"type":"format","cmd":"CI=1 cargo fmt"}})", "Running",
                     "cargo fmt", "terminal"},
         CommandCase{R"({"command":"CI=1 cargo fmt","parsed_cmd":{"type":"unknown","cmd":3}})", "Running",

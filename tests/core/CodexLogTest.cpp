@@ -100,6 +100,17 @@ TEST_F(CodexLogParse, ThreadNameOfTheIndexIsTheTitle)
     EXPECT_EQ(log->session.title, "Configurable login retries");
 }
 
+TEST_F(CodexLogParse, ProjectInstructionsAreNotTheTitle)
+{
+    const auto log = parseLog(std::string(QV_FIXTURES) +
+                                  "/codex/rollout-2026-03-10T14-00-00-0199c2d3-7a4b-7e10-8f21-3b5c9d0e6a17.jsonl",
+                              dayStart + 14 * 3600 + 40, titles, dayStart, parser);
+    ASSERT_TRUE(log);
+    // The instructions Codex put first in the user's place are older than the
+    // prompt, and the oldest prompt read would win.
+    EXPECT_EQ(log->session.title, "Add a dark mode toggle");
+}
+
 struct StatusCase {
     double age; // seconds from the file's modification to the judgement
     bool finished;
@@ -212,6 +223,8 @@ TEST_F(CodexLogParse, TitleComesFromThePromptOrFallsBack)
         {{user(t0, "<user_instructions>be brief</user_instructions>"), assistant(t0 + 1, "Hi.")}, "Codex thread"},
         {{user(t0, longFirstLine + "\\nsecond line")}, std::string(59, 'x') + "\u2026"},
         {{user(t0, "Older"), user(t0 + 1, "Newer")}, "Older"},
+        {{user(t0, "# AGENTS.md instructions for /a\\n\\nbe brief"), assistant(t0 + 1, "Hi.")}, "Codex thread"},
+        {{user(t0, "# AGENTS.md is out of date")}, "# AGENTS.md is out of date"},
         {{item(t0, R"({"type":"UserMessage","content":{"text":"<even markup>"}})")}, "<even markup>"},
         {{response(t0, R"({"type":"message","role":"user","content":[{"text":"A"},{"text":"B"}]})")}, "A"},
     };

@@ -1,5 +1,6 @@
 #include "core/readers/CodexUsage.h"
 
+#include "core/sys/Files.h"
 #include "tests/core/CodexLogLines.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,49 @@ TEST(CodexUsage, CountEventsCountOncePerRunningTotal)
     EXPECT_EQ(usage->output, 200);
     EXPECT_EQ(usage->context, 1100);
     EXPECT_EQ(usage->contextLimit, 200000);
+}
+
+// A session that ran over midnight (UTC) and through a compaction. Codex
+// repeated yesterday's last running total just after midnight, and repeated a
+// running total with a zeroed last usage around the compaction; its last event
+// reports the running total of the four real requests.
+TEST(CodexUsage, RepeatedRunningTotalsAreNoRequests)
+{
+    const JsonLines tail = JsonLines::of(readWholeFile(
+        std::string(QV_FIXTURES) + "/codex/rollout-2026-03-10T23-40-00-0199b7c0-5e1a-7d42-9c3e-2f8a6b4d1e90.jsonl"));
+    simdjson::dom::parser parser;
+    const struct {
+        const char* day;
+        double startOfToday;
+        int64_t input, cacheRead, output;
+    } cases[] = {
+        // All four requests: their sums are the last running total.
+        {"the day it began", today, 37500 - 28000, 28000, 1500},
+        // Only the two requests after midnight: 39000 - 22800 tokens.
+        {"the day after", today + 86400, 2000 + 2500, 11000, 400 + 300},
+    };
+    for (const auto& c : cases) {
+        const auto usage = usageToday(tail, c.startOfToday, parser);
+        ASSERT_TRUE(usage) << c.day;
+        EXPECT_EQ(usage->input, c.input) << c.day;
+        EXPECT_EQ(usage->cacheRead, c.cacheRead) << c.day;
+        EXPECT_EQ(usage->cacheWrite5m, 0) << c.day;
+        EXPECT_EQ(usage->output, c.output) << c.day;
+        EXPECT_EQ(usage->context, 2500) << c.day;
+        EXPECT_EQ(usage->contextLimit, 258400) << c.day;
+    }
+}
+
+TEST(CodexUsage, ARepeatedTotalKeepsTheContextOfTheRealRequest)
+{
+    const auto usage = usageOf({
+        countEvent(noon, 1100, R"({"input_tokens":1000,"output_tokens":100})"),
+        countEvent(noon + 1, 1100, R"({"input_tokens":0,"output_tokens":0})"),
+    });
+    ASSERT_TRUE(usage);
+    EXPECT_EQ(usage->input, 1000);
+    EXPECT_EQ(usage->output, 100);
+    EXPECT_EQ(usage->context, 1000);
 }
 
 TEST(CodexUsage, YesterdaysUsageKeepsOnlyTheContext)

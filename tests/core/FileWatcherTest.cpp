@@ -14,7 +14,7 @@ class FileWatcherTest : public ::testing::Test {
 protected:
     std::unique_ptr<FileWatcher> watch(std::vector<std::string> paths)
     {
-        return FileWatcher::create(paths, 0.3, [this] { ++m_reports; }, m_loop);
+        return FileWatcher::create(paths, 0.3, [this] { ++m_reports; }, m_loop, m_loop);
     }
 
     // Runs the loop until the count is reached or a generous time is up.

@@ -206,6 +206,24 @@ TEST_F(OpenCodeSessionV1Test, ProjectAndTitleFallBack)
     }
 }
 
+TEST_F(OpenCodeSessionV1Test, TextCellsEndAtTheirFirstNul)
+{
+    session();
+    message("reply", now - 500, R"({"role": "assistant", "finish": "stop", "time": {"completed": 1}})");
+    text(now - 400, "Done.");
+    // What follows a NUL is no part of the cell: the title is cut there, and
+    // the JSON data before it parses.
+    db->exec("update session set title = title || char(0) || ' and more' where id = 's'");
+    db->exec("update message set data = data || char(0) || 'not json' where id = 'reply'");
+    db->exec("update part set data = data || char(0) || 'not json' where message_id = 'reply'");
+    const auto s = scanFor("s");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->title, "Fix the build");
+    EXPECT_EQ(s->status, AgentStatus::done);
+    ASSERT_EQ(s->stream.size(), 1u);
+    EXPECT_EQ(s->stream[0].text, "Done.");
+}
+
 TEST_F(OpenCodeSessionV1Test, PartsOfAMessageThatDoesNotParseStillCount)
 {
     session();

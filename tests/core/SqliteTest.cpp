@@ -76,7 +76,7 @@ TEST(SqliteTest, CellsReadByStorageClass)
     EXPECT_EQ(row[2], Value::text("text"));
     EXPECT_TRUE(row[3].isNull());
     EXPECT_TRUE(row[4].isNull());
-    EXPECT_EQ(row[5].asText(), std::string("a\0b", 3));
+    EXPECT_EQ(row[5], Value::text("a")); // a text ends at its first NUL
     EXPECT_FALSE(statement.step());
 
     EXPECT_EQ(row[2].asNumber(), 0);

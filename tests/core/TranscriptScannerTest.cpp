@@ -90,6 +90,23 @@ TEST(TranscriptScanner, AFinishedSession)
     EXPECT_EQ(s.usage->contextText(), "1% context");
 }
 
+TEST(TranscriptScanner, ACompactedSessionKeepsItsPromptAndTurn)
+{
+    TranscriptHome home(fixtureMorning + 60);
+    home.put("-home-ann-src-api", "c0mp-api.jsonl", test::transcriptFixture("compacted.jsonl"), fixtureMorning + 46);
+    const auto sessions = home.scanner.scan();
+    ASSERT_EQ(sessions.size(), 1u);
+    const AgentSession& s = sessions[0];
+    // The summary written in the user's place after the compaction is no prompt:
+    // neither the title nor the start of the turn.
+    EXPECT_EQ(s.title, "Add rate limiting to the API");
+    EXPECT_EQ(s.turnStartedAt, fixtureMorning);
+    EXPECT_EQ(s.toolCount, 3);
+    EXPECT_EQ(s.files, (std::vector<std::string>{"/home/ann/src/api/src/limit.ts"}));
+    EXPECT_EQ(s.status, AgentStatus::done);
+    EXPECT_EQ(s.narration, "Rate limiting is in place. All tests pass.");
+}
+
 TEST(TranscriptScanner, LeadsTheLiveReaders)
 {
     test::TempDir home;

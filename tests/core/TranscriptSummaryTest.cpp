@@ -127,6 +127,11 @@ TEST(TranscriptSummary, WhatEndsATurn)
 {
     Json meta = prompt("Not typed by the user", 10);
     meta["isMeta"] = true;
+    const auto compactSummary = [](Json record, bool flag) {
+        record["isCompactSummary"] = flag;
+        return record;
+    };
+    const Json continued = prompt("This session is being continued from a previous conversation", 10);
     const struct {
         const char* name;
         Json newer;
@@ -136,6 +141,9 @@ TEST(TranscriptSummary, WhatEndsATurn)
         {"block prompt", userSays({textBlock("Go on")}, 10), 10},
         {"block prompt with a result", userSays({textBlock("Go on"), toolResult("x")}, 10), 0},
         {"meta record", meta, 0},
+        {"compaction summary", compactSummary(continued, true), 0},
+        {"compaction summary in blocks", compactSummary(userSays({textBlock("Continued")}, 10), true), 0},
+        {"prompt marked as no compaction summary", compactSummary(continued, false), 10},
         {"prompt without a time", prompt("Go on", std::nullopt), 0},
         {"blank prompt", prompt(" \n ", 10), 0},
     };

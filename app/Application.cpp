@@ -1,0 +1,166 @@
+#include "app/Application.h"
+
+#include "app/linux/Autostart.h"
+#include "app/linux/FprintBiometrics.h"
+#include "app/linux/GnomeDesktopBackground.h"
+#include "app/linux/KeyCommands.h"
+#include "app/linux/QuitOnSignals.h"
+#include "app/linux/ScreenSaver.h"
+#include "app/linux/SingleInstance.h"
+#include "app/linux/Tray.h"
+#include "app/model/AppModel.h"
+#include "app/model/QtMainLoop.h"
+#include "app/model/Recap.h"
+#include "app/windows/PlaceholderWindows.h"
+#include "core/readers/LiveReaders.h"
+#include "core/sys/FileWatcher.h"
+#include "core/sys/Home.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QQmlEngine>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace qv {
+
+namespace {
+
+// Parsed before the application object exists, so that --help and --version
+// work without a display. Nothing when the program should exit with `exitCode`.
+std::optional<LaunchOptions> parseOptions(int argc, char** argv, int& exitCode)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Shows your coding agents' sessions while you are away."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption demo("demo", "Play the demo sessions instead of reading your agents.");
+    const QCommandLineOption noWindow("no-window", "Do not open the settings window at start.");
+    const QCommandLineOption showRecap("show-recap", "Show a demo recap shortly after start.");
+    const QCommandLineOption preview("preview", "Open the lock-screen preview at start.");
+    parser.addOptions({demo, noWindow, showRecap, preview});
+    exitCode = 0;
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "quorvalent: %s\n", qPrintable(parser.errorText()));
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("quorvalent %s\n", QV_VERSION);
+        return std::nullopt;
+    }
+    return LaunchOptions{parser.isSet(demo), parser.isSet(noWindow), parser.isSet(showRecap), parser.isSet(preview)};
+}
+
+QStringList toQt(const std::vector<std::string>& arguments)
+{
+    QStringList list;
+    for (const std::string& argument : arguments)
+        list << QString::fromStdString(argument);
+    return list;
+}
+
+// What a later launch asks of the running copy: the windows its switches
+// name, else the settings window.
+void runCommand(AppModel& model, Windows& windows, const QStringList& arguments)
+{
+    std::vector<std::string> list;
+    for (const QString& argument : arguments)
+        list.push_back(argument.toStdString());
+    const LaunchOptions options = LaunchOptions::fromArguments(list);
+    if (options.preview || options.demo)
+        windows.showPreview();
+    if (options.showRecap)
+        windows.showRecap(demoRecap(model.environment().clock->now()));
+    if (!options.noWindow)
+        model.showMainWindow();
+}
+
+// The platform's parts, owned for the life of the application.
+struct Platform {
+    SystemClock clock;
+    QtMainLoop loop;
+    std::string home = userHome();
+    UserDefaults defaults{UserDefaults::standardPath(home)};
+    GnomeDesktopBackground desktop{clock};
+    FprintBiometrics biometrics;
+    Autostart autostart{Autostart::standardEntryPath(home),
+                        QCoreApplication::applicationFilePath().toStdString()};
+    QQmlEngine engine;
+    PlaceholderWindows windows{engine};
+};
+
+AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
+{
+    AppEnvironment env;
+    env.clock = &platform.clock;
+    env.scheduler = &platform.loop;
+    env.mainQueue = &platform.loop;
+    env.home = platform.home;
+    env.defaults = &platform.defaults;
+    env.options = options;
+    env.version = QV_VERSION;
+    env.feedEnvironment = [&platform](bool demo) {
+        FeedEnvironment feed;
+        feed.clock = &platform.clock;
+        feed.scheduler = &platform.loop;
+        feed.home = platform.home;
+        feed.desktop = &platform.desktop;
+        if (!demo) {
+            feed.makeWatcher = FileWatcher::factory(platform.loop, platform.loop);
+            feed.readers = liveReaders(platform.home, platform.clock);
+        }
+        return feed;
+    };
+    env.biometrics = &platform.biometrics;
+    env.loginItem = &platform.autostart;
+    env.windows = &platform.windows;
+    return env;
+}
+
+} // namespace
+
+int runApplication(int argc, char** argv)
+{
+    QuitOnSignals::blockSignals();
+    QApplication::setApplicationName(QStringLiteral("quorvalent"));
+    QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
+    int exitCode = 0;
+    const std::optional<LaunchOptions> parsed = parseOptions(argc, argv, exitCode);
+    if (!parsed)
+        return exitCode;
+    const LaunchOptions& options = *parsed;
+
+    QApplication app(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("quorvalent"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QuitOnSignals quit;
+
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Role::second)
+        return SingleInstance::forward(toQt(options.arguments())) ? 0 : 1;
+
+    Platform platform;
+    platform.engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    AppModel model(environmentFor(platform, options));
+
+    QObject::connect(&instance, &SingleInstance::commandReceived, &model,
+                     [&](const QStringList& arguments) { runCommand(model, platform.windows, arguments); });
+    const auto showPreview = [&platform] { platform.windows.showPreview(); };
+    Tray tray(DockActions{.startScreenSaver = startScreenSaver, .showPreview = showPreview});
+    KeyCommands keys(menuCommands({.showMainWindow = [&model] { model.showMainWindow(); }, .showPreview = showPreview}));
+    app.installEventFilter(&keys);
+
+    return QApplication::exec();
+}
+
+} // namespace qv

@@ -1,0 +1,69 @@
+#include "app/linux/Autostart.h"
+
+#include "core/store/AtomicWrite.h"
+#include "core/sys/Files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace qv {
+
+Autostart::Autostart(std::string entryPath, std::string executable)
+    : m_entryPath(std::move(entryPath)), m_executable(std::move(executable))
+{
+}
+
+std::string Autostart::standardEntryPath(const std::string& home)
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = (xdg && xdg[0] == '/') ? std::string(xdg) : joinPath(home, ".config");
+    return joinPath(joinPath(config, "autostart"), "quorvalent.desktop");
+}
+
+bool Autostart::isEnabled() const
+{
+    return pathExists(m_entryPath);
+}
+
+void Autostart::setEnabled(bool enabled)
+{
+    if (!enabled) {
+        if (::unlink(m_entryPath.c_str()) != 0 && errno != ENOENT)
+            throwSystemError(errno, "cannot remove", m_entryPath);
+        return;
+    }
+    makeFolders(m_entryPath.substr(0, m_entryPath.find_last_of('/')), 0755);
+    const std::string entry = "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=Quorvalent\n"
+                              "Exec=" + desktopExecQuoted(m_executable) + "\n"
+                              "Icon=quorvalent\n"
+                              "X-GNOME-Autostart-enabled=true\n";
+    writeFileAtomically(m_entryPath, entry, {.sync = true, .mode = 0644});
+}
+
+std::string desktopExecQuoted(const std::string& program)
+{
+    std::string quoted = "\"";
+    for (const char c : program) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    // Inside the value itself a backslash is escaped once more, and a
+    // percent sign would be a field code.
+    std::string value;
+    for (const char c : quoted) {
+        if (c == '\\')
+            value += "\\\\";
+        else if (c == '%')
+            value += "%%";
+        else
+            value += c;
+    }
+    return value;
+}
+
+} // namespace qv

@@ -1,0 +1,10 @@
+#include "app/Application.h"
+
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Quorvalent_AppPlugin)
+
+int main(int argc, char** argv)
+{
+    return qv::runApplication(argc, argv);
+}

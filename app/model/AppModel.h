@@ -1,0 +1,180 @@
+#pragma once
+
+#include "app/model/AppEnvironment.h"
+#include "app/model/PasswordRoom.h"
+#include "core/feed/AgentFeed.h"
+#include "core/model/TokenUsage.h"
+#include "core/store/BackgroundFile.h"
+#include "core/store/UsageLedger.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QtQml/qqmlregistration.h>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace qv {
+
+// The application's central model: owns the live feed, holds the user's
+// settings and drives everything that happens over time. One instance, on the
+// main thread. Settings setters run their effects on every assignment and
+// notify only when the value changed.
+class AppModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QVariantMap pids READ pidsMap NOTIFY pidsChanged)
+    Q_PROPERTY(QString todayText READ todayText NOTIFY todayUsageChanged)
+    Q_PROPERTY(bool lockScreenControls READ lockScreenControls WRITE setLockScreenControls NOTIFY lockScreenControlsChanged)
+    Q_PROPERTY(QString passwordRoom READ passwordRoomText WRITE setPasswordRoomText NOTIFY passwordRoomChanged)
+    Q_PROPERTY(bool recapOnReturn READ recapOnReturn WRITE setRecapOnReturn NOTIFY recapOnReturnChanged)
+    Q_PROPERTY(bool approvalAlerts READ approvalAlerts NOTIFY approvalAlertsChanged)
+    Q_PROPERTY(QString approvalAlertsError READ approvalAlertsErrorText NOTIFY approvalAlertsErrorChanged)
+    Q_PROPERTY(bool touchIDUsable READ touchIDUsable NOTIFY touchIDUsableChanged)
+    Q_PROPERTY(QString desktopLiveName READ desktopLiveNameText NOTIFY desktopLiveNameChanged)
+    Q_PROPERTY(bool systemClockOnSaver READ systemClockOnSaver NOTIFY systemClockOnSaverChanged)
+    Q_PROPERTY(bool hasSubject READ hasSubject NOTIFY hasSubjectChanged)
+    Q_PROPERTY(bool locked READ locked NOTIFY lockedChanged)
+    Q_PROPERTY(qint64 refreshCount READ refreshCount NOTIFY refreshCountChanged)
+
+public:
+    // Runs the start-up sequence; windows and the demo recap are queued on the
+    // main queue and so come up after the model is complete.
+    explicit AppModel(AppEnvironment environment, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // The one model, once its start-up has finished; empty before and after.
+    [[nodiscard]] static AppModel* current();
+    // QML reaches the same model; the application owns it.
+    [[nodiscard]] static AppModel* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
+
+    [[nodiscard]] AgentFeed& feed() { return *m_feed; }
+    [[nodiscard]] const AgentFeed& feed() const { return *m_feed; }
+    [[nodiscard]] const std::map<std::string, int32_t>& pids() const { return m_pids; }
+    [[nodiscard]] const TokenUsage& todayUsage() const { return m_todayUsage; }
+    [[nodiscard]] const UsageLedger& ledger() const { return m_ledger; }
+    [[nodiscard]] bool lockScreenControls() const { return m_lockScreenControls; }
+    [[nodiscard]] PasswordRoom passwordRoom() const { return m_passwordRoom; }
+    [[nodiscard]] bool recapOnReturn() const { return m_recapOnReturn; }
+    [[nodiscard]] bool approvalAlerts() const { return m_approvalAlerts; }
+    [[nodiscard]] const std::optional<std::string>& approvalAlertsError() const { return m_approvalAlertsError; }
+    [[nodiscard]] bool touchIDUsable() const { return m_touchIDUsable; }
+    [[nodiscard]] const BackgroundFile& background() const { return m_background; }
+    [[nodiscard]] const std::optional<std::string>& desktopLiveName() const { return m_desktopLiveName; }
+    [[nodiscard]] bool systemClockOnSaver() const { return m_systemClockOnSaver; }
+    [[nodiscard]] bool hasSubject() const { return m_hasSubject; }
+    [[nodiscard]] const std::optional<double>& depthProgress() const { return m_depthProgress; }
+    [[nodiscard]] const std::optional<std::string>& depthFor() const { return m_depthFor; }
+    [[nodiscard]] const std::optional<double>& awayAt() const { return m_awayAt; }
+    [[nodiscard]] bool locked() const { return m_locked; }
+    [[nodiscard]] int64_t refreshCount() const { return m_refreshCount; }
+    [[nodiscard]] const AppEnvironment& environment() const { return m_env; }
+
+    // Settings.
+    void setLockScreenControls(bool on);
+    void setPasswordRoom(PasswordRoom room);
+    void setRecapOnReturn(bool on);
+
+    // Actions.
+    void applyPasswordRoom();
+    void checkTouchID();
+    void setApprovalAlerts(bool on);
+    void setOpenAtLogin(bool on);
+    Q_INVOKABLE void showMainWindow();
+    void setPaused(const AgentSession& session, bool pause);
+
+    // The tick: run by the one-second timer and by actions that want their
+    // effect seen at once.
+    Q_INVOKABLE void refresh();
+
+Q_SIGNALS:
+    void pidsChanged();
+    void todayUsageChanged();
+    void lockScreenControlsChanged();
+    void passwordRoomChanged();
+    void recapOnReturnChanged();
+    void approvalAlertsChanged();
+    void approvalAlertsErrorChanged();
+    void touchIDUsableChanged();
+    void backgroundChanged();
+    void desktopLiveNameChanged();
+    void systemClockOnSaverChanged();
+    void hasSubjectChanged();
+    void depthProgressChanged();
+    void depthForChanged();
+    void awayAtChanged();
+    void lockedChanged();
+    void refreshCountChanged();
+    // Every write of the appearance document, by anyone in this process.
+    void appearanceChanged();
+
+private:
+    // Start-up.
+    void readSettings();
+    void wireNowPlaying();
+    void queueWindows();
+    void startTimer();
+
+    // Tick.
+    void updateLedger();
+    void scanProcesses();
+    void setKeepAlive(bool keepAlive);
+    void publishProcessState(std::set<std::string> paused, std::map<std::string, std::string> asking,
+                             std::set<std::string> running, std::set<std::string> alive);
+    void updateNowPlaying();
+
+    // Observed fields change through these: notify only on a change.
+    template <typename T>
+    void assign(T& field, T value, void (AppModel::*changed)())
+    {
+        if (field == value)
+            return;
+        field = std::move(value);
+        Q_EMIT(this->*changed)();
+    }
+
+    [[nodiscard]] QVariantMap pidsMap() const;
+    [[nodiscard]] QString todayText() const;
+    [[nodiscard]] QString passwordRoomText() const;
+    void setPasswordRoomText(const QString& raw);
+    [[nodiscard]] QString approvalAlertsErrorText() const;
+    [[nodiscard]] QString desktopLiveNameText() const;
+    [[nodiscard]] double now() const { return m_env.clock->now(); }
+
+    AppEnvironment m_env;
+    std::unique_ptr<AgentFeed> m_feed;
+    std::map<std::string, int32_t> m_pids;
+    TokenUsage m_todayUsage;
+    UsageLedger m_ledger;
+    bool m_lockScreenControls = true;
+    PasswordRoom m_passwordRoom = PasswordRoom::automatic;
+    bool m_recapOnReturn = true;
+    bool m_approvalAlerts = false;
+    std::optional<std::string> m_approvalAlertsError;
+    bool m_touchIDUsable = true;
+    std::unique_ptr<Timer> m_timer;
+    BackgroundFile m_background;
+    std::optional<std::string> m_desktopLiveName;
+    bool m_systemClockOnSaver = true;
+    bool m_hasSubject = false;
+    std::optional<double> m_depthProgress;
+    std::optional<std::string> m_depthFor;
+    std::optional<double> m_awayAt;
+    bool m_locked = false;
+    int64_t m_refreshCount = 0;
+
+    std::unique_ptr<Timer> m_recapDelay;
+    std::optional<Signal::Token> m_appearanceToken;
+    // Guards the queued start-up work against a model destroyed first.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace qv

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/model/Recap.h"
+#include "core/model/AgentSession.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// The model's collaborators: each is built by its own part of the
+// application and reached through one of these faces, so the model can be
+// driven with fakes and started where a platform service is missing.
+
+// One snapshot of the machine's process table and what can be asked of it.
+class ProcessTable {
+public:
+    virtual ~ProcessTable() = default;
+    // The agent's root process of each session whose process was found.
+    [[nodiscard]] virtual std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions) const = 0;
+    [[nodiscard]] virtual bool isStopped(int32_t pid) const = 0;
+    // Whether the agent's tree runs a shell command now.
+    [[nodiscard]] virtual bool isRunningShell(int32_t pid) const = 0;
+    // Stop or continue the whole tree under the root.
+    virtual void pause(int32_t pid) const = 0;
+    virtual void resume(int32_t pid) const = 0;
+};
+
+class AgentProcesses {
+public:
+    virtual ~AgentProcesses() = default;
+    [[nodiscard]] virtual std::unique_ptr<ProcessTable> table() = 0;
+};
+
+// The approval hook in Claude Code's settings. The operations give the
+// user-facing text of what failed, or nothing.
+class HookSwitch {
+public:
+    virtual ~HookSwitch() = default;
+    [[nodiscard]] virtual bool isEnabled() = 0;
+    [[nodiscard]] virtual std::optional<std::string> installHook() = 0;
+    [[nodiscard]] virtual std::optional<std::string> enable() = 0;
+    [[nodiscard]] virtual std::optional<std::string> disable() = 0;
+};
+
+// The focused session as the desktop's media controls show it.
+class NowPlayingService {
+public:
+    struct Commands {
+        std::function<void()> onPlay, onPause, onToggle, onNext, onPrevious;
+    };
+    virtual ~NowPlayingService() = default;
+    virtual void setCommands(Commands commands) = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    // Assigned on every live tick; acts only on a change.
+    virtual void setKeepAlive(bool keepAlive) = 0;
+    virtual void update(const std::optional<AgentSession>& focused, int64_t index, int64_t count, bool controllable) = 0;
+};
+
+class CatalogRefresh {
+public:
+    virtual ~CatalogRefresh() = default;
+    // Starts a refresh when the index is older than maxAge seconds.
+    virtual void refreshIfNeeded(double maxAge) = 0;
+};
+
+// Whether the user can unlock with a fingerprint instead of typing.
+class Biometrics {
+public:
+    virtual ~Biometrics() = default;
+    [[nodiscard]] virtual bool usable() = 0;
+};
+
+// The XDG autostart entry that starts the application at login.
+class LoginItem {
+public:
+    virtual ~LoginItem() = default;
+    [[nodiscard]] virtual bool isEnabled() const = 0;
+    // Throws std::system_error on failure.
+    virtual void setEnabled(bool enabled) = 0;
+};
+
+// The application's windows, each created once and brought back on show.
+class Windows {
+public:
+    virtual ~Windows() = default;
+    virtual void showMainWindow() = 0;
+    virtual void showPreview() = 0;
+    virtual void showRecap(const Recap& recap) = 0;
+};
+
+} // namespace qv
