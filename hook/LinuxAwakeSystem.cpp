@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <limits.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -68,12 +67,7 @@ bool prepareDetached(SpawnSettings& settings)
 
 std::optional<std::string> executablePath(int32_t pid)
 {
-    char buffer[PATH_MAX];
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer)
-        return std::nullopt;
-    return std::string(buffer, static_cast<size_t>(n));
+    return readLink("/proc/" + std::to_string(pid) + "/exe");
 }
 
 std::string helperBesideThisProgram()

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -16,6 +20,24 @@ namespace qv {
             c = static_cast<char>(c - 'A' + 'a');
     }
     return result;
+}
+
+// The words of a text between any of the separator bytes, empty ones
+// dropped, the first `most` of them.
+[[nodiscard]] inline std::vector<std::string_view> splitWords(std::string_view text, std::string_view separators,
+                                                              size_t most = std::numeric_limits<size_t>::max())
+{
+    std::vector<std::string_view> words;
+    while (words.size() < most) {
+        const size_t start = text.find_first_not_of(separators);
+        if (start == std::string_view::npos)
+            break;
+        text.remove_prefix(start);
+        const size_t end = std::min(text.find_first_of(separators), text.size());
+        words.push_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    return words;
 }
 
 } // namespace qv

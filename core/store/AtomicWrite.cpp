@@ -13,14 +13,6 @@ namespace qv {
 
 namespace {
 
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string nameOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -30,7 +22,8 @@ std::string nameOf(const std::string& path)
 // Removes the temporary file unless the rename took it.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::string& target) : m_path(joinPath(folderOf(target), "." + nameOf(target) + ".XXXXXX"))
+    explicit TemporaryFile(const std::string& target)
+        : m_path(joinPath(parentFolder(target), "." + nameOf(target) + ".XXXXXX"))
     {
         const int fd = ::mkostemp(m_path.data(), O_CLOEXEC);
         if (fd < 0)
@@ -57,9 +50,13 @@ private:
 
 } // namespace
 
-void writeFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options)
+void writeFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options,
+                         std::optional<FileOwner> owner)
 {
     TemporaryFile temporary(path);
+    // The owner first: changing it clears set-id bits that the mode may carry.
+    if (owner && ::fchown(temporary.fd().get(), owner->user, owner->group) != 0)
+        throwSystemError(errno, "cannot set the owner of", temporary.path());
     if (::fchmod(temporary.fd().get(), options.mode) != 0)
         throwSystemError(errno, "cannot set the mode of", temporary.path());
     writeAll(temporary.fd().get(), bytes, temporary.path());
@@ -79,7 +76,7 @@ void makeFolders(const std::string& path, mode_t mode)
 {
     if (isDirectory(path))
         return;
-    const std::string parent = folderOf(path);
+    const std::string parent = parentFolder(path);
     if (parent != path && !parent.empty())
         makeFolders(parent, 0755);
     if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)

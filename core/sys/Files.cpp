@@ -132,6 +132,37 @@ std::string readWholeFile(const std::string& path)
     return bytes;
 }
 
+std::string readRegularFile(const std::string& path)
+{
+    const RegularFile file = openRegularFile(path);
+    std::string bytes(static_cast<size_t>(file.size), '\0');
+    size_t done = readAt(file.fd.get(), bytes.data(), bytes.size(), 0, path);
+    // The file may have grown since it was examined.
+    char chunk[65536];
+    while (const size_t n = readAt(file.fd.get(), chunk, sizeof chunk, static_cast<int64_t>(done), path)) {
+        bytes.resize(done);
+        bytes.append(chunk, n);
+        done += n;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+std::optional<std::string> readLink(const std::string& path)
+{
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0)
+            return std::nullopt;
+        if (static_cast<size_t>(n) < target.size()) {
+            target.resize(static_cast<size_t>(n));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
 void writeAll(int fd, std::string_view bytes, const std::string& pathForErrors)
 {
     while (!bytes.empty()) {
@@ -151,6 +182,14 @@ std::string lastPathComponent(std::string_view path)
         path.remove_suffix(1);
     const size_t slash = path.rfind('/');
     return std::string(slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1));
+}
+
+std::string parentFolder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string joinPath(std::string_view folder, std::string_view name)

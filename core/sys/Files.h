@@ -60,6 +60,11 @@ struct FileStamp {
 // Throws std::system_error naming the path and the cause.
 [[nodiscard]] UniqueFd openFile(const std::string& path, int flags, mode_t mode = 0);
 [[nodiscard]] std::string readWholeFile(const std::string& path);
+// The whole of someone else's file, refused unless it is a regular file.
+[[nodiscard]] std::string readRegularFile(const std::string& path);
+
+// What a symbolic link holds; nothing when the path is no link or cannot be read.
+[[nodiscard]] std::optional<std::string> readLink(const std::string& path);
 
 // A file of someone else's opened for reading, with its size. Opened without
 // blocking and refused unless it is a regular file, so that a FIFO or a device
@@ -86,6 +91,9 @@ void writeAll(int fd, std::string_view bytes, const std::string& pathForErrors);
 // The last component of a path, trailing slashes ignored: "app" for
 // "/work/app/", "/" for the root, the empty text for the empty path.
 [[nodiscard]] std::string lastPathComponent(std::string_view path);
+
+// The folder part of a path: "." when there is none, "/" for the root's entries.
+[[nodiscard]] std::string parentFolder(const std::string& path);
 
 // Whether `path` names something below `folder` by its text alone: it starts
 // with the folder and a slash, and no component after that is empty, "." or

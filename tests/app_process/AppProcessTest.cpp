@@ -110,7 +110,7 @@ protected:
 
     [[nodiscard]] bool showsWithin(const std::string& title, double seconds) const
     {
-        return test::eventually([&] { return x.shows(title); }, seconds);
+        return test::waitFor([&] { return x.shows(title); }, seconds);
     }
 
     test::TempDir folder;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
 
@@ -71,7 +72,7 @@ TEST_F(InsideSessionBus, TheProbeAsksTheScreenSaver)
 TEST_F(InsideSessionBus, TheHelperHoldsBothBlocksUntilSigterm)
 {
     test::ChildProcess helper(awakeProgram, {"-di", "-t", "300"}, environment("/"));
-    ASSERT_TRUE(test::eventually([&] {
+    ASSERT_TRUE(test::waitFor([&] {
         const auto seen = desktop->seen();
         return seen.sleepBlocks.size() == 1 && seen.displayCookies.size() == 1;
     }, generous));
@@ -106,7 +107,7 @@ TEST_F(InsideSessionBus, TheHookKeepsTheDisplayAwakeWhileTheScreenSaverRuns)
     ASSERT_EQ(run(test::hookEvent("UserPromptSubmit", "s", R"("prompt":"Go")")), 0);
     const AwakeRecord record = parseAwakeRecord(home.read(".quorvalent/caffeinate.pid"));
     EXPECT_EQ(record.flags, "di");
-    ASSERT_TRUE(test::eventually([&] { return desktop->seen().displayCookies.size() == 1; }, generous));
+    ASSERT_TRUE(test::waitFor([&] { return desktop->seen().displayCookies.size() == 1; }, generous));
 
     // The answer is kept for a few seconds: the next event does not ask again.
     ASSERT_EQ(run(test::hookEvent("PreToolUse", "s", R"("tool_name":"Read")")), 0);
@@ -114,7 +115,7 @@ TEST_F(InsideSessionBus, TheHookKeepsTheDisplayAwakeWhileTheScreenSaverRuns)
 
     ASSERT_EQ(run(test::hookEvent("Stop", "s")), 0);
     EXPECT_TRUE(test::processEnds(record.pid, generous));
-    EXPECT_TRUE(test::eventually([&] { return desktop->seen().displayReleases.size() == 1; }, generous));
+    EXPECT_TRUE(test::waitFor([&] { return desktop->seen().displayReleases.size() == 1; }, generous));
 }
 
 } // namespace

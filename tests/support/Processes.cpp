@@ -20,15 +20,6 @@ namespace qv::test {
 
 namespace {
 
-std::vector<char*> pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> list;
-    for (std::string& text : texts)
-        list.push_back(text.data());
-    list.push_back(nullptr);
-    return list;
-}
-
 using Clock = std::chrono::steady_clock;
 
 Clock::time_point deadlineAfter(double seconds)
@@ -59,7 +50,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = environment;
-    const int rc = ::posix_spawn(&m_pid, program.c_str(), &files, nullptr, pointers(argv).data(), pointers(envp).data());
+    const int rc = ::posix_spawn(&m_pid, program.c_str(), &files, nullptr, argumentPointers(argv).data(), argumentPointers(envp).data());
     posix_spawn_file_actions_destroy(&files);
     ::close(input[0]);
     ::close(output[1]);
@@ -212,7 +203,16 @@ bool processEnds(pid_t pid, double seconds)
     return ready == 1;
 }
 
-bool eventually(const std::function<bool()>& condition, double seconds)
+std::vector<char*> argumentPointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> list;
+    for (std::string& text : texts)
+        list.push_back(text.data());
+    list.push_back(nullptr);
+    return list;
+}
+
+bool waitFor(const std::function<bool()>& condition, double seconds)
 {
     const auto deadline = deadlineAfter(seconds);
     while (!condition()) {

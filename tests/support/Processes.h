@@ -66,6 +66,9 @@ struct Finished {
 [[nodiscard]] bool processEnds(pid_t pid, double seconds);
 
 // Whether the condition came true within the bound, checked every 10 ms.
-[[nodiscard]] bool eventually(const std::function<bool()>& condition, double seconds);
+[[nodiscard]] bool waitFor(const std::function<bool()>& condition, double seconds = 10);
+
+// The argv or envp form of the texts; points into them.
+[[nodiscard]] std::vector<char*> argumentPointers(std::vector<std::string>& texts);
 
 } // namespace qv::test

@@ -1,0 +1,146 @@
+#include "app/agents/AgentControl.h"
+
+#include "app/agents/AgentKind.h"
+#include "app/agents/ProcessTree.h"
+#include "app/agents/SessionProcesses.h"
+#include "core/sys/ALog.h"
+
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+bool isOurs(const ProcUids& uids)
+{
+    const uid_t ours = ::getuid();
+    return uids.real == ours && uids.effective == ours && uids.saved == ours;
+}
+
+} // namespace
+
+AgentControl::AgentControl() : AgentControl(ProcFs(), pidfdSignals()) {}
+
+AgentControl::AgentControl(ProcFs procFs, std::unique_ptr<ProcessSignals> signals)
+    : m_procFs(std::move(procFs)), m_signals(std::move(signals))
+{
+}
+
+ProcTable AgentControl::table()
+{
+    ProcTable rows;
+    std::map<Incarnation, Known> cache;
+    for (const int32_t pid : m_procFs.pids()) {
+        const auto stat = m_procFs.stat(pid);
+        if (!stat)
+            continue; // gone since the listing
+        const Incarnation process{pid, stat->startTime, stat->name};
+        const auto cached = m_argsCache.find(process);
+        const std::optional<Known> facts = cached != m_argsCache.end() ? cached->second : known(process);
+        if (!facts)
+            continue;
+        cache.emplace(process, *facts);
+        const bool stopped = stat->state == 'T' || stat->state == 't';
+        rows.push_back(Proc{pid, stat->ppid, stopped ? "T" : "S", facts->args, stat->startTime, facts->uid});
+    }
+    m_argsCache = std::move(cache);
+    return rows;
+}
+
+// Nothing when the process changed meanwhile, so that one program's arguments
+// never go with another's start time or name.
+std::optional<AgentControl::Known> AgentControl::known(const Incarnation& process) const
+{
+    std::string args = m_procFs.commandLine(process.pid).value_or("");
+    const auto uids = m_procFs.uids(process.pid);
+    const auto stat = m_procFs.stat(process.pid);
+    if (!uids || !stat || stat->startTime != process.startTime || stat->name != process.name)
+        return std::nullopt;
+    return Known{std::move(args), uids->real};
+}
+
+std::map<std::string, int32_t> AgentControl::processes(const std::vector<AgentSession>& sessions,
+                                                       const ProcTable& table)
+{
+    auto result = matchSessions(sessions, table, [this](int32_t pid) { return m_procFs.workingDirectory(pid); });
+    m_roots.clear();
+    for (const auto& [id, pid] : result)
+        if (const Proc* proc = findProc(table, pid))
+            if (const auto kind = agentKind(proc->args))
+                m_roots[pid] = Root{proc->startTime, *kind};
+    return result;
+}
+
+bool AgentControl::isStopped(int32_t pid, const ProcTable& table)
+{
+    return qv::isStopped(pid, table);
+}
+
+bool AgentControl::isRunningShell(int32_t pid, const ProcTable& table)
+{
+    return qv::isRunningShell(pid, table);
+}
+
+AgentControl::Signalled AgentControl::pause(int32_t pid, const ProcTable& table)
+{
+    const Signalled result = signalTree(pid, table, SIGSTOP, false);
+    ALog::control.info("Paused agent: {} processes, {} failed", result.processes, result.failed);
+    return result;
+}
+
+AgentControl::Signalled AgentControl::resume(int32_t pid, const ProcTable& table)
+{
+    // The descendants first: the agent finds its children running when it continues.
+    const Signalled result = signalTree(pid, table, SIGCONT, true);
+    ALog::control.info("Resumed agent: {} processes, {} failed", result.processes, result.failed);
+    return result;
+}
+
+AgentControl::Signalled AgentControl::signalTree(int32_t pid, const ProcTable& table, int signal, bool reverse)
+{
+    std::vector<int32_t> ids = processTree(pid, table);
+    if (reverse)
+        std::reverse(ids.begin(), ids.end());
+    Signalled result{ids.size(), 0};
+    if (!isFoundRoot(pid, table)) {
+        ALog::control.info("Agent process {} is not the one the last scan found; nothing signalled", pid);
+        result.failed = ids.size();
+        return result;
+    }
+    for (const int32_t id : ids) {
+        const Proc* proc = findProc(table, id);
+        if (!proc || !signalOne(*proc, signal))
+            ++result.failed;
+    }
+    return result;
+}
+
+// A process id may have been handed to another process since the scan.
+bool AgentControl::isFoundRoot(int32_t pid, const ProcTable& table) const
+{
+    const auto root = m_roots.find(pid);
+    const Proc* proc = findProc(table, pid);
+    return root != m_roots.end() && proc && proc->startTime == root->second.startTime &&
+           agentKind(proc->args) == root->second.kind;
+}
+
+// Signals the process of the row only: our own user's, neither init nor this
+// program, and, read while it is held, still the process the row describes.
+bool AgentControl::signalOne(const Proc& proc, int signal)
+{
+    if (proc.pid < 2 || proc.pid == ::getpid() || proc.uid != ::getuid())
+        return false;
+    const std::unique_ptr<HeldProcess> held = m_signals->hold(proc.pid);
+    if (!held)
+        return false;
+    const auto stat = m_procFs.stat(proc.pid);
+    const auto uids = m_procFs.uids(proc.pid);
+    // Alive after the reads: then they describe the held process.
+    if (!held->alive() || !stat || stat->startTime != proc.startTime || !uids || !isOurs(*uids))
+        return false;
+    return held->send(signal);
+}
+
+} // namespace qv

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// "Claude", "Codex" or "OpenCode" for the command line of an agent's own
+// process; nothing for anything else, one-shot runs included ("claude -p",
+// "codex exec") and the desktop apps' helpers.
+[[nodiscard]] std::optional<std::string_view> agentKind(std::string_view commandLine);
+
+// The session id given on a command line ("--resume <uuid>",
+// "--session-id=<uuid>", "-r <uuid>"), in lower-case hexadecimal only.
+[[nodiscard]] std::optional<std::string> sessionIdIn(std::string_view commandLine);
+
+} // namespace qv

@@ -1,0 +1,133 @@
+#include "app/agents/ProcFs.h"
+
+#include "core/model/AsciiText.h"
+#include "core/sys/Files.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+
+namespace qv {
+
+namespace {
+
+template <typename Number>
+std::optional<Number> number(std::string_view text)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+// The kernel separates the fields of its lines with blanks or tabs.
+std::vector<std::string_view> fields(std::string_view text)
+{
+    return splitWords(text, " \t\n");
+}
+
+std::string joinedArguments(std::string_view area)
+{
+    std::string joined;
+    bool first = true;
+    while (!area.empty()) {
+        const size_t end = std::min(area.find('\0'), area.size());
+        if (!first)
+            joined += ' ';
+        joined.append(area.substr(0, end));
+        first = false;
+        area.remove_prefix(std::min(end + 1, area.size()));
+    }
+    return joined;
+}
+
+} // namespace
+
+std::optional<ProcStat> parseProcStat(std::string_view line)
+{
+    const size_t open = line.find('(');
+    const size_t close = line.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return std::nullopt;
+    const std::vector<std::string_view> after = fields(line.substr(close + 1));
+    // state, ppid, then 17 more up to the start time
+    constexpr size_t startTimeField = 19;
+    if (after.size() <= startTimeField || after[0].size() != 1)
+        return std::nullopt;
+    const auto ppid = number<int32_t>(after[1]);
+    const auto startTime = number<uint64_t>(after[startTimeField]);
+    if (!ppid || !startTime)
+        return std::nullopt;
+    return ProcStat{after[0][0], *ppid, *startTime, std::string(line.substr(open + 1, close - open - 1))};
+}
+
+std::vector<int32_t> ProcFs::pids() const
+{
+    std::vector<int32_t> list;
+    for (const std::string& name : folderEntries(m_root).value_or(std::vector<std::string>{}))
+        if (const auto pid = number<int32_t>(name); pid && *pid > 0)
+            list.push_back(*pid);
+    // The kernel lists its processes by id; a test's tree is listed in any order.
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+std::optional<ProcStat> ProcFs::stat(int32_t pid) const
+{
+    const auto line = read(pid, "stat");
+    return line ? parseProcStat(*line) : std::nullopt;
+}
+
+std::optional<std::string> ProcFs::commandLine(int32_t pid) const
+{
+    const auto area = read(pid, "cmdline");
+    if (!area || area->empty())
+        return std::nullopt;
+    return joinedArguments(*area);
+}
+
+std::optional<ProcUids> ProcFs::uids(int32_t pid) const
+{
+    const auto status = read(pid, "status");
+    if (!status)
+        return std::nullopt;
+    for (std::string_view rest = *status; !rest.empty();) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.starts_with("Uid:"))
+            continue;
+        const std::vector<std::string_view> ids = fields(line.substr(4));
+        if (ids.size() < 3)
+            return std::nullopt;
+        const auto real = number<uint32_t>(ids[0]);
+        const auto effective = number<uint32_t>(ids[1]);
+        const auto saved = number<uint32_t>(ids[2]);
+        if (!real || !effective || !saved)
+            return std::nullopt;
+        return ProcUids{*real, *effective, *saved};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ProcFs::workingDirectory(int32_t pid) const
+{
+    return readLink(path(pid, "cwd"));
+}
+
+std::string ProcFs::path(int32_t pid, std::string_view name) const
+{
+    return joinPath(joinPath(m_root, std::to_string(pid)), name);
+}
+
+std::optional<std::string> ProcFs::read(int32_t pid, std::string_view name) const
+{
+    try {
+        return readRegularFile(path(pid, name));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// What /proc/<pid>/stat tells of a process.
+struct ProcStat {
+    char state = 0; // the kernel's one-letter run state
+    int32_t ppid = 0;
+    uint64_t startTime = 0; // clock ticks since boot
+    std::string name;       // the program's name, which changes when it starts another program
+
+    bool operator==(const ProcStat&) const = default;
+};
+
+struct ProcUids {
+    uint32_t real = 0;
+    uint32_t effective = 0;
+    uint32_t saved = 0;
+};
+
+// Reads processes from a /proc tree; tests hand it one of their own. A
+// process can exit between any two reads: each read of a process that is
+// gone, or that cannot be read, gives nothing.
+class ProcFs {
+public:
+    explicit ProcFs(std::string root = "/proc") : m_root(std::move(root)) {}
+
+    // The ids of the processes, in the order of the listing.
+    [[nodiscard]] std::vector<int32_t> pids() const;
+    [[nodiscard]] std::optional<ProcStat> stat(int32_t pid) const;
+    // The arguments joined by single blanks; nothing when there are none.
+    [[nodiscard]] std::optional<std::string> commandLine(int32_t pid) const;
+    [[nodiscard]] std::optional<ProcUids> uids(int32_t pid) const;
+    [[nodiscard]] std::optional<std::string> workingDirectory(int32_t pid) const;
+
+private:
+    [[nodiscard]] std::string path(int32_t pid, std::string_view name) const;
+    [[nodiscard]] std::optional<std::string> read(int32_t pid, std::string_view name) const;
+
+    std::string m_root;
+};
+
+// The fields of a stat line: the state is the field after the last ')', since
+// the program name before it may hold blanks and parentheses.
+[[nodiscard]] std::optional<ProcStat> parseProcStat(std::string_view line);
+
+} // namespace qv

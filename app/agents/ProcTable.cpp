@@ -1,0 +1,13 @@
+#include "app/agents/ProcTable.h"
+
+#include <algorithm>
+
+namespace qv {
+
+const Proc* findProc(const ProcTable& table, int32_t pid)
+{
+    const auto it = std::find_if(table.begin(), table.end(), [pid](const Proc& proc) { return proc.pid == pid; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+} // namespace qv

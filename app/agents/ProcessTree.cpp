@@ -1,0 +1,47 @@
+#include "app/agents/ProcessTree.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+namespace qv {
+
+std::vector<int32_t> processTree(int32_t pid, const ProcTable& table)
+{
+    std::map<int32_t, std::vector<int32_t>> children;
+    for (const Proc& proc : table)
+        children[proc.ppid].push_back(proc.pid);
+    // One table's parent links form a tree; the visited set guards against a
+    // table that says otherwise.
+    std::vector<int32_t> queue{pid};
+    std::set<int32_t> visited{pid};
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const auto found = children.find(queue[next]);
+        if (found == children.end())
+            continue;
+        for (const int32_t child : found->second)
+            if (visited.insert(child).second)
+                queue.push_back(child);
+    }
+    const int32_t self = ::getpid();
+    std::erase_if(queue, [self](int32_t id) { return id < 2 || id == self; });
+    return queue;
+}
+
+bool isStopped(int32_t pid, const ProcTable& table)
+{
+    const Proc* proc = findProc(table, pid);
+    return proc && proc->stat.starts_with('T');
+}
+
+bool isRunningShell(int32_t pid, const ProcTable& table)
+{
+    const std::vector<int32_t> ids = processTree(pid, table);
+    const std::set<int32_t> tree(ids.begin(), ids.end());
+    return std::any_of(table.begin(), table.end(), [&tree](const Proc& proc) {
+        return tree.contains(proc.pid) && proc.args.find("/.claude/shell-snapshots/") != std::string::npos;
+    });
+}
+
+} // namespace qv
