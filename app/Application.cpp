@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/agents/ProgramsFolder.h"
 #include "app/linux/Autostart.h"
 #include "app/linux/FprintBiometrics.h"
 #include "app/linux/GnomeDesktopBackground.h"
@@ -8,6 +9,7 @@
 #include "app/linux/ScreenSaver.h"
 #include "app/linux/SingleInstance.h"
 #include "app/linux/Tray.h"
+#include "app/model/AgentServices.h"
 #include "app/model/AppModel.h"
 #include "app/model/QtMainLoop.h"
 #include "app/model/Recap.h"
@@ -95,6 +97,8 @@ struct Platform {
     FprintBiometrics biometrics;
     Autostart autostart{Autostart::standardEntryPath(home),
                         QCoreApplication::applicationFilePath().toStdString()};
+    AgentProcessControl processes;
+    ClaudeHookSwitch hooks{ApprovalHooks::Paths::forHome(home, programsFolder())};
     QQmlEngine engine;
     PlaceholderWindows windows{engine};
 };
@@ -121,6 +125,8 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
         }
         return feed;
     };
+    env.processes = &platform.processes;
+    env.hooks = &platform.hooks;
     env.biometrics = &platform.biometrics;
     env.loginItem = &platform.autostart;
     env.windows = &platform.windows;

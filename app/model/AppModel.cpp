@@ -205,10 +205,10 @@ void AppModel::checkTouchID()
 
 void AppModel::setApprovalAlerts(bool on)
 {
+    if (!m_env.hooks)
+        return;
     std::optional<std::string> error;
-    if (!m_env.hooks) {
-        error = "Claude Code's settings cannot be changed from this copy of Quorvalent.";
-    } else if (on) {
+    if (on) {
         error = m_env.hooks->installHook();
         if (!error)
             error = m_env.hooks->enable();
@@ -218,7 +218,7 @@ void AppModel::setApprovalAlerts(bool on)
     if (error)
         ALog::app.error("Approval hook {} failed: {}", on ? "enable" : "disable", *error);
     assign(m_approvalAlertsError, error, &AppModel::approvalAlertsErrorChanged);
-    assign(m_approvalAlerts, m_env.hooks && m_env.hooks->isEnabled(), &AppModel::approvalAlertsChanged);
+    assign(m_approvalAlerts, m_env.hooks->isEnabled(), &AppModel::approvalAlertsChanged);
 }
 
 void AppModel::setOpenAtLogin(bool on)
