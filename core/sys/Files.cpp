@@ -1,5 +1,6 @@
 #include "core/sys/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -102,9 +103,9 @@ size_t readAt(int fd, char* buffer, size_t size, int64_t offset, const std::stri
     return done;
 }
 
-RegularFile openRegularFile(const std::string& path)
+RegularFile openRegularFile(const std::string& path, int flags, mode_t mode)
 {
-    UniqueFd fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    UniqueFd fd = openFile(path, flags | O_NONBLOCK | O_NOCTTY, mode);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         throwSystemError(errno, "cannot examine", path);
@@ -113,22 +114,24 @@ RegularFile openRegularFile(const std::string& path)
     return RegularFile{std::move(fd), static_cast<uint64_t>(info.st_size)};
 }
 
-std::string readWholeFile(const std::string& path)
+std::string readWholeFile(const std::string& path, uint64_t limit)
 {
-    UniqueFd fd = openFile(path, O_RDONLY);
-    std::string bytes;
-    char chunk[65536];
+    const RegularFile file = openRegularFile(path);
+    if (file.size > limit)
+        throwSystemError(EFBIG, "too large to read:", path);
+    // One byte past the size shows whether the file grew after it was
+    // examined (or, as files under /proc do, gave no size at all).
+    std::string bytes(file.size + 1, '\0');
+    size_t done = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwSystemError(errno, "cannot read", path);
-        }
-        if (n == 0)
+        done += readAt(file.fd.get(), bytes.data() + done, bytes.size() - done, static_cast<int64_t>(done), path);
+        if (done < bytes.size())
             break;
-        bytes.append(chunk, static_cast<size_t>(n));
+        if (done > limit)
+            throwSystemError(EFBIG, "too large to read:", path);
+        bytes.resize(std::min<uint64_t>(uint64_t{done} * 2, limit + 1));
     }
+    bytes.resize(done);
     return bytes;
 }
 
