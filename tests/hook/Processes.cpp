@@ -112,6 +112,9 @@ bool ChildProcess::waitUpTo(double seconds, int& status)
         const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
         if (done == m_pid) {
             m_reaped = true;
+            // Only what is already there: a helper it started may hold the pipe open.
+            ::fcntl(m_outputPipe, F_SETFL, O_NONBLOCK);
+            drain(m_outputPipe, m_output);
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -125,6 +128,18 @@ Finished runProgram(const std::string& program, const std::vector<std::string>& 
     ChildProcess child(program, arguments, environment);
     child.send(input);
     const int status = child.wait();
+    return Finished{status, child.output()};
+}
+
+std::optional<Finished> runProgramWithin(double seconds, const std::string& program,
+                                         const std::vector<std::string>& arguments,
+                                         const std::vector<std::string>& environment, const std::string& input)
+{
+    ChildProcess child(program, arguments, environment);
+    child.send(input);
+    int status = 0;
+    if (!child.waitUpTo(seconds, status))
+        return std::nullopt;
     return Finished{status, child.output()};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -20,7 +21,8 @@ public:
     void send(const std::string& bytes);
     // Waits for the exit and returns the wait status; reads what it printed.
     int wait();
-    // The wait status once it exited by itself or failed to within the bound.
+    // The wait status once it exited by itself or failed to within the bound;
+    // what it printed before it exited is kept.
     [[nodiscard]] bool waitUpTo(double seconds, int& status);
     [[nodiscard]] const std::string& output() const { return m_output; }
 
@@ -39,6 +41,13 @@ struct Finished {
 };
 [[nodiscard]] Finished runProgram(const std::string& program, const std::vector<std::string>& arguments,
                                   const std::vector<std::string>& environment, const std::string& input = "");
+
+// As runProgram, but a program still running after `seconds` is killed and
+// gives nothing, so that a hang fails its test instead of stopping the suite.
+[[nodiscard]] std::optional<Finished> runProgramWithin(double seconds, const std::string& program,
+                                                       const std::vector<std::string>& arguments,
+                                                       const std::vector<std::string>& environment,
+                                                       const std::string& input = "");
 
 // HOME and a PATH, and nothing of the test's own session (no bus addresses).
 [[nodiscard]] std::vector<std::string> environmentWithHome(const std::string& home);
