@@ -9,10 +9,12 @@ namespace qv {
 
 namespace {
 
+// A FIFO or a device in the lock's place is refused like a file that cannot
+// be opened, so that it can never hold the hook up.
 std::optional<UniqueFd> openLockFile(const std::string& path)
 {
     try {
-        return openFile(path, O_RDWR | O_CREAT | O_NOCTTY, 0600);
+        return openRegularFile(path, O_RDWR | O_CREAT, 0600).fd;
     } catch (const std::system_error&) {
         return std::nullopt;
     }

@@ -12,7 +12,8 @@ namespace qv {
 class FileLock {
 public:
     // Waits as long as another process holds the lock. Nothing when the file
-    // cannot be opened; a failed flock still yields the open file, unlocked.
+    // cannot be opened or is not a regular file; a failed flock still yields
+    // the open file, unlocked.
     [[nodiscard]] static std::optional<FileLock> acquire(const std::string& path);
     // Nothing when the file cannot be opened or another process holds the lock.
     [[nodiscard]] static std::optional<FileLock> tryAcquire(const std::string& path);

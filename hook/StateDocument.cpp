@@ -46,15 +46,15 @@ std::string serialise(const Json& root)
 {
     // The default object type is a std::map, so keys come out sorted. A "/"
     // can only stand inside a string, so escaping it in the text is safe.
-    const std::string compact = root.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string text = json::compact(root);
     std::string escaped;
-    escaped.reserve(compact.size() + static_cast<size_t>(std::count(compact.begin(), compact.end(), '/')));
+    escaped.reserve(text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '/')));
     size_t start = 0;
-    for (size_t slash = compact.find('/'); slash != std::string::npos; slash = compact.find('/', start)) {
-        escaped.append(compact, start, slash - start).append("\\/");
+    for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', start)) {
+        escaped.append(text, start, slash - start).append("\\/");
         start = slash + 1;
     }
-    return escaped.append(compact, start);
+    return escaped.append(text, start);
 }
 
 } // namespace qv::StateDocument

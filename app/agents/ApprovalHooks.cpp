@@ -21,7 +21,7 @@ constexpr mode_t programMode = 0755;
 std::optional<std::string> readProgram(const std::string& path)
 {
     try {
-        return readRegularFile(path);
+        return readWholeFile(path);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -124,7 +124,7 @@ std::string ProcFs::path(int32_t pid, std::string_view name) const
 std::optional<std::string> ProcFs::read(int32_t pid, std::string_view name) const
 {
     try {
-        return readRegularFile(path(pid, name));
+        return readWholeFile(path(pid, name));
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -53,7 +53,7 @@ void copyAside(const std::string& path, const std::string& bytes, const AtomicWr
 std::optional<std::string> SettingsFile::rawBytes() const
 {
     try {
-        return readRegularFile(m_path);
+        return readWholeFile(m_path);
     } catch (const std::system_error& error) {
         if (error.code() == std::errc::no_such_file_or_directory)
             return std::nullopt;

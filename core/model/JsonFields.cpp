@@ -65,8 +65,40 @@ std::string compact(const Json& document)
     return document.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+
+// Whether no array or object in the bytes opens deeper than maxNestingDepth.
+// Brackets inside strings do not count; the bytes need not be valid JSON, as
+// the parser judges that afterwards.
+bool withinNestingLimit(std::string_view bytes)
+{
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxNestingDepth)
+                return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<Json> parse(std::string_view bytes)
 {
+    if (!withinNestingLimit(bytes))
+        return std::nullopt;
     Json document = Json::parse(bytes, nullptr, false);
     if (document.is_discarded())
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,7 +28,14 @@ using Json = nlohmann::json;
 // the whole document.
 [[nodiscard]] std::string compact(const Json& document);
 
-// Parses without throwing; nothing when the bytes are not JSON.
+// Arrays and objects nest at most this deep in any document we accept. No
+// real event, state or record comes near it, and the copies and the
+// serialisation that follow a parse recurse once per level: a deeper value
+// would overflow the stack there.
+inline constexpr size_t maxNestingDepth = 512;
+
+// Parses without throwing; nothing when the bytes are not JSON or nest deeper
+// than maxNestingDepth, which is checked before any value is built.
 [[nodiscard]] std::optional<Json> parse(std::string_view bytes);
 
 } // namespace qv::json

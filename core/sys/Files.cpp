@@ -1,5 +1,6 @@
 #include "core/sys/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -102,9 +103,9 @@ size_t readAt(int fd, char* buffer, size_t size, int64_t offset, const std::stri
     return done;
 }
 
-RegularFile openRegularFile(const std::string& path)
+RegularFile openRegularFile(const std::string& path, int flags, mode_t mode)
 {
-    UniqueFd fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    UniqueFd fd = openFile(path, flags | O_NONBLOCK | O_NOCTTY, mode);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         throwSystemError(errno, "cannot examine", path);
@@ -113,36 +114,22 @@ RegularFile openRegularFile(const std::string& path)
     return RegularFile{std::move(fd), static_cast<uint64_t>(info.st_size)};
 }
 
-std::string readWholeFile(const std::string& path)
-{
-    UniqueFd fd = openFile(path, O_RDONLY);
-    std::string bytes;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwSystemError(errno, "cannot read", path);
-        }
-        if (n == 0)
-            break;
-        bytes.append(chunk, static_cast<size_t>(n));
-    }
-    return bytes;
-}
-
-std::string readRegularFile(const std::string& path)
+std::string readWholeFile(const std::string& path, uint64_t limit)
 {
     const RegularFile file = openRegularFile(path);
-    std::string bytes(static_cast<size_t>(file.size), '\0');
-    size_t done = readAt(file.fd.get(), bytes.data(), bytes.size(), 0, path);
-    // The file may have grown since it was examined.
-    char chunk[65536];
-    while (const size_t n = readAt(file.fd.get(), chunk, sizeof chunk, static_cast<int64_t>(done), path)) {
-        bytes.resize(done);
-        bytes.append(chunk, n);
-        done += n;
+    if (file.size > limit)
+        throwSystemError(EFBIG, "too large to read:", path);
+    // One byte past the size shows whether the file grew after it was
+    // examined (or, as files under /proc do, gave no size at all).
+    std::string bytes(file.size + 1, '\0');
+    size_t done = 0;
+    for (;;) {
+        done += readAt(file.fd.get(), bytes.data() + done, bytes.size() - done, static_cast<int64_t>(done), path);
+        if (done < bytes.size())
+            break;
+        if (done > limit)
+            throwSystemError(EFBIG, "too large to read:", path);
+        bytes.resize(std::min<uint64_t>(uint64_t{done} * 2, limit + 1));
     }
     bytes.resize(done);
     return bytes;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,21 +60,29 @@ struct FileStamp {
 
 // Throws std::system_error naming the path and the cause.
 [[nodiscard]] UniqueFd openFile(const std::string& path, int flags, mode_t mode = 0);
-[[nodiscard]] std::string readWholeFile(const std::string& path);
-// The whole of someone else's file, refused unless it is a regular file.
-[[nodiscard]] std::string readRegularFile(const std::string& path);
 
 // What a symbolic link holds; nothing when the path is no link or cannot be read.
 [[nodiscard]] std::optional<std::string> readLink(const std::string& path);
 
-// A file of someone else's opened for reading, with its size. Opened without
+// A file that anyone could have replaced (someone else's record, a document of
+// the state folder, a lock file), opened with its size. Opened without
 // blocking and refused unless it is a regular file, so that a FIFO or a device
-// in its place can neither stall nor flood the reader.
+// in its place can neither stall nor flood the reader. Throws
+// std::system_error naming the path and the cause.
 struct RegularFile {
     UniqueFd fd;
     uint64_t size = 0;
 };
-[[nodiscard]] RegularFile openRegularFile(const std::string& path);
+[[nodiscard]] RegularFile openRegularFile(const std::string& path, int flags = O_RDONLY, mode_t mode = 0);
+
+// Far above anything a document of ours or a record of the agents holds, yet
+// small enough that reading it whole cannot exhaust memory.
+inline constexpr uint64_t documentSizeLimit = uint64_t{64} << 20;
+
+// The whole of a regular file, opened as openRegularFile does. Throws
+// std::system_error when it cannot be read or holds more than `limit` bytes.
+[[nodiscard]] std::string readWholeFile(const std::string& path, uint64_t limit = documentSizeLimit);
+
 // Reads until the buffer is full or the file ends; retries after signals.
 size_t readAt(int fd, char* buffer, size_t size, int64_t offset, const std::string& pathForErrors);
 void writeAll(int fd, std::string_view bytes, const std::string& pathForErrors);

@@ -1,8 +1,14 @@
 #include "core/feed/DemoScript.h"
 #include "core/feed/FeedRules.h"
+#include "core/store/AppearanceFile.h"
+#include "core/store/UsageLedger.h"
 #include "tests/support/FeedHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -218,6 +224,52 @@ TEST(FeedTick, PublishesTheControlFileEveryFifthTick)
     }
     h.tickAfter(1);
     EXPECT_NE(fileStamp(control), first);
+}
+
+// A FIFO in place of a document would block a plain read for good, and a link
+// to /dev/zero would fill memory. Either is a file that cannot be read: the
+// hook's records stay as last read, the others fall back to their defaults.
+TEST(FeedTick, DocumentsThatAreNoRegularFilesNeitherStallNorFlood)
+{
+    struct Kind {
+        const char* name;
+        int (*lay)(const std::string& path);
+    };
+    const Kind kinds[] = {
+        {"FIFO", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600); }},
+        {"link to /dev/zero", [](const std::string& path) { return ::symlink("/dev/zero", path.c_str()); }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        FeedHarness h;
+        const std::string t = std::to_string(h.clock().now());
+        h.writeStateFile(R"({"sessions":{"a":{"id":"a","status":"working","updatedAt":)" + t + "}}}");
+        h.home().write(".quorvalent/control.json", R"({"paused":["p"],"updatedAt":)" + t + "}");
+        BackgroundFile appearance;
+        appearance.glass = GlassLevel::frosted;
+        Background::write(h.homePath(), appearance);
+        UsageLedger{UsageLedger::today(h.clock()), {{"gone", {"Claude", TokenUsage{.input = 5}}}}}.save(h.homePath());
+        h.feed().start();
+        ASSERT_EQ(ids(h.feed().hookSessions()), std::vector<std::string>{"a"});
+        ASSERT_TRUE(h.feed().controlFollow());
+        ASSERT_EQ(h.feed().glass(), GlassLevel::frosted);
+        ASSERT_TRUE(h.feed().todayUsage());
+
+        for (const char* name : {"state.json", "control.json", "background.json", "usage.json"}) {
+            const std::string path = h.home() / (std::string(".quorvalent/") + name);
+            ASSERT_EQ(std::remove(path.c_str()), 0) << name;
+            ASSERT_EQ(kind.lay(path), 0) << name;
+        }
+        for (int i = 0; i < 5; ++i)
+            h.tickAfter(1); // the fifth reads the appearance and the ledger again
+        EXPECT_EQ(h.feed().tickCount(), 6);
+        EXPECT_EQ(ids(h.feed().hookSessions()), std::vector<std::string>{"a"});
+        EXPECT_EQ(ids(h.feed().sessions()), std::vector<std::string>{"a"});
+        EXPECT_FALSE(h.feed().controlFollow());
+        EXPECT_EQ(h.feed().appearance(), BackgroundFile{});
+        EXPECT_EQ(h.feed().glass(), GlassLevel::clear);
+        EXPECT_FALSE(h.feed().todayUsage());
+    }
 }
 
 TEST(DemoFeed, ClockAdvancesEveryOtherTickAndUsageIsStable)

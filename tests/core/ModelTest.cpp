@@ -1,4 +1,5 @@
 #include "core/model/AgentSession.h"
+#include "core/model/JsonFields.h"
 #include "core/model/ModelJson.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,43 @@ TEST(SessionModel, SessionSurvivesAJsonRoundTrip)
     const json::Json encoded = toJson(session);
     EXPECT_EQ(decodeTokenUsage(encoded["usage"]), session.usage);
     EXPECT_EQ(decodeStep(encoded["steps"][0]), session.steps[0]);
+}
+
+std::string arrays(size_t levels, std::string_view inside = "")
+{
+    return std::string(levels, '[') + std::string(inside) + std::string(levels, ']');
+}
+
+std::string objects(size_t levels)
+{
+    std::string text;
+    for (size_t i = 1; i < levels; ++i)
+        text += R"({"{":)";
+    return text + "{}" + std::string(levels - 1, '}');
+}
+
+// The limit is checked on the bytes before any value is built, so that no
+// copy or serialisation of a deep value can overflow the stack.
+TEST(JsonParse, NestingDeeperThanTheLimitIsNotJson)
+{
+    const std::string brackets(1000, '[');
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool parses;
+    } cases[] = {
+        {"arrays at the limit", arrays(json::maxNestingDepth), true},
+        {"arrays one past it", arrays(json::maxNestingDepth + 1), false},
+        {"objects at the limit, a brace in every key", objects(json::maxNestingDepth), true},
+        {"objects one past it", objects(json::maxNestingDepth + 1), false},
+        {"a state file's worth of depth", arrays(48'000), false},
+        {"brackets inside a string", R"([")" + brackets + R"("])", true},
+        {"brackets after an escaped quote", R"(["\")" + brackets + R"("])", true},
+        {"an escaped backslash ends no string", arrays(json::maxNestingDepth, R"("\\")"), true},
+        {"depth after a string that ends in a backslash", R"(["\\",)" + arrays(json::maxNestingDepth) + "]", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(json::parse(c.bytes).has_value(), c.parses) << c.name;
 }
 
 } // namespace

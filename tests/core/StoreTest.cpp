@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -83,6 +85,73 @@ TEST(DocumentWriters, ANameThatIsNotUtf8CostsNothingElse)
     EXPECT_NO_THROW(Catalog::write(home.path(), Catalog::Index{{{"id", "Caf\xe9", std::nullopt, "/c/id.jpg"}}, 1}));
     EXPECT_NO_THROW(Depth::write(home.path(), Depth::Index{{notUtf8, Depth::Entry{1, std::nullopt, std::nullopt}}}));
     EXPECT_TRUE(pathExists(home / ".quorvalent/depth/index.json"));
+}
+
+TEST(ReadWholeFile, ReadsRegularFilesUpToTheLimitOnly)
+{
+    test::TempDir dir;
+    dir.write("ten", "0123456789");
+    EXPECT_EQ(readWholeFile(dir / "ten"), "0123456789");
+    EXPECT_EQ(readWholeFile(dir / "ten", 10), "0123456789");
+    try {
+        (void)readWholeFile(dir / "ten", 9);
+        FAIL() << "no error";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), EFBIG);
+        EXPECT_NE(std::string(error.what()).find(dir / "ten"), std::string::npos) << error.what();
+    }
+    // Files under /proc give no size, yet have content.
+    EXPECT_TRUE(readWholeFile("/proc/self/status").starts_with("Name:"));
+
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir / "zero").c_str()), 0);
+    for (const char* name : {"fifo", "zero", "missing"})
+        EXPECT_THROW((void)readWholeFile(dir / name), std::system_error) << name;
+    dir.makeFolder("folder");
+    EXPECT_THROW((void)readWholeFile(dir / "folder"), std::system_error);
+}
+
+// Every document of the state folder is read through the one guarded read: in
+// place of a FIFO or a device each reader gives its default, as for a missing
+// file, and never blocks or fills memory.
+TEST(DocumentReaders, AFileThatIsNoRegularFileReadsAsMissing)
+{
+    struct Document {
+        const char* path; // in the state folder
+        void (*write)(const std::string& home);
+        bool (*readsBack)(const std::string& home);
+    };
+    const Document documents[] = {
+        {"background.json",
+         [](const std::string& home) { Background::write(home, BackgroundFile{.mode = BackgroundFile::Mode::black}); },
+         [](const std::string& home) { return Background::read(home).mode == BackgroundFile::Mode::black; }},
+        {"usage.json", [](const std::string& home) { UsageLedger{"2026-03-04", {}}.save(home); },
+         [](const std::string& home) { return UsageLedger::read(home).has_value(); }},
+        {"catalog/index.json", [](const std::string& home) { Catalog::write(home, Catalog::Index{{}, 5}); },
+         [](const std::string& home) { return Catalog::read(home).fetchedAt == 5; }},
+        {"depth/index.json",
+         [](const std::string& home) { Depth::write(home, Depth::Index{{"/p", Depth::Entry{1, {}, {}}}}); },
+         [](const std::string& home) { return Depth::read(home).contains("/p"); }},
+    };
+    const struct {
+        const char* name;
+        int (*lay)(const std::string& path);
+    } kinds[] = {
+        {"FIFO", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600); }},
+        {"link to /dev/zero", [](const std::string& path) { return ::symlink("/dev/zero", path.c_str()); }},
+    };
+    for (const auto& kind : kinds) {
+        for (const Document& document : documents) {
+            SCOPED_TRACE(std::string(kind.name) + " as " + document.path);
+            test::TempDir home;
+            document.write(home.path());
+            ASSERT_TRUE(document.readsBack(home.path()));
+            const std::string path = home / (std::string(".quorvalent/") + document.path);
+            ASSERT_EQ(std::remove(path.c_str()), 0);
+            ASSERT_EQ(kind.lay(path), 0);
+            EXPECT_FALSE(document.readsBack(home.path()));
+        }
+    }
 }
 
 TEST(StateFolder, LiesUnderTheHomeAndIsPrivate)

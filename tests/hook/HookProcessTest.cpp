@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <ctime>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -129,6 +130,134 @@ TEST_F(HookProcess, KeepsTheMachineAwakeWhileASessionWorks)
     ASSERT_EQ(exitCode(hook(test::hookEvent("Stop", "s")).status), 0);
     EXPECT_TRUE(test::processEnds(record.pid, 10));
     EXPECT_FALSE(pathExists(home / ".quorvalent/caffeinate.pid"));
+}
+
+// Far beyond a hook's few milliseconds, so that a hook that hangs fails its
+// case instead of holding up the suite.
+constexpr double hookTimeLimit = 20;
+
+// An object `levels` deep: {"a":{"a":...{}...}}.
+std::string nested(size_t levels)
+{
+    std::string text;
+    text.reserve(levels * 6);
+    for (size_t i = 1; i < levels; ++i)
+        text += R"({"a":)";
+    text += "{}";
+    return text.append(levels - 1, '}');
+}
+
+std::string inStateFolder(const test::TempDir& home, const char* name)
+{
+    return home / (std::string(".quorvalent/") + name);
+}
+
+void makeFifo(const test::TempDir& home, const char* name)
+{
+    ASSERT_EQ(::mkfifo(inStateFolder(home, name).c_str(), 0600), 0) << name;
+}
+
+void linkToZero(const test::TempDir& home, const char* name)
+{
+    ASSERT_EQ(::symlink("/dev/zero", inStateFolder(home, name).c_str()), 0) << name;
+}
+
+std::string workingEvent()
+{
+    return test::hookEvent("UserPromptSubmit", "s", R"("prompt":"Go")");
+}
+
+// A file or an event that once crashed or stopped the hook. Each must leave
+// it exiting 0 in its usual time, and the next event must land as ever.
+struct BadInput {
+    const char* name;
+    void (*lay)(const test::TempDir& home); // puts the bad file in the state folder
+    std::string event = workingEvent();     // the event run on it
+    bool keepAwake = false;                 // whether the opt-out marker is left out
+    bool ignored = false;                   // whether the event itself is bad and changes nothing
+};
+
+// A text of session "s" in state.json; empty when the file is missing or
+// broken or lacks it.
+std::string sessionText(const test::TempDir& home, const char* key)
+{
+    try {
+        return Json::parse(home.read(".quorvalent/state.json")).at("sessions").at("s").at(key).get<std::string>();
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
+void noFile(const test::TempDir&)
+{
+}
+
+std::vector<BadInput> badInputs()
+{
+    return {
+        {"state.json nested 48,000 levels",
+         [](const test::TempDir& home) {
+             // Recent, so the prune keeps it and the hook would write it back.
+             home.write(".quorvalent/state.json", R"({"sessions":{"old":{"id":"old","updatedAt":)" +
+                                                      std::to_string(std::time(nullptr)) +
+                                                      R"(,"deep":)" + nested(48'000) + "}}}");
+         }},
+        {"tool_input nested 130,000 levels", noFile,
+         test::hookEvent("PreToolUse", "s", R"("tool_name":"Edit","tool_input":)" + nested(130'000)), false, true},
+        {"state.json a FIFO", [](const test::TempDir& home) { makeFifo(home, "state.json"); }},
+        {"state.json a link to /dev/zero", [](const test::TempDir& home) { linkToZero(home, "state.json"); }},
+        {".lock a FIFO", [](const test::TempDir& home) { makeFifo(home, ".lock"); }},
+        {"caffeinate.pid a FIFO", [](const test::TempDir& home) { makeFifo(home, "caffeinate.pid"); }, workingEvent(),
+         true},
+        {".screen-saver a FIFO", [](const test::TempDir& home) { makeFifo(home, ".screen-saver"); }, workingEvent(),
+         true},
+        {".awake-lock a FIFO", [](const test::TempDir& home) { makeFifo(home, ".awake-lock"); }, workingEvent(), true},
+    };
+}
+
+TEST(HookProcessBadInput, ExitsInTimeAndTheNextEventLands)
+{
+    for (const BadInput& c : badInputs()) {
+        SCOPED_TRACE(c.name);
+        test::TempDir home;
+        home.makeFolder(".quorvalent");
+        if (!c.keepAwake)
+            home.write(".quorvalent/no-keep-awake", "");
+        c.lay(home);
+        const auto run = [&](const std::string& input) {
+            return test::runProgramWithin(hookTimeLimit, hookProgram, {}, test::environmentWithHome(home.path()),
+                                          input);
+        };
+
+        const auto bad = run(c.event);
+        if (!bad) {
+            ADD_FAILURE() << "the hook hung";
+            continue;
+        }
+        EXPECT_EQ(exitCode(bad->status), 0);
+        EXPECT_EQ(bad->output, "");
+        if (c.ignored) {
+            EXPECT_FALSE(pathExists(home / ".quorvalent/state.json"));
+        } else {
+            EXPECT_EQ(sessionText(home, "status"), "working");
+        }
+        HelperGuard helper;
+        if (c.keepAwake && pathExists(home / ".quorvalent/caffeinate.pid"))
+            helper.pid = parseAwakeRecord(home.read(".quorvalent/caffeinate.pid")).pid;
+
+        const auto next = run(test::hookEvent("Stop", "s", R"("last_assistant_message":"Done")"));
+        if (!next) {
+            ADD_FAILURE() << "the next hook hung";
+            continue;
+        }
+        EXPECT_EQ(exitCode(next->status), 0);
+        EXPECT_EQ(next->output, "");
+        EXPECT_EQ(sessionText(home, "status"), "done");
+        EXPECT_EQ(sessionText(home, "narration"), "Done");
+        if (helper.pid > 0) {
+            EXPECT_TRUE(test::processEnds(helper.pid, 10));
+        }
+    }
 }
 
 } // namespace

@@ -187,6 +187,18 @@ int exitCode(int status)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::optional<Finished> runProgramWithin(double seconds, const std::string& program,
+                                         const std::vector<std::string>& arguments,
+                                         const std::vector<std::string>& environment, const std::string& input)
+{
+    ChildProcess child(program, arguments, environment);
+    child.send(input);
+    int status = 0;
+    if (!child.waitUpTo(seconds, status))
+        return std::nullopt;
+    return Finished{status, child.output()};
+}
+
 std::vector<std::string> environmentWithHome(const std::string& home)
 {
     return {"HOME=" + home, "PATH=/usr/bin:/bin"};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -58,6 +59,13 @@ struct Finished {
 
 // The exit code of a wait status, or -1 when the process did not exit by itself.
 [[nodiscard]] int exitCode(int status);
+
+// As runProgram, but a program still running after `seconds` is killed and
+// gives nothing, so that a hang fails its test instead of stopping the suite.
+[[nodiscard]] std::optional<Finished> runProgramWithin(double seconds, const std::string& program,
+                                                       const std::vector<std::string>& arguments,
+                                                       const std::vector<std::string>& environment,
+                                                       const std::string& input = "");
 
 // HOME and a PATH, and nothing of the test's own session (no bus addresses).
 [[nodiscard]] std::vector<std::string> environmentWithHome(const std::string& home);
