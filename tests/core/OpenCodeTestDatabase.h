@@ -3,11 +3,11 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace qv::test {
 
@@ -72,7 +72,7 @@ public:
         }
     }
 
-    void run(const std::string& sql, std::initializer_list<Param> params) const
+    void run(const std::string& sql, const std::vector<Param>& params) const
     {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
@@ -82,7 +82,7 @@ public:
             if (const auto* number = std::get_if<double>(&param))
                 sqlite3_bind_double(statement, index, *number);
             else if (const auto* text = std::get_if<std::string>(&param))
-                sqlite3_bind_text(statement, index, text->c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
             else
                 sqlite3_bind_null(statement, index);
             ++index;

@@ -142,7 +142,7 @@ TEST(TranscriptReading, AShrunkFileIsReadAgainButKeepsItsUsage)
     (void)home.scanner.scan();
     counted["message"]["id"] = "msg_new";
     counted["message"]["usage"] = {{"input_tokens", 5}};
-    counted["message"]["content"] = {textBlock("New")};
+    counted["message"]["content"] = Json::array({textBlock("New")});
     home.put("-p", "s.jsonl", line(userSays("New", 0)) + line(counted), fixtureMorning + 2);
     const auto sessions = home.scanner.scan();
     EXPECT_EQ(sessions.at(0).title, "New");

@@ -8,6 +8,7 @@
 #include "tests/support/TempDir.h"
 
 #include <fcntl.h>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -85,15 +86,33 @@ inline Json record(std::string_view type, std::optional<double> at, Json message
     return r;
 }
 
-inline Json userSays(Json content, std::optional<double> at)
+// Content blocks, written as a braced list. A Json parameter would not do: a
+// list of one block would be an array of it under g++ but the block itself
+// under clang, which copies a lone element of the parameter's own type.
+using Blocks = std::initializer_list<Json>;
+
+inline Json arrayOf(Blocks blocks)
 {
-    return record("user", at, {{"role", "user"}, {"content", std::move(content)}});
+    Json array = Json::array();
+    for (const Json& block : blocks)
+        array.push_back(block);
+    return array;
 }
 
-inline Json assistantSays(Json blocks, std::optional<double> at, Json stop = nullptr)
+inline Json userSays(std::string_view text, std::optional<double> at)
+{
+    return record("user", at, {{"role", "user"}, {"content", text}});
+}
+
+inline Json userSays(Blocks blocks, std::optional<double> at)
+{
+    return record("user", at, {{"role", "user"}, {"content", arrayOf(blocks)}});
+}
+
+inline Json assistantSays(Blocks blocks, std::optional<double> at, Json stop = nullptr)
 {
     return record("assistant", at,
-                  {{"role", "assistant"}, {"model", "claude-opus-4-6"}, {"content", std::move(blocks)},
+                  {{"role", "assistant"}, {"model", "claude-opus-4-6"}, {"content", arrayOf(blocks)},
                    {"stop_reason", std::move(stop)}});
 }
 
