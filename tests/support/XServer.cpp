@@ -48,8 +48,8 @@ bool isViewable(const std::string& display, const std::string& window)
 
 } // namespace
 
-XServer::XServer()
-    : m_server("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+XServer::XServer(const std::string& screen)
+    : m_server("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"},
                {"PATH=/usr/bin:/bin"})
 {
     const bool ready = m_server.waitForOutput([](const std::string& output) { return !displayNumberIn(output).empty(); },

@@ -11,7 +11,8 @@ namespace qv::test {
 // windows can be shown where there is no desktop and never on the user's.
 class XServer {
 public:
-    XServer(); // throws when the server does not come up
+    // Throws when the server does not come up. The screen is "WxHxDepth".
+    explicit XServer(const std::string& screen = "1280x800x24");
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
     ~XServer();

@@ -1,0 +1,201 @@
+// Renders the saver scene into a PNG, without a desktop:
+//   qv-shot [--demo | --home DIR] [--layout classic|lyrics|queue] [--glass clear|balanced|frosted]
+//           [--wallpaper FILE] [--size WxH] [--at SECONDS] [--backend software|opengl] OUT.png
+// With --demo (the default) the demo sessions play in a home of its own, with
+// the wallpaper, layout and glass given; with --home the live feed reads that
+// home as it is. --at runs the feed that many seconds (of its own clock) before
+// the picture is taken. An X server of its own is started when DISPLAY is unset.
+#include "core/feed/AgentFeed.h"
+#include "core/readers/LiveReaders.h"
+#include "core/store/AppearanceFile.h"
+#include "scene/qt/GraphicsBackend.h"
+#include "scene/qt/SceneFeed.h"
+#include "scene/qt/SceneFonts.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XServer.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
+
+namespace {
+
+struct Options {
+    std::optional<std::string> home;
+    std::optional<std::string> layout;
+    std::optional<std::string> glass;
+    std::optional<std::string> wallpaper;
+    int width = 1512;
+    int height = 982;
+    int at = 12;
+    std::optional<std::string> backend;
+    std::string out;
+};
+
+int usage()
+{
+    std::fputs("usage: qv-shot [--demo | --home DIR] [--layout L] [--glass G] [--wallpaper FILE] [--size WxH]\n"
+               "               [--at SECONDS] [--backend software|opengl] OUT.png\n",
+               stderr);
+    return 2;
+}
+
+std::optional<Options> parse(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::optional<std::string> {
+            return i + 1 < argc ? std::optional<std::string>(argv[++i]) : std::nullopt;
+        };
+        if (arg == "--demo")
+            options.home.reset();
+        else if (arg == "--home")
+            options.home = value();
+        else if (arg == "--layout")
+            options.layout = value();
+        else if (arg == "--glass")
+            options.glass = value();
+        else if (arg == "--wallpaper")
+            options.wallpaper = value();
+        else if (arg == "--backend")
+            options.backend = value();
+        else if (arg == "--at") {
+            const auto v = value();
+            if (!v)
+                return std::nullopt;
+            options.at = std::atoi(v->c_str());
+        } else if (arg == "--size") {
+            const auto v = value();
+            if (!v || std::sscanf(v->c_str(), "%dx%d", &options.width, &options.height) != 2)
+                return std::nullopt;
+        } else if (!arg.empty() && arg[0] != '-' && options.out.empty())
+            options.out = arg;
+        else
+            return std::nullopt;
+    }
+    if (options.out.empty() || options.width < 16 || options.height < 16)
+        return std::nullopt;
+    return options;
+}
+
+// The shot's own time: starts now and moves only when the shot says.
+class ShotClock final : public qv::Clock {
+public:
+    [[nodiscard]] double now() const override { return m_start + m_offset; }
+    [[nodiscard]] qv::LocalDate localDate(double t) const override { return m_system.localDate(t); }
+    [[nodiscard]] double startOfLocalDay(double t) const override { return m_system.startOfLocalDay(t); }
+    void advance(double seconds) { m_offset += seconds; }
+
+private:
+    qv::SystemClock m_system;
+    double m_start = m_system.now();
+    double m_offset = 0;
+};
+
+// Timers that never fire: the shot ticks the feed itself.
+class StillScheduler final : public qv::Scheduler {
+public:
+    std::unique_ptr<qv::Timer> repeat(double, std::function<void()>) override { return std::make_unique<qv::Timer>(); }
+};
+
+qv::BackgroundFile appearanceFor(const Options& options)
+{
+    qv::BackgroundFile file;
+    file.mode = options.wallpaper ? qv::BackgroundFile::Mode::image : qv::BackgroundFile::Mode::black;
+    file.imagePath = options.wallpaper;
+    if (options.glass)
+        file.glass = qv::glassFromRaw(*options.glass);
+    if (options.layout)
+        file.layout = qv::layoutFromRaw(*options.layout);
+    return file;
+}
+
+// Runs the event loop until the condition holds or the time is up.
+void runUntil(const std::function<bool()>& done, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::optional<Options> options = parse(argc, argv);
+    if (!options)
+        return usage();
+    std::unique_ptr<qv::test::XServer> xserver;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        xserver = std::make_unique<qv::test::XServer>(std::to_string(options->width) + "x" +
+                                                      std::to_string(options->height) + "x24");
+        ::setenv("DISPLAY", xserver->display().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    if (options->backend)
+        ::setenv("QT_QUICK_BACKEND", *options->backend == "opengl" ? "opengl" : "software", 1);
+
+    QGuiApplication app(argc, argv);
+    qv::SceneFonts::load();
+    qv::chooseGraphicsBackend();
+
+    qv::test::TempDir demoHome;
+    const bool demo = !options->home;
+    const std::string home = demo ? demoHome.path() : *options->home;
+    if (demo)
+        qv::Background::write(home, appearanceFor(*options));
+
+    ShotClock clock;
+    StillScheduler scheduler;
+    qv::FeedEnvironment environment;
+    environment.clock = &clock;
+    environment.scheduler = &scheduler;
+    environment.home = home;
+    if (!demo)
+        environment.readers = qv::liveReaders(home, clock);
+    qv::AgentFeed feed(demo, std::move(environment));
+    qv::SceneFeed sceneFeed(feed, clock);
+    feed.start();
+    for (int second = 0; second < options->at; ++second) {
+        clock.advance(1);
+        feed.tick();
+    }
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setInitialProperties({{"feed", QVariant::fromValue(&sceneFeed)}});
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quorvalent/Scene/qml/SaverScene.qml")));
+    if (view.status() != QQuickView::Ready) {
+        for (const QQmlError& error : view.errors())
+            std::fprintf(stderr, "qv-shot: %s\n", qPrintable(error.toString()));
+        return 1;
+    }
+    view.resize(options->width, options->height);
+    view.show();
+    QObject* wallpaper = view.rootObject()->property("wallpaper").value<QObject*>();
+    // The wallpaper loads off the main thread and fades in over 0.8 s.
+    runUntil([&] { return !wallpaper->property("busy").toBool(); }, 200);
+    runUntil([&] { return !wallpaper->property("busy").toBool(); }, 20000);
+    runUntil([] { return false; }, 1200);
+    const QImage shot = view.grabWindow();
+    if (shot.isNull() || !shot.save(QString::fromStdString(options->out))) {
+        std::fprintf(stderr, "qv-shot: cannot write %s\n", options->out.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Window
+import Quorvalent.Scene
+
+// The full-screen scene: wallpaper, clocks, the subject cut-out and the cards
+// of the focused session, composed as SaverSceneModel decides.
+Item {
+    id: scene
+
+    required property SceneFeed feed
+    property bool isPreview: false
+    property bool showsClock: true
+    // Runs the feed while the scene is on screen.
+    property bool ownsFeed: false
+    // Whether the host takes layout choices from the scene's layout pill.
+    property bool layoutChoice: false
+    property bool reduceTransparency: false
+    property bool increasedContrast: false
+
+    // The play/pause control of the focused session's card was pressed.
+    signal toggle(string sessionId)
+    // The layout pill chose a layout.
+    signal layoutChosen(string layout)
+
+    readonly property SaverSceneModel model: sceneModel
+    readonly property WallpaperImages wallpaper: wallpaperImages
+    // Where the cards go; the layouts fill it.
+    default property alias cards: cardLayer.data
+
+    clip: true
+
+    SaverSceneModel {
+        id: sceneModel
+        feed: scene.feed
+        sceneWidth: scene.width
+        sceneHeight: scene.height
+        showsClock: scene.showsClock
+        ownsFeed: scene.ownsFeed
+        onScreen: scene.visible && scene.Window.window !== null && scene.Window.window.visible
+    }
+
+    WallpaperImages {
+        id: wallpaperImages
+        path: scene.feed.backgroundPath
+        size: Qt.size(Math.round(scene.width * scene.Screen.devicePixelRatio),
+                      Math.round(scene.height * scene.Screen.devicePixelRatio))
+    }
+
+    // 1: the wallpaper with its shades.
+    WallpaperBackground {
+        id: background
+        objectName: "wallpaperLayer"
+        anchors.fill: parent
+        images: wallpaperImages
+        sideShade: sceneModel.sideShade
+    }
+
+    // 2: the clock behind the subject.
+    LockClock {
+        objectName: "clockBehind"
+        visible: sceneModel.clockBehindLayer
+        model: sceneModel
+    }
+
+    // 4: the subject cut out of the wallpaper, over what sits behind it.
+    Image {
+        objectName: "subjectCutout"
+        anchors.fill: parent
+        visible: sceneModel.subjectCutoutLayer
+        source: visible ? "file://" + scene.feed.cutoutPath : ""
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        cache: false
+    }
+
+    // 5: the clock in front.
+    LockClock {
+        objectName: "clockInFront"
+        visible: sceneModel.clockInFrontLayer
+        model: sceneModel
+    }
+
+    // 6: the big clock at the top of the side layouts.
+    LockClock {
+        objectName: "sideClock"
+        visible: sceneModel.sideClock === "large"
+        model: sceneModel
+    }
+
+    // 7: the cards, wandering slowly against burn-in; they step once a second.
+    Item {
+        id: cardLayer
+        objectName: "cards"
+        width: parent.width
+        height: parent.height
+        x: sceneModel.driftX
+        y: sceneModel.driftY
+    }
+}

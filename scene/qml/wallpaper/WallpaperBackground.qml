@@ -1,0 +1,56 @@
+import QtQuick
+import Quorvalent.Scene
+
+// The back-most layer: a dark gradient, the wallpaper over it, the bottom
+// shade and, in the side layouts, the side shade with its blurred copy.
+Item {
+    id: root
+
+    required property WallpaperImages images
+    property bool sideShade: false
+
+    clip: true
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0.13, 0.13, 0.13, 1) }
+            GradientStop { position: 1; color: Qt.rgba(0.04, 0.04, 0.04, 1) }
+        }
+    }
+
+    SceneImage {
+        objectName: "picture"
+        anchors.fill: parent
+        image: root.images.picture
+        opacity: root.images.loaded ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 800; easing.type: Easing.InOutQuad } }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 0.5; color: "transparent" }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.3) }
+        }
+    }
+
+    Item {
+        objectName: "sideShade"
+        anchors.fill: parent
+        opacity: root.sideShade ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+
+        SceneImage {
+            anchors.fill: parent
+            image: root.images.sideBlur
+            visible: root.images.loaded
+        }
+        SideShade {
+            anchors.fill: parent
+        }
+    }
+}

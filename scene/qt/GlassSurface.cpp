@@ -1,0 +1,118 @@
+#include "scene/qt/GlassSurface.h"
+
+#include "scene/logic/LiquidGlass.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace qv {
+
+namespace {
+
+// The regular glass is frosted: a faint white veil over the heavier blur.
+constexpr double regularVeilOpacity = 0.07;
+// A hairline along the edge, as light catches the rim of the glass.
+constexpr double rimOpacity = 0.14;
+// The opaque surface of reduce transparency: the dark scheme's window colour.
+const QColor windowBackground(30, 30, 32);
+
+QColor toQColor(const Rgba& c)
+{
+    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
+                            static_cast<float>(c.opacity));
+}
+
+LiquidGlassSurface surfaceFor(const QString& level)
+{
+    if (const auto glass = glassFromRaw(level.toStdString()))
+        return liquidGlass(*glass);
+    return LiquidGlassSurface{};
+}
+
+} // namespace
+
+GlassSurface::GlassSurface(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void GlassSurface::setBackdropItem(QQuickItem* item)
+{
+    if (m_backdropItem == item)
+        return;
+    m_backdropItem = item;
+    update();
+    Q_EMIT changed();
+}
+
+void GlassSurface::setClearBackdrop(const QImage& image)
+{
+    if (image.cacheKey() == m_clearBackdrop.cacheKey())
+        return;
+    m_clearBackdrop = image;
+    update();
+    Q_EMIT changed();
+}
+
+void GlassSurface::setRegularBackdrop(const QImage& image)
+{
+    if (image.cacheKey() == m_regularBackdrop.cacheKey())
+        return;
+    m_regularBackdrop = image;
+    update();
+    Q_EMIT changed();
+}
+
+void GlassSurface::setLevel(const QString& level) { set(m_level, level); }
+void GlassSurface::setRadius(qreal radius) { set(m_radius, radius); }
+void GlassSurface::setCapsule(bool capsule) { set(m_capsule, capsule); }
+void GlassSurface::setReduceTransparency(bool on) { set(m_reduceTransparency, on); }
+void GlassSurface::setIncreasedContrast(bool on) { set(m_increasedContrast, on); }
+void GlassSurface::setRevision(qreal revision) { set(m_revision, revision); }
+
+QPainterPath GlassSurface::shape() const
+{
+    const QRectF rect = boundingRect();
+    const qreal r = m_capsule ? rect.height() / 2 : std::min(m_radius, std::min(rect.width(), rect.height()) / 2);
+    QPainterPath path;
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+bool GlassSurface::contains(const QPointF& point) const
+{
+    return shape().contains(point);
+}
+
+void GlassSurface::paint(QPainter* painter)
+{
+    const LiquidGlassSurface surface = surfaceFor(m_level);
+    const GlassMaterial material = surface.material(m_reduceTransparency, m_increasedContrast);
+    const QPainterPath path = shape();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (material == GlassMaterial::windowBackground) {
+        painter->fillPath(path, windowBackground);
+        return;
+    }
+    painter->save();
+    painter->setClipPath(path);
+    const QImage& backdrop = material == GlassMaterial::regular ? m_regularBackdrop : m_clearBackdrop;
+    if (!backdrop.isNull() && m_backdropItem && m_backdropItem->width() > 0) {
+        // The part of the backdrop that lies behind this surface.
+        const QRectF here = mapRectToItem(m_backdropItem, boundingRect());
+        const double sx = backdrop.width() / m_backdropItem->width();
+        const double sy = backdrop.height() / m_backdropItem->height();
+        const QRectF source(here.x() * sx, here.y() * sy, here.width() * sx, here.height() * sy);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(boundingRect(), backdrop, source);
+    }
+    if (const auto tint = surface.drawnTint(ColorScheme::dark, false))
+        painter->fillPath(path, toQColor(*tint));
+    if (material == GlassMaterial::regular)
+        painter->fillPath(path, QColor::fromRgbF(1, 1, 1, regularVeilOpacity));
+    painter->restore();
+    painter->setPen(QPen(QColor::fromRgbF(1, 1, 1, rimOpacity), 1));
+    painter->drawPath(shape().translated(0, 0));
+}
+
+} // namespace qv

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace qv {
+
+// A translucent glass surface cut to a rounded rectangle or a capsule: the
+// blurred wallpaper behind it, seen through the shape, under a tint. The
+// blurred backdrops are made once per wallpaper (WallpaperImages); this item
+// only cuts the part behind it out of them. Taps outside the shape do not
+// reach it.
+class GlassSurface : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // The scene item the backdrops cover, to place this surface over them.
+    Q_PROPERTY(QQuickItem* backdropItem READ backdropItem WRITE setBackdropItem NOTIFY changed)
+    Q_PROPERTY(QImage clearBackdrop READ clearBackdrop WRITE setClearBackdrop NOTIFY changed)
+    Q_PROPERTY(QImage regularBackdrop READ regularBackdrop WRITE setRegularBackdrop NOTIFY changed)
+    // "clear", "balanced" or "frosted"; empty: the plain clear surface with the
+    // colour scheme's default tint.
+    Q_PROPERTY(QString level READ level WRITE setLevel NOTIFY changed)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY changed)
+    Q_PROPERTY(bool capsule READ capsule WRITE setCapsule NOTIFY changed)
+    Q_PROPERTY(bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency NOTIFY changed)
+    Q_PROPERTY(bool increasedContrast READ increasedContrast WRITE setIncreasedContrast NOTIFY changed)
+    // Bound to whatever moves the surface over the wallpaper (the drift), so
+    // it cuts its backdrop anew.
+    Q_PROPERTY(qreal revision READ revision WRITE setRevision NOTIFY changed)
+
+public:
+    explicit GlassSurface(QQuickItem* parent = nullptr);
+
+    void paint(QPainter* painter) override;
+    [[nodiscard]] bool contains(const QPointF& point) const override;
+
+    [[nodiscard]] QQuickItem* backdropItem() const { return m_backdropItem; }
+    void setBackdropItem(QQuickItem* item);
+    [[nodiscard]] const QImage& clearBackdrop() const { return m_clearBackdrop; }
+    void setClearBackdrop(const QImage& image);
+    [[nodiscard]] const QImage& regularBackdrop() const { return m_regularBackdrop; }
+    void setRegularBackdrop(const QImage& image);
+    [[nodiscard]] const QString& level() const { return m_level; }
+    void setLevel(const QString& level);
+    [[nodiscard]] qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    [[nodiscard]] bool capsule() const { return m_capsule; }
+    void setCapsule(bool capsule);
+    [[nodiscard]] bool reduceTransparency() const { return m_reduceTransparency; }
+    void setReduceTransparency(bool on);
+    [[nodiscard]] bool increasedContrast() const { return m_increasedContrast; }
+    void setIncreasedContrast(bool on);
+    [[nodiscard]] qreal revision() const { return m_revision; }
+    void setRevision(qreal revision);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    template <typename T>
+    void set(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        update();
+        Q_EMIT changed();
+    }
+    [[nodiscard]] QPainterPath shape() const;
+
+    QPointer<QQuickItem> m_backdropItem;
+    QImage m_clearBackdrop;
+    QImage m_regularBackdrop;
+    QString m_level;
+    qreal m_radius = 0;
+    bool m_capsule = false;
+    bool m_reduceTransparency = false;
+    bool m_increasedContrast = false;
+    qreal m_revision = 0;
+};
+
+} // namespace qv

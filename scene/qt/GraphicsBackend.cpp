@@ -1,0 +1,62 @@
+#include "scene/qt/GraphicsBackend.h"
+
+#include "core/sys/ALog.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace qv {
+
+namespace {
+
+// Mesa's and others' processor-side drivers, as GL_RENDERER names them.
+constexpr const char* softwareRenderers[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer", "SWR"};
+
+std::string glRendererName()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface))
+        return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    std::string result = name ? name : "";
+    context.doneCurrent();
+    return result;
+}
+
+} // namespace
+
+bool isSoftwareRenderer(const char* glRenderer)
+{
+    if (!glRenderer || !*glRenderer)
+        return true;
+    for (const char* software : softwareRenderers) {
+        if (std::strstr(glRenderer, software))
+            return true;
+    }
+    return false;
+}
+
+void chooseGraphicsBackend()
+{
+    if (std::getenv("QT_QUICK_BACKEND"))
+        return;
+    const std::string renderer = glRendererName();
+    if (isSoftwareRenderer(renderer.c_str())) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        ALog::app.info("Drawing with Qt Quick's software renderer (OpenGL: {})",
+                       renderer.empty() ? "none" : renderer);
+    } else {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        ALog::app.info("Drawing with OpenGL on {}", renderer);
+    }
+}
+
+} // namespace qv

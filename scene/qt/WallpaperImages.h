@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+
+namespace qv {
+
+// The wallpaper picture and the copies the scene draws from it, decoded and
+// blurred off the main thread once per picture and size: the picture itself
+// (filling the size, centred, cropped), the two glass backdrops and the side
+// shade's blurred copy. Until a load ends the previous pictures stay.
+class WallpaperImages : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
+    Q_PROPERTY(QSize size READ size WRITE setSize NOTIFY sizeChanged)
+    Q_PROPERTY(QImage picture READ picture NOTIFY imagesChanged)
+    Q_PROPERTY(QImage clearGlass READ clearGlass NOTIFY imagesChanged)
+    Q_PROPERTY(QImage regularGlass READ regularGlass NOTIFY imagesChanged)
+    Q_PROPERTY(QImage sideBlur READ sideBlur NOTIFY imagesChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY imagesChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
+public:
+    struct Set {
+        QImage picture;
+        QImage clearGlass;
+        QImage regularGlass;
+        QImage sideBlur;
+    };
+
+    explicit WallpaperImages(QObject* parent = nullptr);
+    ~WallpaperImages() override;
+
+    [[nodiscard]] const QString& path() const { return m_path; }
+    void setPath(const QString& path);
+    [[nodiscard]] QSize size() const { return m_size; }
+    void setSize(QSize size);
+
+    [[nodiscard]] const QImage& picture() const { return m_set.picture; }
+    [[nodiscard]] const QImage& clearGlass() const { return m_set.clearGlass; }
+    [[nodiscard]] const QImage& regularGlass() const { return m_set.regularGlass; }
+    [[nodiscard]] const QImage& sideBlur() const { return m_set.sideBlur; }
+    [[nodiscard]] bool loaded() const { return !m_set.picture.isNull(); }
+    [[nodiscard]] bool busy() const { return m_busy; }
+
+    // The whole set for a picture file at a size; empty when it cannot be read.
+    [[nodiscard]] static Set make(const QString& path, QSize size);
+
+Q_SIGNALS:
+    void pathChanged();
+    void sizeChanged();
+    void imagesChanged();
+    void busyChanged();
+
+private:
+    void reload();
+    void finished(uint64_t generation, Set set);
+
+    QString m_path;
+    QSize m_size;
+    Set m_set;
+    uint64_t m_generation = 0;
+    bool m_busy = false;
+};
+
+} // namespace qv
