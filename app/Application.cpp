@@ -15,6 +15,8 @@
 #include "app/model/Recap.h"
 #include "app/windows/PlaceholderWindows.h"
 #include "core/readers/LiveReaders.h"
+#include "scene/qt/GraphicsBackend.h"
+#include "scene/qt/SceneFonts.h"
 #include "core/sys/FileWatcher.h"
 #include "core/sys/Home.h"
 
@@ -150,6 +152,8 @@ int runApplication(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("quorvalent"));
     QApplication::setQuitOnLastWindowClosed(false);
     QuitOnSignals quit;
+    SceneFonts::load();
+    chooseGraphicsBackend();
 
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::second)
