@@ -43,9 +43,10 @@ QGuiApplication& application()
         return true;
     }();
     (void)environment;
-    static QGuiApplication app(argc, argv);
+    // Never destroyed: at exit Qt's own statics may already be gone.
+    static auto* app = new QGuiApplication(argc, argv);
     SceneFonts::load();
-    return app;
+    return *app;
 }
 
 bool runUntil(const std::function<bool()>& done, int milliseconds = 10000)
@@ -117,6 +118,7 @@ public:
         return item && item->isVisible();
     }
 
+    QGuiApplication& app = application(); // before any window
     TempDir home;
     ManualClock clock{1'700'000'000.0};
     ManualScheduler scheduler;
