@@ -175,7 +175,7 @@ void SaverSceneModel::loadDepthMap()
         return;
     }
     const QPointer<SaverSceneModel> self(this);
-    QThreadPool::globalInstance()->start([self, generation, path] {
+    m_pool.start([self, generation, path] {
         std::optional<DepthMap> map = readDepthMap(path);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -6,6 +6,7 @@
 #include "scene/qt/SceneFeed.h"
 
 #include <QObject>
+#include <QThreadPool>
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
@@ -142,6 +143,8 @@ private:
     QTimer m_secondTimer;
     QTimer m_minuteTimer;
     QMetaObject::Connection m_feedConnection;
+    // Its own threads, so that no load outlives this object.
+    QThreadPool m_pool;
 };
 
 } // namespace qv

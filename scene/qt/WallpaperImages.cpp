@@ -115,7 +115,7 @@ void WallpaperImages::reload()
         Q_EMIT busyChanged();
     }
     const QPointer<WallpaperImages> self(this);
-    QThreadPool::globalInstance()->start([self, generation, path = m_path, size = m_size] {
+    m_pool.start([self, generation, path = m_path, size = m_size] {
         Set set = make(path, size);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

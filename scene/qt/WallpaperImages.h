@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QThreadPool>
 #include <QSize>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -67,6 +68,8 @@ private:
     Set m_set;
     uint64_t m_generation = 0;
     bool m_busy = false;
+    // Its own threads, so that no load outlives this object.
+    QThreadPool m_pool;
 };
 
 } // namespace qv
