@@ -167,5 +167,31 @@ TEST(Unicode, TrimsBlanksAndWhiteSpaceAtTheEndsOnly)
     EXPECT_EQ(unicode::trimWhiteSpace(" \n "), "");
 }
 
+TEST(Unicode, CaseMappingsCoverEveryScript)
+{
+    const struct {
+        std::string text;
+        std::string upperFirst;
+        std::string lower;
+    } cases[] = {
+        {"été", "Été", "été"},
+        {"ÉTÉ", "ÉTÉ", "été"},
+        {"e\xCC\x81t\xC3\xA9", "E\xCC\x81t\xC3\xA9", "e\xCC\x81t\xC3\xA9"}, // a decomposed é is one character
+        {"ñandú", "Ñandú", "ñandú"},
+        {"\xC7\x86ungla", "\xC7\x84ungla", "\xC7\x86ungla"},                  // ǆ upper-cases to Ǆ
+        {"ωμέγα Sky", "Ωμέγα Sky", "ωμέγα sky"},
+        {"ДОМ", "ДОМ", "дом"},
+        {"sequoia", "Sequoia", "sequoia"},
+        {"camelCase", "CamelCase", "camelcase"},
+        {"1st", "1st", "1st"},
+        {"東京", "東京", "東京"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unicode::uppercaseFirst(c.text), c.upperFirst) << c.text;
+        EXPECT_EQ(unicode::lowercase(c.text), c.lower) << c.text;
+    }
+}
+
 } // namespace
 } // namespace qv
