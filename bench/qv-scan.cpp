@@ -4,6 +4,7 @@
 // process's own. The way to run the core against data from outside the tests.
 
 #include "core/feed/AgentFeed.h"
+#include "core/feed/FeedRules.h"
 #include "core/model/ModelJson.h"
 #include "core/readers/LiveReaders.h"
 #include "core/store/UsageLedger.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,8 +66,12 @@ int main(int argc, char** argv)
         loop.runFor(1.0);
     feed.stop();
 
+    // In the order the feed shows them: waiting first, then working and
+    // paused, then done, then idle.
+    std::vector<qv::AgentSession> shown = feed.all();
+    qv::sortForDisplay(shown);
     nlohmann::json sessions = nlohmann::json::array();
-    for (const qv::AgentSession& session : feed.all())
+    for (const qv::AgentSession& session : shown)
         sessions.push_back(qv::toJson(session));
     const auto today = totalOf(feed.all());
     const nlohmann::json report = {{"sessions", std::move(sessions)},

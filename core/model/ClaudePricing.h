@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/TokenSum.h"
 #include "core/model/TokenUsage.h"
 
 #include <cstdint>
@@ -23,7 +24,8 @@ struct MessageTokens {
     int64_t cacheWrite5m = 0;
     int64_t cacheWrite1h = 0;
 
-    [[nodiscard]] int64_t prompt() const { return input + cacheRead + cacheWrite5m + cacheWrite1h; }
+    [[nodiscard]] int64_t prompt() const { return sumTokens({input, cacheRead, cacheWrite5m, cacheWrite1h}); }
+    [[nodiscard]] int64_t total() const { return addTokens(prompt(), output); }
 };
 
 namespace ClaudePricing {

@@ -60,6 +60,16 @@ std::optional<std::string> TokenUsage::contextText() const
     return fmt::format("{}% context", percent);
 }
 
+void TokenUsage::addCounts(const TokenUsage& other)
+{
+    input = addTokens(input, other.input);
+    output = addTokens(output, other.output);
+    cacheRead = addTokens(cacheRead, other.cacheRead);
+    cacheWrite5m = addTokens(cacheWrite5m, other.cacheWrite5m);
+    cacheWrite1h = addTokens(cacheWrite1h, other.cacheWrite1h);
+    unpricedTokens = addTokens(unpricedTokens, other.unpricedTokens);
+}
+
 size_t hashValue(const TokenUsage& usage)
 {
     return HashBuilder{}

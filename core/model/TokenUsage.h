@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/TokenSum.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,8 +27,12 @@ struct TokenUsage {
     // context are not counts of use.
     [[nodiscard]] int64_t totalTokens() const
     {
-        return input + output + cacheRead + cacheWrite5m + cacheWrite1h;
+        return sumTokens({input, output, cacheRead, cacheWrite5m, cacheWrite1h});
     }
+
+    // Adds the other usage's five counts and unpricedTokens to these; cost
+    // and context are left to the caller.
+    void addCounts(const TokenUsage& other);
 
     [[nodiscard]] std::optional<std::string> costText() const;
     [[nodiscard]] std::string todayText() const;

@@ -1,5 +1,6 @@
 #include "core/readers/CodexUsage.h"
 
+#include "core/model/TokenSum.h"
 #include "core/readers/IsoTime.h"
 
 #include <algorithm>
@@ -115,12 +116,12 @@ TokenUsage UsageState::total() const
 
     TokenUsage usage;
     for (const UsageRow& row : rows) {
-        usage.input += std::max<int64_t>(row.prompt - row.cached, 0);
-        usage.cacheRead += row.cached;
-        usage.cacheWrite5m += row.cacheWrite;
-        usage.output += row.output;
+        usage.input = addTokens(usage.input, std::max<int64_t>(subtractTokens(row.prompt, row.cached), 0));
+        usage.cacheRead = addTokens(usage.cacheRead, row.cached);
+        usage.cacheWrite5m = addTokens(usage.cacheWrite5m, row.cacheWrite);
+        usage.output = addTokens(usage.output, row.output);
     }
-    usage.unpricedTokens = usage.input + usage.output + usage.cacheRead + usage.cacheWrite5m;
+    usage.unpricedTokens = usage.totalTokens();
     usage.context = last ? last->prompt : 0;
     usage.contextLimit = window;
     return usage;

@@ -1,6 +1,7 @@
 #include "core/readers/MessageUsages.h"
 
 #include "core/model/ClaudePricing.h"
+#include "core/model/TokenSum.h"
 
 #include <fmt/format.h>
 
@@ -44,17 +45,17 @@ std::optional<TokenUsage> MessageUsages::usageToday(double todayStart)
             newest = &message;
         if (message.at < todayStart)
             continue;
-        day.input += message.input;
-        day.output += message.output;
-        day.cacheRead += message.cacheRead;
-        day.cacheWrite5m += message.write5m;
-        day.cacheWrite1h += message.write1h;
+        day.input = addTokens(day.input, message.input);
+        day.output = addTokens(day.output, message.output);
+        day.cacheRead = addTokens(day.cacheRead, message.cacheRead);
+        day.cacheWrite5m = addTokens(day.cacheWrite5m, message.write5m);
+        day.cacheWrite1h = addTokens(day.cacheWrite1h, message.write1h);
         const MessageTokens tokens = tokensOf(message);
         if (const auto row = ClaudePricing::entry(message.model)) {
             day.cost = day.cost.value_or(0) + ClaudePricing::messageCost(message.model, row->price, tokens);
             anyPriced = true;
         } else {
-            day.unpricedTokens += tokens.input + tokens.output + tokens.cacheRead + tokens.cacheWrite5m + tokens.cacheWrite1h;
+            day.unpricedTokens = addTokens(day.unpricedTokens, tokens.total());
             anyUnpriced = true;
         }
     }

@@ -11,10 +11,12 @@ namespace {
 
 // Today's assistant messages of the session and of the sub-agent sessions it
 // started. Rows whose data is not JSON are left out rather than failing the sum.
+// total() sums in floating point, where sum() fails the whole query when
+// whole numbers pass the 64-bit range; count() then stops at its end.
 constexpr std::string_view totalsQuery =
-    "select count(*), sum(json_extract(data, '$.tokens.input')), sum(json_extract(data, '$.tokens.output')),\n"
-    "  sum(json_extract(data, '$.tokens.reasoning')), sum(json_extract(data, '$.tokens.cache.read')),\n"
-    "  sum(json_extract(data, '$.tokens.cache.write')), sum(json_extract(data, '$.cost'))\n"
+    "select count(*), total(json_extract(data, '$.tokens.input')), total(json_extract(data, '$.tokens.output')),\n"
+    "  total(json_extract(data, '$.tokens.reasoning')), total(json_extract(data, '$.tokens.cache.read')),\n"
+    "  total(json_extract(data, '$.tokens.cache.write')), total(json_extract(data, '$.cost'))\n"
     "from session_message where "
     "session_id in (select id from session_v2 where id = ?1 or parent_id = ?1)"
     " and type = 'assistant' and time_created >= ?2 and json_valid(data)";

@@ -19,11 +19,20 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The mkostemp pattern of a hidden temporary file beside the target.
+std::string temporaryPattern(const std::string& target)
+{
+    // Appended piece by piece: GCC 12 at -O3 takes `"." + name` for a copy
+    // that may overlap itself and warns (-Wrestrict), though it cannot.
+    std::string name(".");
+    name.append(nameOf(target)).append(".XXXXXX");
+    return joinPath(parentFolder(target), name);
+}
+
 // Removes the temporary file unless the rename took it.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::string& target)
-        : m_path(joinPath(parentFolder(target), "." + nameOf(target) + ".XXXXXX"))
+    explicit TemporaryFile(const std::string& target) : m_path(temporaryPattern(target))
     {
         const int fd = ::mkostemp(m_path.data(), O_CLOEXEC);
         if (fd < 0)

@@ -80,12 +80,7 @@ TokenUsage UsageLedger::total() const
     TokenUsage sum;
     for (const auto& [id, entry] : sessions) {
         const TokenUsage& usage = entry.usage;
-        sum.input += usage.input;
-        sum.output += usage.output;
-        sum.cacheRead += usage.cacheRead;
-        sum.cacheWrite5m += usage.cacheWrite5m;
-        sum.cacheWrite1h += usage.cacheWrite1h;
-        sum.unpricedTokens += usage.unpricedTokens;
+        sum.addCounts(usage);
         if (usage.cost) {
             sum.cost = sum.cost.value_or(0) + *usage.cost;
             sum.costEstimated = sum.costEstimated || usage.costEstimated;

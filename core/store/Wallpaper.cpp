@@ -4,6 +4,7 @@
 #include "core/store/AppearanceFile.h"
 #include "core/store/Catalog.h"
 #include "core/sys/Files.h"
+#include "core/text/Unicode.h"
 
 #include <sys/stat.h>
 
@@ -24,10 +25,7 @@ std::optional<std::string> liveWallpaperName(std::string_view provider)
     if (provider.empty())
         return std::nullopt;
     const size_t dot = provider.rfind('.');
-    std::string name(dot == std::string_view::npos ? provider : provider.substr(dot + 1));
-    if (name[0] >= 'a' && name[0] <= 'z')
-        name[0] = static_cast<char>(name[0] - 'a' + 'A');
-    return name;
+    return unicode::uppercaseFirst(dot == std::string_view::npos ? provider : provider.substr(dot + 1));
 }
 
 bool isRegularFile(const std::string& path)
@@ -46,7 +44,7 @@ DesktopPicture classifyDesktop(const std::optional<std::string>& provider, const
         const auto name = liveWallpaperName(*provider);
         if (!name)
             return {std::nullopt, "Live wallpaper"};
-        const std::string lower = asciiLowercase(*name);
+        const std::string lower = unicode::lowercase(*name);
         // The system's own moving default stands on the default picture.
         if (lower.find("tahoe") != std::string::npos || lower == "default")
             return {picture, std::nullopt};
@@ -59,7 +57,7 @@ DesktopPicture classifyDesktop(const std::optional<std::string>& provider, const
 
 std::string providerForLiveName(std::string_view name)
 {
-    return std::string(choicePrefix) + asciiLowercase(name);
+    return std::string(choicePrefix) + unicode::lowercase(name);
 }
 
 DesktopPicture desktop(const std::string& home, const DesktopBackground* background)

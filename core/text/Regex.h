@@ -7,10 +7,13 @@ struct pcre2_real_code_8;
 
 namespace qv {
 
-// A compiled PCRE2 pattern in UTF mode with Unicode classes (\d, \s and \w
-// cover all scripts), compiled once and matched through the JIT when the
-// platform has one. Patterns are the program's own: a bad one is a
-// programming error and throws std::logic_error.
+// A compiled PCRE2 pattern in UTF mode, compiled once and matched through the
+// JIT when the platform has one. \d, \w, \W, \s and \S have the meaning
+// they have in ICU, for which the patterns are written: \d is a decimal digit
+// of any script, \w is [\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\u200C\u200D] and
+// \s is \p{White_Space}. Patterns are the program's own: a bad one, or one
+// that uses ICU's \b, or \W inside a class, is a programming error and throws
+// std::logic_error.
 class Regex {
 public:
     explicit Regex(std::string_view pattern);

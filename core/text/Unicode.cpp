@@ -209,17 +209,47 @@ std::string_view firstCharacters(std::string_view text, size_t count)
     return text.substr(0, end);
 }
 
-std::string lowercaseFirst(std::string_view text)
+namespace {
+
+using CaseMapping = utf8proc_int32_t (*)(utf8proc_int32_t);
+
+// Appends the text with every code point mapped one to one.
+void appendMapped(std::string& out, std::string_view text, CaseMapping map)
+{
+    for (size_t at = 0; at < text.size();) {
+        const Decoded d = decodeAt(text, at);
+        append(out, static_cast<char32_t>(map(static_cast<utf8proc_int32_t>(d.c))));
+        at += d.size;
+    }
+}
+
+std::string withFirstMapped(std::string_view text, CaseMapping map)
 {
     const std::string_view first = firstCharacters(text, 1);
     std::string out;
     out.reserve(text.size());
-    for (size_t at = 0; at < first.size();) {
-        const Decoded d = decodeAt(first, at);
-        append(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(d.c))));
-        at += d.size;
-    }
+    appendMapped(out, first, map);
     out.append(text.substr(first.size()));
+    return out;
+}
+
+} // namespace
+
+std::string lowercaseFirst(std::string_view text)
+{
+    return withFirstMapped(text, utf8proc_tolower);
+}
+
+std::string uppercaseFirst(std::string_view text)
+{
+    return withFirstMapped(text, utf8proc_toupper);
+}
+
+std::string lowercase(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    appendMapped(out, text, utf8proc_tolower);
     return out;
 }
 

@@ -33,8 +33,15 @@ namespace qv::unicode {
 // The bytes of the first `count` characters (all of them when there are fewer).
 [[nodiscard]] std::string_view firstCharacters(std::string_view text, size_t count);
 
-// The first character, turned to lower case code point by code point.
+// The first character turned to lower or upper case, code point by code
+// point; the rest is unchanged. "été" gives "Été" and "e\u0301te" "E\u0301te".
 [[nodiscard]] std::string lowercaseFirst(std::string_view text);
+[[nodiscard]] std::string uppercaseFirst(std::string_view text);
+
+// The whole text turned to lower case, code point by code point, in every
+// script: "ÉTÉ" gives "été". Each code point maps to one (Unicode's simple
+// case mappings), so "ß" upper-cases to itself and a final "Σ" gives "σ".
+[[nodiscard]] std::string lowercase(std::string_view text);
 
 // Whether the character after the first one starts with an upper-case letter.
 [[nodiscard]] bool secondIsUppercase(std::string_view text);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace qv::codex {
 namespace {
 
@@ -161,6 +163,22 @@ TEST(CodexUsage, LinesOf200000BytesOrMoreAreSkipped)
     const auto kept = usageOf({padded(199'999)});
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->input, 100);
+}
+
+TEST(CodexUsage, HugeCountsStopAtTheTopOfTheRange)
+{
+    constexpr int64_t most = std::numeric_limits<int64_t>::max();
+    const auto usage = usageOf({
+        usageRecord(noon, "r1", R"({"input_tokens":9223372036854775807,"output_tokens":1e20,"cached_input_tokens":-1e20})"),
+        usageRecord(noon + 1, "r2", R"({"input_tokens":1e20,"cached_input_tokens":5,"cache_write_input_tokens":1e20})"),
+        usageRecord(noon + 2, "r3", R"({"input_tokens":10,"output_tokens":9223372036854775807})"),
+    });
+    ASSERT_TRUE(usage);
+    EXPECT_EQ(usage->input, most);
+    EXPECT_EQ(usage->output, most);
+    EXPECT_EQ(usage->cacheWrite5m, most);
+    EXPECT_EQ(usage->totalTokens(), most);
+    EXPECT_EQ(usage->unpricedTokens, most);
 }
 
 } // namespace

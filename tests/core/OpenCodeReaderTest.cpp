@@ -1,5 +1,6 @@
 #include "tests/core/OpenCodeFixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -95,8 +96,8 @@ TEST_F(OpenCodeReaderTest, NewerSchemaWinsASharedIdAndTheNewestEightAreKept)
     database().sessionV1({.id = "shared", .updated = now - 30, .title = "old schema"});
     addV2({.id = "shared", .updated = now - 20, .title = "new schema"});
     for (int i = 0; i < 8; ++i) {
-        database().sessionV1({.id = "a" + std::to_string(i), .updated = now - 100 - 20 * i});
-        addV2({.id = "b" + std::to_string(i), .updated = now - 110 - 20 * i});
+        database().sessionV1({.id = fmt::format("a{}", i), .updated = now - 100 - 20 * i});
+        addV2({.id = fmt::format("b{}", i), .updated = now - 110 - 20 * i});
     }
     // A record that does not parse costs its own row, never its session.
     database().messageV1("a0", "bad", now - 100, "{oops");
@@ -179,7 +180,7 @@ TEST_F(OpenCodeReaderTest, WriterInAnotherProcessNeitherFailsNorHidesTheScan)
         try {
             OpenCodeTestDatabase writer(path, OpenCodeTestDatabase::none);
             for (int s = 0; s < sessions; ++s) {
-                const std::string id = "w" + std::to_string(s);
+                const std::string id = fmt::format("w{}", s);
                 writer.sessionV2({.id = id, .updated = now - 400 + s});
                 for (int m = 0; m < messages; ++m) {
                     writer.exec("begin");

@@ -1,6 +1,7 @@
 #include "core/model/JsonFields.h"
 #include "tests/core/OpenCodeFixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -55,7 +56,7 @@ TEST_F(OpenCodeSessionV1Test, StatusFollowsTheNewestMessageAndTheUpdateTime)
         database.sessionV1({.id = "s", .updated = now - c.age});
         double at = now - c.age;
         for (const auto& data : c.messages) {
-            database.messageV1("s", "m" + std::to_string(at), at, data);
+            database.messageV1("s", fmt::format("m{}", at), at, data);
             at -= 1;
         }
         OpenCodeReader fresh(dir / "opencode.db", clock);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace qv {
 namespace {
 
@@ -119,6 +121,26 @@ TEST_F(OpenCodeUsageTest, NewestMessageWithoutCacheWritesLeavesTheContextEmpty)
     EXPECT_EQ(u->cacheWrite5m, 40);
     EXPECT_EQ(u->context, 0);
     EXPECT_EQ(u->contextLimit, 1'000'000);
+}
+
+TEST_F(OpenCodeUsageTest, HugeCountsStopAtTheTopOfTheRange)
+{
+    constexpr int64_t most = std::numeric_limits<int64_t>::max();
+    // Whole numbers past the 64-bit range once failed the whole sum, and the
+    // session lost its usage.
+    const std::string huge = R"({"tokens":{"input":9223372036854775807,"output":1e20,"reasoning":9223372036854775807,)"
+                             R"("cache":{"read":9223372036854775807,"write":9223372036854775807}},"cost":1})";
+    message("p", 1, "assistant", today + 1, huge);
+    message("p", 2, "assistant", today + 2, huge);
+    const auto u = usage();
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->input, most);
+    EXPECT_EQ(u->output, most);
+    EXPECT_EQ(u->cacheRead, most);
+    EXPECT_EQ(u->cacheWrite5m, most);
+    EXPECT_EQ(u->totalTokens(), most);
+    EXPECT_EQ(u->cost, 2.0);
+    EXPECT_EQ(u->context, most);
 }
 
 } // namespace

@@ -97,11 +97,35 @@ TEST(ToolText, LyricLinesCleanAndSplitSentences)
 
 TEST(ToolText, LyricLinesUseUnicodeClasses)
 {
-    // Arabic-Indic digits are digits and an ideographic space is white space,
-    // as in the engine the patterns were written for.
-    EXPECT_EQ(ToolText::lyricLines("\xD9\xA3. item"), std::vector<std::string>{"item"});
-    EXPECT_EQ(ToolText::lyricLines("Fin.\xE3\x80\x80Next"), (std::vector<std::string>{"Fin.", "Next"}));
-    EXPECT_EQ(ToolText::lyricLines("café_au_lait_ stays"), std::vector<std::string>{"café_au_lait_ stays"});
+    // \d, \w and \s as in the engine the patterns were written for: a word
+    // character is alphabetic, a mark, a decimal digit, a connector or a
+    // zero-width (non-)joiner; white space is the White_Space property.
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* name;
+        std::string text;
+        Lines expected;
+    } cases[] = {
+        {"Arabic-Indic digit", "\xD9\xA3. item", {"item"}},
+        {"ideographic space", "Fin.\xE3\x80\x80Next", {"Fin.", "Next"}},
+        {"no-break space", "Fin.\xC2\xA0Next", {"Fin.", "Next"}},
+        {"vertical tab", "Fin.\x0BNext", {"Fin.", "Next"}},
+        {"next line", "Fin.\xC2\x85Next", {"Fin.", "Next"}},
+        {"Mongolian vowel separator is no space", "Fin.\xE1\xA0\x8ENext", {"Fin.\xE1\xA0\x8ENext"}},
+        {"Mongolian vowel separator after a bullet", "-\xE1\xA0\x8Eitem", {"-\xE1\xA0\x8Eitem"}},
+        {"letter before", "café_au_lait_ stays", {"café_au_lait_ stays"}},
+        {"combining mark before", "cafe\xCC\x81_note_ stays", {"cafe\xCC\x81_note_ stays"}},
+        {"combining mark after", "a _note_\xCC\x81 stays", {"a _note_\xCC\x81 stays"}},
+        {"circled letter", "\xE2\x92\xB6_note_ stays", {"\xE2\x92\xB6_note_ stays"}},
+        {"connector", "\xE2\x80\xBF_note_ stays", {"\xE2\x80\xBF_note_ stays"}},
+        {"zero-width non-joiner", "a\xE2\x80\x8C_note_ stays", {"a\xE2\x80\x8C_note_ stays"}},
+        {"superscript two", "x\xC2\xB2_note_ goes", {"x\xC2\xB2note goes"}},
+        {"superscript after", "_note_\xC2\xB2 goes", {"note\xC2\xB2 goes"}},
+        {"blank before", "a _note_ goes", {"a note goes"}},
+        {"ordinary words", "One _two_ three. Four_five_six", {"One two three.", "Four_five_six"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolText::lyricLines(c.text), c.expected) << c.name;
 }
 
 TEST(ToolText, TodosFromThePlanningToolShapes)
@@ -141,6 +165,32 @@ TEST(Unicode, TrimsBlanksAndWhiteSpaceAtTheEndsOnly)
     EXPECT_EQ(unicode::trimBlanks("\na\n"), "\na\n");
     EXPECT_EQ(unicode::trimWhiteSpace("\r\n\xC2\x85 a b\xE2\x80\xA9\x0B"), "a b");
     EXPECT_EQ(unicode::trimWhiteSpace(" \n "), "");
+}
+
+TEST(Unicode, CaseMappingsCoverEveryScript)
+{
+    const struct {
+        std::string text;
+        std::string upperFirst;
+        std::string lower;
+    } cases[] = {
+        {"été", "Été", "été"},
+        {"ÉTÉ", "ÉTÉ", "été"},
+        {"e\xCC\x81t\xC3\xA9", "E\xCC\x81t\xC3\xA9", "e\xCC\x81t\xC3\xA9"}, // a decomposed é is one character
+        {"ñandú", "Ñandú", "ñandú"},
+        {"\xC7\x86ungla", "\xC7\x84ungla", "\xC7\x86ungla"},                  // ǆ upper-cases to Ǆ
+        {"ωμέγα Sky", "Ωμέγα Sky", "ωμέγα sky"},
+        {"ДОМ", "ДОМ", "дом"},
+        {"sequoia", "Sequoia", "sequoia"},
+        {"camelCase", "CamelCase", "camelcase"},
+        {"1st", "1st", "1st"},
+        {"東京", "東京", "東京"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unicode::uppercaseFirst(c.text), c.upperFirst) << c.text;
+        EXPECT_EQ(unicode::lowercase(c.text), c.lower) << c.text;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/model/ClaudePricing.h"
 #include "core/model/ModelJson.h"
+#include "core/model/TokenSum.h"
 #include "core/model/TokenUsage.h"
 #include "tests/support/CommaLocale.h"
 #include "tests/support/ScopedLocale.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 namespace qv {
 namespace {
@@ -150,6 +152,55 @@ TEST(TokenUsageTotals, EqualityTreatsSignedZeroCostsAlike)
     EXPECT_NE(withCost(0.0, true), withCost(std::nullopt, true));
     const TokenUsage usage{1, 2, 3, 4, 5, std::nullopt, false, 100, 7, 8};
     EXPECT_EQ(usage.totalTokens(), 15);
+}
+
+constexpr int64_t most = std::numeric_limits<int64_t>::max();
+constexpr int64_t least = std::numeric_limits<int64_t>::min();
+
+TEST(TokenSums, StopAtTheEndsOfTheRange)
+{
+    const struct {
+        int64_t a;
+        int64_t b;
+        int64_t sum;
+        int64_t difference;
+    } cases[] = {
+        {1, 2, 3, -1},
+        {-5, 3, -2, -8},
+        {most, 0, most, most},
+        {most - 1, 1, most, most - 2},
+        {most, 1, most, most - 1},
+        {most, most, most, 0},
+        {most, -1, most - 1, most},
+        {least, -1, least, least + 1},
+        {least, 1, least + 1, least},
+        {least, most, -1, least},
+        {0, least, least, most},
+        {-1, least, least, most},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(addTokens(c.a, c.b), c.sum) << c.a << " + " << c.b;
+        EXPECT_EQ(addTokens(c.b, c.a), c.sum) << c.b << " + " << c.a;
+        EXPECT_EQ(subtractTokens(c.a, c.b), c.difference) << c.a << " - " << c.b;
+    }
+    EXPECT_EQ(sumTokens({}), 0);
+    EXPECT_EQ(sumTokens({most, 1, 1}), most);
+    EXPECT_EQ(sumTokens({most - 10, 4, 5}), most - 1);
+    EXPECT_EQ(sumTokens({most, most, -1}), most - 1); // left to right, as the counts come
+}
+
+TEST(TokenSums, AHugeCountKeepsTheUsageAtTheTop)
+{
+    const TokenUsage huge{most, 10, most, 0, 1, std::nullopt, false, most, 5, 0};
+    EXPECT_EQ(huge.totalTokens(), most);
+    EXPECT_EQ(huge.todayText(), "9223372036854.8M tokens today");
+
+    TokenUsage sum{1, 2, 3, 4, 5, 0.5, true, 6, 7, 8};
+    sum.addCounts(huge);
+    EXPECT_EQ(sum, (TokenUsage{most, 12, most, 4, 6, 0.5, true, most, 7, 8})); // cost and context untouched
+    sum.addCounts(huge);
+    EXPECT_EQ(sum.input, most);
+    EXPECT_EQ(sum.totalTokens(), most);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/readers/Prompt.h"
 #include "core/readers/TranscriptSummary.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -342,8 +343,8 @@ TEST(TranscriptSummary, WalkStopsOnceItHasEverything)
     std::vector<Json> records{prompt("Very old", -100), assistantSays({textBlock("old")}, -99)};
     records.push_back(prompt("Go", 0));
     for (int i = 1; i <= 8; ++i)
-        records.push_back(assistantSays({textBlock("Text " + std::to_string(i)),
-                                         toolUse("t" + std::to_string(i), "Bash", {{"command", "step " + std::to_string(i)}})},
+        records.push_back(assistantSays({textBlock(fmt::format("Text {}", i)),
+                                         toolUse(fmt::format("t{}", i), "Bash", {{"command", fmt::format("step {}", i)}})},
                                         i));
     std::deque<Line> lines = linesOf(records);
     LineDecoder decoder;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace qv {
 namespace {
 
@@ -217,6 +219,36 @@ TEST(TranscriptUsage, ADayTurnsWithoutTheFileChanging)
     EXPECT_EQ((*cheap)[0].usage->input, 0);
     EXPECT_EQ((*cheap)[0].usage->context, 1000);
     EXPECT_EQ(home.scanner.scan()[0].usage->input, 0);
+}
+
+TEST(TranscriptUsage, HugeCountsStopAtTheTopOfTheRange)
+{
+    constexpr int64_t most = std::numeric_limits<int64_t>::max();
+    constexpr double today = fixtureMorning - 3600;
+    const auto huge = [](const char* key, const std::string& model) {
+        Json line = usageLine({{key, 1e20}, {"output_tokens", 9223372036854775807}});
+        line["message"]["model"] = model;
+        return noted(line);
+    };
+    const auto first = huge("input_tokens", "claude-opus-4-6");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->usage.input, most);
+    EXPECT_EQ(first->usage.output, most);
+
+    MessageUsages usages;
+    usages.note({"priced", first->usage});
+    usages.note({"unpriced read", huge("cache_read_input_tokens", "gpt-9")->usage});
+    usages.note({"unpriced input", huge("input_tokens", "gpt-9")->usage});
+    const auto day = usages.usageToday(today);
+    ASSERT_TRUE(day);
+    EXPECT_EQ(day->input, most);
+    EXPECT_EQ(day->output, most);
+    EXPECT_EQ(day->cacheRead, most);
+    EXPECT_EQ(day->totalTokens(), most);
+    EXPECT_EQ(day->unpricedTokens, most);
+    EXPECT_EQ(day->context, most);
+    ASSERT_TRUE(day->cost);
+    EXPECT_GT(*day->cost, 0);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace qv {
 namespace {
 
@@ -119,6 +121,21 @@ TEST(UsageLedgerTotal, SumsCountsAndOnlyTheCostsThereAre)
     EXPECT_FALSE(exact.total().costEstimated);
 }
 
+TEST(UsageLedgerTotal, HugeEntriesStopAtTheTopOfTheRange)
+{
+    constexpr int64_t most = std::numeric_limits<int64_t>::max();
+    TokenUsage huge = tokens(most, 0, 1.0, true);
+    huge.output = most;
+    huge.unpricedTokens = most;
+    const UsageLedger ledger{"d", {{"a", {"Claude", huge}}, {"b", {"Codex", huge}}, {"c", {"Codex", tokens(5)}}}};
+    const TokenUsage total = ledger.total();
+    EXPECT_EQ(total.input, most);
+    EXPECT_EQ(total.output, most);
+    EXPECT_EQ(total.unpricedTokens, most);
+    EXPECT_EQ(total.totalTokens(), most);
+    EXPECT_EQ(total.cost, 2.0);
+}
+
 TEST(UsageLedgerFile, KeepsOnlyTodaysLedgerAndReadsStrictly)
 {
     test::TempDir home;
@@ -160,6 +177,13 @@ TEST_F(TodayUsage, EachSessionCountsWithTheLargerOfLedgerAndReport)
     EXPECT_EQ(today({}), 1000); // counted today though no source reports it now
     EXPECT_EQ(today({withUsage("T", tokens(5)), withUsage("U", std::nullopt)}), 1005);
     EXPECT_EQ(UsageLedger::read(home.path())->sessions.size(), 1u); // only read, never written
+}
+
+TEST_F(TodayUsage, HugeUsagesStopAtTheTopOfTheRange)
+{
+    constexpr int64_t most = std::numeric_limits<int64_t>::max();
+    storeLedger("2026-03-04", most);
+    EXPECT_EQ(today({withUsage("T", tokens(most)), withUsage("U", tokens(1))}), most);
 }
 
 TEST_F(TodayUsage, NothingWhenNothingCountsAndYesterdayIsIgnored)

@@ -40,6 +40,12 @@ TEST(DesktopClassification, LiveProvidersStillPicturesAndTheDefault)
         {"com.apple.wallpaper.choice.default", defaultPicture, true, {defaultPicture, nullopt}},
         {"com.apple.wallpaper.choice.default", nullopt, false, {nullopt, nullopt}},
         {"x.defaults", nullopt, false, {nullopt, "Defaults"}},
+        // Names in any script: the first character is upper-cased, "tahoe" found in any case.
+        {"com.apple.wallpaper.choice.été", defaultPicture, true, {nullopt, "Été"}},
+        {"com.apple.wallpaper.choice.ñandú", nullopt, false, {nullopt, "Ñandú"}},
+        {"com.apple.wallpaper.choice.ωκεανός", nullopt, false, {nullopt, "Ωκεανός"}},
+        {"com.apple.wallpaper.choice.Lac Tahoé", nullopt, false, {nullopt, "Lac Tahoé"}},
+        {"com.apple.wallpaper.choice.ÉTÉ TAHOE", defaultPicture, true, {defaultPicture, nullopt}},
         // A picture other than the default wins over any provider.
         {"com.apple.wallpaper.choice.sequoia", "/pics/sea.jpg", true, {"/pics/sea.jpg", nullopt}},
         {"com.apple.wallpaper.choice.sequoia", "/pics/gone.jpg", false, {nullopt, nullopt}},
@@ -85,6 +91,13 @@ TEST_F(Wallpaper, DesktopFallsBackToTheLastSeenLiveName)
     EXPECT_EQ(Background::desktop(home.path(), nullptr), (DesktopPicture{nullopt, "Sequoia sunrise"}));
     desktop.provider = "com.apple.wallpaper.choice.image";
     EXPECT_EQ(Background::desktop(home.path(), &desktop), DesktopPicture{});
+
+    // A name in another script comes back as it was shown.
+    desktop.provider.reset();
+    file.desktopLive = "Été Indien";
+    writeAppearance(file);
+    EXPECT_EQ(Background::providerForLiveName("Été Indien"), "com.apple.wallpaper.choice.été indien");
+    EXPECT_EQ(Background::desktop(home.path(), &desktop), (DesktopPicture{nullopt, "Été indien"}));
 }
 
 TEST_F(Wallpaper, ModesFallBackToTheDesktopPicture)
