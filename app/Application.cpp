@@ -13,7 +13,9 @@
 #include "app/model/AppModel.h"
 #include "app/model/QtMainLoop.h"
 #include "app/model/Recap.h"
+#include "app/windows/ApplicationWindows.h"
 #include "app/windows/PlaceholderWindows.h"
+#include "app/windows/preview/PreviewWindow.h"
 #include "core/readers/LiveReaders.h"
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/SceneFonts.h"
@@ -102,7 +104,20 @@ struct Platform {
     AgentProcessControl processes;
     ClaudeHookSwitch hooks{ApprovalHooks::Paths::forHome(home, programsFolder())};
     QQmlEngine engine;
-    PlaceholderWindows windows{engine};
+    PlaceholderWindows placeholders{engine};
+    PreviewWindow preview{engine, demoFeed()};
+    ApplicationWindows windows{placeholders, preview};
+
+    // The preview's own demo feed: the demo sessions over this user's appearance.
+    std::unique_ptr<SceneFeed> demoFeed()
+    {
+        FeedEnvironment environment;
+        environment.clock = &clock;
+        environment.scheduler = &loop;
+        environment.home = home;
+        environment.desktop = &desktop;
+        return std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)), clock);
+    }
 };
 
 AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
@@ -162,6 +177,9 @@ int runApplication(int argc, char** argv)
     Platform platform;
     platform.engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     AppModel model(environmentFor(platform, options));
+    SceneFeed liveFeed(model.feed(), platform.clock);
+    platform.preview.setLiveFeed(&liveFeed);
+    platform.windows.setModel(&model);
 
     QObject::connect(&instance, &SingleInstance::commandReceived, &model,
                      [&](const QStringList& arguments) { runCommand(model, platform.windows, arguments); });
@@ -170,7 +188,9 @@ int runApplication(int argc, char** argv)
     KeyCommands keys(menuCommands({.showMainWindow = [&model] { model.showMainWindow(); }, .showPreview = showPreview}));
     app.installEventFilter(&keys);
 
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    platform.preview.destroyWindow();
+    return code;
 }
 
 } // namespace qv

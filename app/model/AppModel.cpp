@@ -186,6 +186,21 @@ void AppModel::setRecapOnReturn(bool on)
         m_env.defaults->set(recapOnReturnKey, on);
 }
 
+// Appearance actions.
+
+void AppModel::setLayout(SaverLayout layout)
+{
+    BackgroundFile next = m_background;
+    next.layout = layout;
+    assign(m_background, next, &AppModel::backgroundChanged);
+    writeBackground();
+}
+
+void AppModel::writeBackground()
+{
+    Background::write(m_env.home, m_background);
+}
+
 // Actions.
 
 void AppModel::applyPasswordRoom()

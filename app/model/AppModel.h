@@ -87,6 +87,10 @@ public:
     void setPasswordRoom(PasswordRoom room);
     void setRecapOnReturn(bool on);
 
+    // Appearance actions: each edits the model's copy of the appearance
+    // document and writes it whole, also when nothing changed.
+    void setLayout(SaverLayout layout);
+
     // Actions.
     void applyPasswordRoom();
     void checkTouchID();
@@ -121,6 +125,8 @@ Q_SIGNALS:
     void appearanceChanged();
 
 private:
+    void writeBackground();
+
     // Start-up.
     void readSettings();
     void wireNowPlaying();
