@@ -49,13 +49,6 @@ Window {
         }
     }
 
-    Item {
-        id: keys
-        anchors.fill: parent
-        focus: true
-        Keys.onPressed: (event) => { event.accepted = window.controller.handleKey(event.key, event.text, event.modifiers) }
-    }
-
     PreviewToastView {
         toast: window.controller.toast
         anchors.top: parent.top

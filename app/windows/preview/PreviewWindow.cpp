@@ -5,6 +5,7 @@
 #include "core/sys/ALog.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QScreen>
 
@@ -83,6 +84,7 @@ void PreviewWindow::createWindow()
         return;
     }
     m_window->setTitle(QStringLiteral("Quorvalent Preview"));
+    m_window->installEventFilter(this);
     m_window->resize(static_cast<int>(std::lround(geometry.width)), static_cast<int>(std::lround(geometry.height)));
     m_window->setMinimumSize(QSize(static_cast<int>(std::lround(geometry.minimumWidth)),
                                    static_cast<int>(std::lround(geometry.minimumHeight))));
@@ -97,6 +99,14 @@ void PreviewWindow::render()
     if (!m_window || !m_model || !feed())
         return;
     Q_EMIT renderRequested();
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window.get() || event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return handleKey(key->key(), key->text(), static_cast<int>(key->modifiers()));
 }
 
 bool PreviewWindow::handleKey(int key, const QString& text, int modifiers)

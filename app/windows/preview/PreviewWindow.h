@@ -40,7 +40,7 @@ public:
     void show(AppModel* model, std::optional<bool> demo = std::nullopt, std::optional<int64_t> demoPack = std::nullopt);
     void render();
     // A key with its text and modifiers; true when it is one of the preview's.
-    Q_INVOKABLE bool handleKey(int key, const QString& text, int modifiers);
+    bool handleKey(int key, const QString& text, int modifiers);
     [[nodiscard]] bool handle(const QString& characters);
     void setLayout(SaverLayout layout);
     void stepLayout(int step);
@@ -57,6 +57,10 @@ public:
 Q_SIGNALS:
     // The window's content is to be replaced by a fresh scene.
     void renderRequested();
+
+protected:
+    // The preview's keys reach it whatever inside the window has the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createWindow();

@@ -1,0 +1,165 @@
+// The preview window on an X server of the test's own: its keys change the
+// layout in background.json, the demo flag, the label and full screen, and
+// Escape closes it.
+#include "app/windows/preview/PreviewWindow.h"
+#include "core/store/AppearanceFile.h"
+#include "scene/qt/SceneFonts.h"
+#include "tests/app/AppHarness.h"
+#include "tests/support/XServer.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Quorvalent_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
+
+namespace qv::test {
+namespace {
+
+QGuiApplication& application()
+{
+    static XServer server("1512x982x24");
+    static int argc = 1;
+    static char name[] = "app_window_tests";
+    static char* argv[] = {name, nullptr};
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("QT_QUICK_BACKEND", "software", 1);
+    // Never destroyed: at exit Qt's own statics may already be gone.
+    static auto* app = new QGuiApplication(argc, argv);
+    SceneFonts::load();
+    return *app;
+}
+
+bool runUntil(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class PreviewWindowTest : public ::testing::Test {
+protected:
+    PreviewWindowTest()
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        FeedEnvironment environment;
+        environment.clock = &app.clock;
+        environment.scheduler = &app.scheduler;
+        environment.home = app.home.path();
+        preview = std::make_unique<PreviewWindow>(
+            engine, std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)), app.clock));
+        liveFeed = std::make_unique<SceneFeed>(app.feed(), app.clock);
+        preview->setLiveFeed(liveFeed.get());
+        preview->show(&app.model());
+    }
+    ~PreviewWindowTest() override { preview->destroyWindow(); }
+
+    void press(int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(preview->window(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(preview->window(), &up);
+        QCoreApplication::processEvents();
+    }
+
+    [[nodiscard]] std::optional<SaverLayout> storedLayout() const { return Background::read(app.home.path()).layout; }
+    [[nodiscard]] QString toast() const { return preview->toast()->text(); }
+
+    QGuiApplication& gui = application(); // before anything of Qt's
+    AppHarness app{{.launch = {.noWindow = true}}};
+    QQmlEngine engine;
+    std::unique_ptr<SceneFeed> liveFeed;
+    std::unique_ptr<PreviewWindow> preview;
+};
+
+TEST_F(PreviewWindowTest, OpensTitledAtTheScreensShape)
+{
+    QQuickWindow* window = preview->window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(runUntil([&] { return window->isExposed(); }));
+    EXPECT_EQ(window->title(), "Quorvalent Preview");
+    EXPECT_TRUE(window->flags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window->size(), QSize(1280, 831));
+    EXPECT_EQ(window->minimumSize(), QSize(640, 416));
+}
+
+TEST_F(PreviewWindowTest, LayoutKeysWriteTheLayoutAndShowItsName)
+{
+    struct Step {
+        int key;
+        QString text;
+        SaverLayout layout;
+        QString label;
+    };
+    const std::vector<Step> steps = {
+        {Qt::Key_L, "l", SaverLayout::lyrics, "Lyrics"},
+        {Qt::Key_N, "n", SaverLayout::queue, "Playing Next"},
+        {Qt::Key_C, "c", SaverLayout::classic, "Classic"},
+        {Qt::Key_Down, "", SaverLayout::lyrics, "Lyrics"},
+        {Qt::Key_Up, "", SaverLayout::classic, "Classic"},
+        {Qt::Key_Up, "", SaverLayout::queue, "Playing Next"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label.toStdString());
+        press(step.key, step.text);
+        EXPECT_EQ(storedLayout(), step.layout);
+        EXPECT_EQ(toast(), step.label);
+    }
+    // With Shift the letter is not one of the preview's keys.
+    press(Qt::Key_L, "L", Qt::ShiftModifier);
+    EXPECT_EQ(storedLayout(), SaverLayout::queue);
+}
+
+TEST_F(PreviewWindowTest, LabelsCanBeSwitchedOffAndFadeAfterAMoment)
+{
+    press(Qt::Key_T, "t");
+    EXPECT_EQ(toast(), "Labels off");
+    press(Qt::Key_C, "c");
+    EXPECT_EQ(storedLayout(), SaverLayout::classic);
+    EXPECT_EQ(toast(), "Labels off") << "no label for the layout while labels are off";
+    press(Qt::Key_T, "t");
+    EXPECT_EQ(toast(), "Labels on");
+    EXPECT_TRUE(runUntil([&] { return toast().isEmpty(); }, 3000));
+}
+
+TEST_F(PreviewWindowTest, DemoKeySwitchesFeedsAndFullScreenKeyTheWindow)
+{
+    EXPECT_FALSE(preview->showsDemo());
+    press(Qt::Key_D, "d");
+    EXPECT_TRUE(preview->showsDemo());
+    EXPECT_TRUE(preview->feed()->isDemo());
+    press(Qt::Key_D, "d");
+    EXPECT_FALSE(preview->showsDemo());
+
+    QQuickWindow* window = preview->window();
+    press(Qt::Key_F, "f");
+    EXPECT_TRUE(runUntil([&] { return window->visibility() == QWindow::FullScreen; }));
+    press(Qt::Key_F, "f");
+    EXPECT_TRUE(runUntil([&] { return window->visibility() != QWindow::FullScreen; }));
+}
+
+TEST_F(PreviewWindowTest, EscapeAndControlWCloseAndShowBringsTheSameWindowBack)
+{
+    QQuickWindow* window = preview->window();
+    ASSERT_TRUE(runUntil([&] { return window->isVisible(); }));
+    press(Qt::Key_Escape, "\x1b");
+    EXPECT_TRUE(runUntil([&] { return !window->isVisible(); }));
+    preview->show(&app.model());
+    EXPECT_EQ(preview->window(), window);
+    EXPECT_TRUE(runUntil([&] { return window->isVisible(); }));
+    press(Qt::Key_W, "\x17", Qt::ControlModifier);
+    EXPECT_TRUE(runUntil([&] { return !window->isVisible(); }));
+}
+
+} // namespace
+} // namespace qv::test
