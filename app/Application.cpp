@@ -5,6 +5,7 @@
 #include "app/linux/FprintBiometrics.h"
 #include "app/linux/GnomeDesktopBackground.h"
 #include "app/linux/KeyCommands.h"
+#include "app/linux/NowPlaying.h"
 #include "app/linux/QuitOnSignals.h"
 #include "app/linux/ScreenSaver.h"
 #include "app/linux/SingleInstance.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QQmlEngine>
 
 #include <cstdio>
@@ -103,6 +105,7 @@ struct Platform {
     ClaudeHookSwitch hooks{ApprovalHooks::Paths::forHome(home, programsFolder())};
     QQmlEngine engine;
     PlaceholderWindows windows{engine};
+    NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
 };
 
 AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
@@ -132,6 +135,7 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
     env.biometrics = &platform.biometrics;
     env.loginItem = &platform.autostart;
     env.windows = &platform.windows;
+    env.nowPlaying = &platform.nowPlaying;
     return env;
 }
 

@@ -14,7 +14,7 @@ SingleInstance::Role SingleInstance::claim()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        ALog::app.info("No session bus: starting without the single-instance check");
+        ALog::app.info("No session bus: starting without the single-instance check and the media controls");
         return Role::alone;
     }
     if (!bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots)) {

@@ -138,7 +138,7 @@ AppHarness::AppHarness(Options options) : clock(options.start)
     };
     env.processes = &processes;
     env.hooks = &hooks;
-    env.nowPlaying = &nowPlaying;
+    env.nowPlaying = options.nowPlaying ? options.nowPlaying : &nowPlaying;
     env.catalog = &catalog;
     env.biometrics = &biometrics;
     env.windows = &windows;

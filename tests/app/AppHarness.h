@@ -110,6 +110,8 @@ public:
         double start = 1'700'000'000.0;
         // Files put under the home before the model starts, by relative path.
         std::map<std::string, std::string> files;
+        // Real services in place of the fakes, when set.
+        NowPlayingService* nowPlaying = nullptr;
     };
 
     explicit AppHarness(Options options);
