@@ -2,6 +2,7 @@
 
 #include "app/agents/ProgramsFolder.h"
 #include "app/linux/Autostart.h"
+#include "app/linux/DesktopAwaySignals.h"
 #include "app/linux/FprintBiometrics.h"
 #include "app/linux/GnomeDesktopBackground.h"
 #include "app/linux/KeyCommands.h"
@@ -106,6 +107,8 @@ struct Platform {
     QQmlEngine engine;
     PlaceholderWindows windows{engine};
     NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
+    DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
+                            qEnvironmentVariable("XDG_SESSION_ID")};
 };
 
 AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
@@ -136,6 +139,7 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
     env.loginItem = &platform.autostart;
     env.windows = &platform.windows;
     env.nowPlaying = &platform.nowPlaying;
+    env.away = &platform.away;
     return env;
 }
 

@@ -142,6 +142,7 @@ AppHarness::AppHarness(Options options) : clock(options.start)
     env.catalog = &catalog;
     env.biometrics = &biometrics;
     env.windows = &windows;
+    env.away = options.away ? options.away : &away;
     m_model = std::make_unique<AppModel>(std::move(env));
 }
 
