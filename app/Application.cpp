@@ -2,9 +2,11 @@
 
 #include "app/agents/ProgramsFolder.h"
 #include "app/linux/Autostart.h"
+#include "app/linux/DesktopAwaySignals.h"
 #include "app/linux/FprintBiometrics.h"
 #include "app/linux/GnomeDesktopBackground.h"
 #include "app/linux/KeyCommands.h"
+#include "app/linux/NowPlaying.h"
 #include "app/linux/QuitOnSignals.h"
 #include "app/linux/ScreenSaver.h"
 #include "app/linux/SingleInstance.h"
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QQmlEngine>
 
 #include <cstdio>
@@ -107,6 +110,9 @@ struct Platform {
     PlaceholderWindows placeholders{engine};
     PreviewWindow preview{engine, demoFeed()};
     ApplicationWindows windows{placeholders, preview};
+    NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
+    DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
+                            qEnvironmentVariable("XDG_SESSION_ID")};
 
     // The preview's own demo feed: the demo sessions over this user's appearance.
     std::unique_ptr<SceneFeed> demoFeed()
@@ -147,6 +153,8 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
     env.biometrics = &platform.biometrics;
     env.loginItem = &platform.autostart;
     env.windows = &platform.windows;
+    env.nowPlaying = &platform.nowPlaying;
+    env.away = &platform.away;
     return env;
 }
 

@@ -99,6 +99,13 @@ public:
     Q_INVOKABLE void showMainWindow();
     void setPaused(const AgentSession& session, bool pause);
 
+    // Away and return, driven by the desktop's signals from observeAway().
+    void observeAway();
+    void leave();
+    void back();
+    // Ends the away period a moment later unless the screen is locked by then.
+    void backUnlessLocked();
+
     // The tick: run by the one-second timer and by actions that want their
     // effect seen at once.
     Q_INVOKABLE void refresh();
@@ -132,6 +139,9 @@ private:
     void wireNowPlaying();
     void queueWindows();
     void startTimer();
+    // Runs the work once, that many seconds from now, unless the model is
+    // gone by then.
+    void after(double seconds, std::function<void()> work);
 
     // Tick.
     void updateLedger();
@@ -185,7 +195,9 @@ private:
     bool m_locked = false;
     int64_t m_refreshCount = 0;
 
-    std::unique_ptr<Timer> m_recapDelay;
+    // The pending one-shot work of after(), by a running number.
+    std::map<int64_t, std::unique_ptr<Timer>> m_delays;
+    int64_t m_nextDelay = 0;
     std::optional<Signal::Token> m_appearanceToken;
     // Guards the queued start-up work against a model destroyed first.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

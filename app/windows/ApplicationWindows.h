@@ -23,6 +23,7 @@ public:
     void showMainWindow() override { m_placeholders.showMainWindow(); }
     void showPreview() override { m_preview.show(m_model); }
     void showRecap(const Recap& recap) override { m_placeholders.showRecap(recap); }
+    void closeRecap() override { m_placeholders.closeRecap(); }
 
 private:
     PlaceholderWindows& m_placeholders;

@@ -39,6 +39,12 @@ void PlaceholderWindows::showRecap(const Recap& recap)
              .arg(recap.working));
 }
 
+void PlaceholderWindows::closeRecap()
+{
+    if (QQuickWindow* recap = window("recap"))
+        recap->hide();
+}
+
 QQuickWindow* PlaceholderWindows::window(const std::string& name) const
 {
     const auto found = m_windows.find(name);

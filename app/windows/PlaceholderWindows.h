@@ -22,6 +22,7 @@ public:
     void showMainWindow() override;
     void showPreview() override;
     void showRecap(const Recap& recap) override;
+    void closeRecap() override;
 
     // The window shown under that name, if any; for tests and screenshots.
     [[nodiscard]] QQuickWindow* window(const std::string& name) const;
