@@ -31,6 +31,9 @@ QGuiApplication& application()
     ::setenv("DISPLAY", server.display().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("QT_QUICK_BACKEND", "software", 1);
+    // The desktop settings the windows read stay in memory: no settings daemon,
+    // and no session bus started on the test's display to reach one.
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
     // Never destroyed: at exit Qt's own statics may already be gone.
     static auto* app = new QGuiApplication(argc, argv);
     SceneFonts::load();

@@ -35,6 +35,7 @@ Window {
             showsClock: true
             ownsFeed: window.controller.showsDemo
             layoutChoice: true
+            increasedContrast: window.controller.increasedContrast
             onToggle: (sessionId) => window.controller.toggle(sessionId)
             onLayoutChosen: (layout) => window.controller.chooseLayout(layout)
         }

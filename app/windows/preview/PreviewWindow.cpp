@@ -1,5 +1,6 @@
 #include "app/windows/preview/PreviewWindow.h"
 
+#include "app/linux/DesktopAccessibility.h"
 #include "app/model/AppModel.h"
 #include "app/windows/preview/PreviewGeometry.h"
 #include "core/sys/ALog.h"
@@ -50,6 +51,11 @@ PreviewWindow::~PreviewWindow() = default;
 SceneFeed* PreviewWindow::feed() const
 {
     return m_showsDemo ? m_demoFeed.get() : m_liveFeed;
+}
+
+bool PreviewWindow::increasedContrast() const
+{
+    return DesktopAccessibility::increasedContrast();
 }
 
 void PreviewWindow::show(AppModel* model, std::optional<bool> demo, std::optional<int64_t> demoPack)

@@ -27,6 +27,8 @@ class PreviewWindow : public QObject {
     Q_PROPERTY(qv::SceneFeed* feed READ feed NOTIFY renderRequested)
     Q_PROPERTY(bool showsDemo READ showsDemo NOTIFY renderRequested)
     Q_PROPERTY(qv::PreviewToast* toast READ toast CONSTANT)
+    // The desktop's contrast setting, read afresh for every scene.
+    Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY renderRequested)
 
 public:
     PreviewWindow(QQmlEngine& engine, std::unique_ptr<SceneFeed> demoFeed, QObject* parent = nullptr);
@@ -51,6 +53,7 @@ public:
 
     [[nodiscard]] SceneFeed* feed() const;
     [[nodiscard]] bool showsDemo() const { return m_showsDemo; }
+    [[nodiscard]] bool increasedContrast() const;
     [[nodiscard]] PreviewToast* toast() { return &m_toast; }
     [[nodiscard]] QQuickWindow* window() const { return m_window.get(); }
 
