@@ -2,6 +2,7 @@
 
 #include "scene/logic/LockClock.h"
 #include "scene/logic/SceneDrift.h"
+#include "scene/qt/QtValues.h"
 #include "scene/qt/SceneFonts.h"
 
 #include <QCoreApplication>
@@ -16,11 +17,6 @@ namespace qv {
 namespace {
 
 constexpr int cardTickMs = 1000;
-
-QString text(std::string_view raw)
-{
-    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
-}
 
 // The cut-out's opacity, read off the main thread.
 std::optional<DepthMap> readDepthMap(const QString& path)
