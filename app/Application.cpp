@@ -2,6 +2,7 @@
 
 #include "app/agents/ProgramsFolder.h"
 #include "app/linux/Autostart.h"
+#include "app/linux/ColorScheme.h"
 #include "app/linux/DesktopAwaySignals.h"
 #include "app/linux/FprintBiometrics.h"
 #include "app/linux/GnomeDesktopBackground.h"
@@ -18,6 +19,7 @@
 #include "app/windows/ApplicationWindows.h"
 #include "app/windows/PlaceholderWindows.h"
 #include "app/windows/preview/PreviewWindow.h"
+#include "app/windows/recap/AwayPanel.h"
 #include "core/readers/LiveReaders.h"
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/SceneFonts.h"
@@ -109,7 +111,8 @@ struct Platform {
     QQmlEngine engine;
     PlaceholderWindows placeholders{engine};
     PreviewWindow preview{engine, demoFeed()};
-    ApplicationWindows windows{placeholders, preview};
+    AwayPanel recap{engine, {.scheduler = &loop, .clock = &clock, .prefersDark = ColorScheme::prefersDark}};
+    ApplicationWindows windows{placeholders, preview, recap};
     NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
     DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
                             qEnvironmentVariable("XDG_SESSION_ID")};
