@@ -1,6 +1,7 @@
 #include "scene/qt/GlassSurface.h"
 
 #include "scene/logic/LiquidGlass.h"
+#include "scene/qt/QtColors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -15,12 +16,6 @@ constexpr double regularVeilOpacity = 0.07;
 constexpr double rimOpacity = 0.14;
 // The opaque surface of reduce transparency: the dark scheme's window colour.
 const QColor windowBackground(30, 30, 32);
-
-QColor toQColor(const Rgba& c)
-{
-    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
-                            static_cast<float>(c.opacity));
-}
 
 LiquidGlassSurface surfaceFor(const QString& level)
 {
