@@ -1,12 +1,17 @@
 // Renders the saver scene into a PNG, without a desktop:
 //   qv-shot [--demo | --home DIR] [--layout classic|lyrics|queue] [--glass clear|balanced|frosted]
-//           [--wallpaper FILE] [--size WxH] [--at SECONDS] [--backend software|opengl] OUT.png
+//           [--wallpaper FILE] [--own-clock] [--cutout] [--size WxH] [--at SECONDS]
+//           [--backend software|opengl] OUT.png
 // With --demo (the default) the demo sessions play in a home of its own, with
-// the wallpaper, layout and glass given; with --home the live feed reads that
-// home as it is. --at runs the feed that many seconds (of its own clock) before
+// the wallpaper, layout and glass given, and with --own-clock the scene's own
+// clock chosen; --cutout first prepares the wallpaper's subject cut-out there,
+// as the application does, so that the clock can go behind the subject. With
+// --home the live feed reads that home as it is. --at runs the feed that many seconds (of its own clock) before
 // the picture is taken. An X server of its own is started when DISPLAY is unset.
 #include "core/feed/AgentFeed.h"
 #include "core/readers/LiveReaders.h"
+#include "app/wallpaper/DepthWorker.h"
+#include "app/wallpaper/SaliencyMasker.h"
 #include "core/store/AppearanceFile.h"
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/SceneFeed.h"
@@ -37,6 +42,8 @@ struct Options {
     std::optional<std::string> layout;
     std::optional<std::string> glass;
     std::optional<std::string> wallpaper;
+    bool ownClock = false;
+    bool cutout = false;
     int width = 1512;
     int height = 982;
     int at = 12;
@@ -46,8 +53,8 @@ struct Options {
 
 int usage()
 {
-    std::fputs("usage: qv-shot [--demo | --home DIR] [--layout L] [--glass G] [--wallpaper FILE] [--size WxH]\n"
-               "               [--at SECONDS] [--backend software|opengl] OUT.png\n",
+    std::fputs("usage: qv-shot [--demo | --home DIR] [--layout L] [--glass G] [--wallpaper FILE] [--own-clock]\n"
+               "               [--cutout] [--size WxH] [--at SECONDS] [--backend software|opengl] OUT.png\n",
                stderr);
     return 2;
 }
@@ -70,6 +77,10 @@ std::optional<Options> parse(int argc, char** argv)
             options.glass = value();
         else if (arg == "--wallpaper")
             options.wallpaper = value();
+        else if (arg == "--own-clock")
+            options.ownClock = true;
+        else if (arg == "--cutout")
+            options.cutout = true;
         else if (arg == "--backend")
             options.backend = value();
         else if (arg == "--at") {
@@ -120,6 +131,8 @@ qv::BackgroundFile appearanceFor(const Options& options)
         file.glass = qv::glassFromRaw(*options.glass);
     if (options.layout)
         file.layout = qv::layoutFromRaw(*options.layout);
+    if (options.ownClock)
+        file.ownClock = true;
     return file;
 }
 
@@ -130,6 +143,16 @@ void runUntil(const std::function<bool()>& done, int milliseconds)
     timer.start();
     while (!done() && timer.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The wallpaper's cut-out, made on the depth worker as the application makes it.
+bool prepareCutout(const std::string& home, const std::string& wallpaper)
+{
+    qv::DepthWorker worker(home, std::make_unique<qv::SaliencyMasker>());
+    std::optional<bool> made;
+    worker.prepareStill(wallpaper, [&](bool has) { made = has; });
+    runUntil([&] { return made.has_value(); }, 120000);
+    return made.value_or(false);
 }
 
 } // namespace
@@ -158,6 +181,8 @@ int main(int argc, char** argv)
     const std::string home = demo ? demoHome.path() : *options->home;
     if (demo)
         qv::Background::write(home, appearanceFor(*options));
+    if (demo && options->cutout && options->wallpaper && !prepareCutout(home, *options->wallpaper))
+        std::fprintf(stderr, "qv-shot: the wallpaper has no subject to cut out\n");
 
     ShotClock clock;
     StillScheduler scheduler;
@@ -188,9 +213,14 @@ int main(int argc, char** argv)
     view.resize(options->width, options->height);
     view.show();
     QObject* wallpaper = view.rootObject()->property("wallpaper").value<QObject*>();
-    // The wallpaper loads off the main thread and fades in over 0.8 s.
+    QObject* model = view.rootObject()->property("model").value<QObject*>();
+    const auto* cutout = view.rootObject()->findChild<QQuickItem*>("subjectCutout");
+    // The wallpaper, the depth map and the cut-out load off the main thread,
+    // one after the other; the pictures fade in over 0.8 s.
     runUntil([&] { return !wallpaper->property("busy").toBool(); }, 200);
     runUntil([&] { return !wallpaper->property("busy").toBool(); }, 20000);
+    runUntil([&] { return sceneFeed.cutoutPath().isEmpty() || model->property("hasDepthMap").toBool(); }, 5000);
+    runUntil([&] { return !cutout->isVisible() || cutout->property("loaded").toBool(); }, 20000);
     runUntil([] { return false; }, 1200);
     const QImage shot = view.grabWindow();
     if (shot.isNull() || !shot.save(QString::fromStdString(options->out))) {

@@ -62,15 +62,14 @@ Item {
         model: sceneModel
     }
 
-    // 4: the subject cut out of the wallpaper, over what sits behind it.
-    Image {
+    // 4: the subject cut out of the wallpaper, over what sits behind it; it
+    // loads only while something sits there.
+    SubjectCutout {
         objectName: "subjectCutout"
         anchors.fill: parent
         visible: sceneModel.subjectCutoutLayer
-        source: visible ? "file://" + scene.feed.cutoutPath : ""
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
-        cache: false
+        path: visible ? scene.feed.cutoutPath : ""
+        pixelSize: wallpaperImages.size
     }
 
     // 5: the clock in front.

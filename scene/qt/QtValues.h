@@ -4,9 +4,12 @@
 #include "scene/logic/SymbolGlyphs.h"
 
 #include <QColor>
+#include <QGradient>
 #include <QString>
 #include <QVariantMap>
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -18,6 +21,14 @@ namespace qv {
 {
     return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
                             static_cast<float>(c.opacity));
+}
+
+// A gradient's stops as the view logic lists them.
+template <size_t N>
+void addStops(QGradient& gradient, const std::array<GradientStop, N>& stops)
+{
+    for (const GradientStop& stop : stops)
+        gradient.setColorAt(stop.location, toQColor(stop.color));
 }
 
 [[nodiscard]] inline QString text(std::string_view raw)

@@ -5,10 +5,8 @@
 #include "scene/qt/QtValues.h"
 #include "scene/qt/SceneFonts.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -164,23 +162,15 @@ void SaverSceneModel::loadDepthMap()
 {
     const QString path = m_feed ? m_feed->cutoutPath() : QString();
     m_depthMapPath = path;
-    const uint64_t generation = ++m_depthGeneration;
     if (path.isEmpty()) {
+        m_depthLoad.drop();
         if (m_depthMap)
             setDepthMap(std::nullopt);
         return;
     }
-    const QPointer<SaverSceneModel> self(this);
-    m_pool.start([self, generation, path] {
-        std::optional<DepthMap> map = readDepthMap(path);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, map = std::move(map)]() mutable {
-                if (self && generation == self->m_depthGeneration)
-                    self->setDepthMap(std::move(map));
-            },
-            Qt::QueuedConnection);
-    });
+    m_depthLoad.start(
+        this, [path] { return readDepthMap(path); },
+        [this](std::optional<DepthMap> map) { setDepthMap(std::move(map)); });
 }
 
 void SaverSceneModel::recompose()

@@ -6,6 +6,7 @@
 #include "scene/logic/LockClock.h"
 #include "scene/qt/SceneFeed.h"
 #include "scene/qt/SceneFonts.h"
+#include "scene/qt/SubjectCutoutImage.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/TempDir.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
@@ -76,21 +78,36 @@ std::string writePicture(const TempDir& dir, const std::string& name, double sub
     return path;
 }
 
+// What the depth preparation left for the wallpaper in a home's depth folder.
+using DepthSetup = std::function<std::string(const TempDir& home)>;
+
+// A cut-out whose subject fills the given band of rows.
+DepthSetup subjectBand(double top, double bottom)
+{
+    return [=](const TempDir& home) { return writePicture(home, ".quorvalent/depth/cutout.png", top, bottom); };
+}
+
+// A cut-out file with these bytes.
+DepthSetup cutoutBytes(std::string bytes)
+{
+    return [bytes = std::move(bytes)](const TempDir& home) {
+        home.write(".quorvalent/depth/cutout.png", bytes);
+        return home / ".quorvalent/depth/cutout.png";
+    };
+}
+
 // The demo feed over a home of its own, drawn in a window of the test's X
 // server.
 class SceneUnderTest {
 public:
-    // With a subject band, the wallpaper gets a cut-out whose subject fills
-    // those rows, as the depth preparation leaves one in the depth folder.
-    explicit SceneUnderTest(const BackgroundFile& appearance,
-                            std::optional<std::pair<double, double>> subjectBand = std::nullopt)
+    // With a depth setup, the wallpaper's cut-out is recorded as current.
+    explicit SceneUnderTest(const BackgroundFile& appearance, const DepthSetup& depth = {})
     {
         application();
         Background::write(home.path(), appearance);
-        if (subjectBand && appearance.imagePath) {
+        if (depth && appearance.imagePath) {
             home.makeFolder(".quorvalent/depth");
-            const std::string cutout =
-                writePicture(home, ".quorvalent/depth/cutout.png", subjectBand->first, subjectBand->second);
+            const std::string cutout = depth(home);
             Depth::write(home.path(), {{*appearance.imagePath, {Depth::stamp(*appearance.imagePath), cutout, {}}}});
         }
         FeedEnvironment environment;
@@ -189,14 +206,100 @@ TEST(SceneRender, TheClockGoesBehindASubjectThatLeavesItReadable)
         appearance.mode = BackgroundFile::Mode::image;
         appearance.imagePath = writePicture(files, "wall.png");
         appearance.ownClock = true;
-        SceneUnderTest scene(appearance, std::pair{c.subjectTop, c.subjectBottom});
+        SceneUnderTest scene(appearance, subjectBand(c.subjectTop, c.subjectBottom));
         ASSERT_FALSE(scene.sceneFeed->cutoutPath().isEmpty());
         ASSERT_TRUE(runUntil([&] { return scene.model()->property("hasDepthMap").toBool(); }));
         EXPECT_EQ(scene.model()->property("clockBehind").toBool(), c.behind);
         EXPECT_EQ(scene.shows("clockBehind"), c.behind);
         EXPECT_EQ(scene.shows("subjectCutout"), c.behind);
         EXPECT_EQ(scene.shows("clockInFront"), !c.behind);
+        if (c.behind) {
+            // The cut-out is drawn at the wallpaper's size, once loaded.
+            const QQuickItem* cutout = scene.layer("subjectCutout");
+            ASSERT_TRUE(runUntil([&] { return cutout->property("loaded").toBool(); }));
+            const QQuickItem* picture = scene.layer("cutoutPicture");
+            EXPECT_TRUE(picture->isVisible());
+            EXPECT_EQ(picture->property("image").value<QImage>().size(), QSize(1280, 800));
+        }
     }
+}
+
+// A cut-out file that is no picture gives no depth map: nothing goes behind
+// and the cut-out layer stays empty.
+TEST(SceneRender, AnUnreadableCutoutLeavesTheClockInFront)
+{
+    TempDir files;
+    BackgroundFile appearance;
+    appearance.mode = BackgroundFile::Mode::image;
+    appearance.imagePath = writePicture(files, "wall.png");
+    appearance.ownClock = true;
+    SceneUnderTest scene(appearance, cutoutBytes("not a picture"));
+    ASSERT_FALSE(scene.sceneFeed->cutoutPath().isEmpty());
+    ASSERT_TRUE(runUntil([&] { return scene.wallpaper()->property("loaded").toBool(); }));
+    runUntil([] { return false; }, 300);
+    EXPECT_FALSE(scene.model()->property("hasDepthMap").toBool());
+    EXPECT_TRUE(scene.shows("clockInFront"));
+    EXPECT_FALSE(scene.shows("clockBehind"));
+    EXPECT_FALSE(scene.shows("subjectCutout"));
+}
+
+// The cut-out fills the size as the wallpaper does, and the wallpaper's
+// bottom shade darkens the subject alone: clear pixels stay clear.
+TEST(SubjectCutoutImage, FillsTheSizeAndShadesOnlyTheSubject)
+{
+    application();
+    TempDir files;
+    QImage cut(400, 100, QImage::Format_ARGB32);
+    cut.fill(Qt::transparent);
+    QPainter(&cut).fillRect(QRect(0, 0, 200, 100), Qt::white);
+    const QString path = QString::fromStdString(files / "cut.png");
+    ASSERT_TRUE(cut.save(path));
+
+    // Filling 200 × 100 keeps the middle half: 100 opaque columns, 100 clear.
+    const QImage shown = SubjectCutoutImage::make(path, {200, 100});
+    ASSERT_EQ(shown.size(), QSize(200, 100));
+    EXPECT_EQ(shown.pixelColor(50, 0), QColor(Qt::white)) << "no shade at the top";
+    EXPECT_EQ(shown.pixelColor(50, 49), QColor(Qt::white)) << "none down to the middle";
+    const QColor bottom = shown.pixelColor(50, 99);
+    EXPECT_EQ(bottom.alpha(), 255);
+    EXPECT_NEAR(bottom.red(), 255 * 0.7, 3) << "30 % shade at the bottom edge";
+    for (int y : {0, 50, 99})
+        EXPECT_EQ(shown.pixelColor(150, y).alpha(), 0) << "row " << y;
+
+    EXPECT_TRUE(SubjectCutoutImage::make(QString::fromStdString(files / "missing.png"), {200, 100}).isNull());
+}
+
+// A new cut-out fades in; the same one at a new size does not.
+TEST(SubjectCutoutImage, ANewPathArrivesAndTheOldPictureStaysUntilThen)
+{
+    application();
+    TempDir files;
+    const std::string first = writePicture(files, "first.png", 0.5, 1.0);
+    const std::string second = writePicture(files, "second.png", 0.2, 1.0);
+    SubjectCutoutImage cutout;
+    int arrivals = 0;
+    QObject::connect(&cutout, &SubjectCutoutImage::arrived, [&] { ++arrivals; });
+    cutout.setSize({320, 200});
+    cutout.setPath(QString::fromStdString(first));
+    ASSERT_TRUE(runUntil([&] { return cutout.loaded() && !cutout.busy(); }));
+    EXPECT_EQ(arrivals, 1);
+
+    cutout.setSize({640, 400});
+    EXPECT_TRUE(cutout.loaded()) << "the old picture stays while the new size loads";
+    ASSERT_TRUE(runUntil([&] { return !cutout.busy(); }));
+    EXPECT_EQ(cutout.picture().size(), QSize(640, 400));
+    EXPECT_EQ(arrivals, 1);
+
+    cutout.setPath(QString::fromStdString(second));
+    ASSERT_TRUE(runUntil([&] { return !cutout.busy(); }));
+    EXPECT_EQ(arrivals, 2);
+
+    cutout.setPath(QString::fromStdString(files / "missing.png"));
+    ASSERT_TRUE(runUntil([&] { return !cutout.busy(); }));
+    EXPECT_FALSE(cutout.loaded());
+    cutout.setPath({});
+    EXPECT_FALSE(cutout.loaded());
+    EXPECT_EQ(arrivals, 2);
 }
 
 } // namespace
