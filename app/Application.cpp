@@ -15,6 +15,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/QtMainLoop.h"
 #include "app/model/Recap.h"
+#include "app/wallpaper/CatalogStore.h"
 #include "app/windows/ApplicationWindows.h"
 #include "app/windows/PlaceholderWindows.h"
 #include "app/windows/preview/PreviewWindow.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
+#include <QNetworkAccessManager>
 #include <QQmlEngine>
 
 #include <cstdio>
@@ -100,6 +102,8 @@ struct Platform {
     QtMainLoop loop;
     std::string home = userHome();
     UserDefaults defaults{UserDefaults::standardPath(home)};
+    QNetworkAccessManager network;
+    CatalogStore catalog{CatalogSource{home, &clock, &network, CatalogStore::catalogURL(defaults), {}}};
     GnomeDesktopBackground desktop{clock};
     FprintBiometrics biometrics;
     Autostart autostart{Autostart::standardEntryPath(home),
@@ -154,6 +158,7 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
     env.loginItem = &platform.autostart;
     env.windows = &platform.windows;
     env.nowPlaying = &platform.nowPlaying;
+    env.catalog = &platform.catalog;
     env.away = &platform.away;
     return env;
 }
