@@ -23,10 +23,12 @@ std::string text(const QUrl& url)
 
 std::optional<std::string> refusal(const QUrl& url)
 {
+    if (!url.isValid())
+        return "not a valid address: " + url.errorString().toStdString();
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         return "only https addresses are fetched: " + text(url);
-    if (!url.isValid() || url.host().isEmpty())
+    if (url.host().isEmpty())
         return "not a network address: " + text(url);
     if (scheme == QLatin1String("https"))
         return std::nullopt;

@@ -90,6 +90,9 @@ std::vector<DocumentCase> documentCases()
         {"an address that is not http at all",
          [](CatalogFixture& f) { f.catalogURL = QUrl("file:///etc/catalog.json"); },
          "Wallpaper catalogue: refused: only https addresses are fetched: file:///etc/catalog.json"},
+        {"an address that does not parse",
+         [](CatalogFixture& f) { f.catalogURL = QUrl("https://exa mple.org/c.json", QUrl::StrictMode); },
+         "Wallpaper catalogue: refused: not a valid address: "},
         {"a redirect to plain http elsewhere",
          [](CatalogFixture& f) {
              f.server.redirect("/moved.json", QUrl("http://192.0.2.1/catalog.json"));

@@ -27,6 +27,7 @@ TEST(UrlPolicy, HttpsAnywherePlainHttpOnlyFromThisMachine)
         {"qrc:/a.png", false},
         {"/wallpapers/catalog.json", false},
         {"https:///nohost.jpg", false},
+        {"https://exa mple.org/a.jpg", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(!UrlPolicy::refusal(QUrl(c.url)).has_value(), c.allowed) << c.url;
