@@ -16,6 +16,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/QtMainLoop.h"
 #include "app/model/Recap.h"
+#include "app/wallpaper/CatalogStore.h"
 #include "app/windows/ApplicationWindows.h"
 #include "app/windows/PlaceholderWindows.h"
 #include "app/windows/preview/PreviewWindow.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
+#include <QNetworkAccessManager>
 #include <QQmlEngine>
 
 #include <cstdio>
@@ -102,6 +104,8 @@ struct Platform {
     QtMainLoop loop;
     std::string home = userHome();
     UserDefaults defaults{UserDefaults::standardPath(home)};
+    QNetworkAccessManager network;
+    CatalogStore catalog{CatalogSource{home, &clock, &network, CatalogStore::catalogURL(defaults), {}}};
     GnomeDesktopBackground desktop{clock};
     FprintBiometrics biometrics;
     Autostart autostart{Autostart::standardEntryPath(home),
@@ -157,6 +161,7 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
     env.loginItem = &platform.autostart;
     env.windows = &platform.windows;
     env.nowPlaying = &platform.nowPlaying;
+    env.catalog = &platform.catalog;
     env.away = &platform.away;
     return env;
 }

@@ -265,6 +265,34 @@ std::u32string scalarValues(std::string_view text)
     return values;
 }
 
+bool secondIsUppercase(std::string_view text)
+{
+    const size_t second = firstCharacters(text, 1).size();
+    if (second >= text.size())
+        return false;
+    return utf8proc_isupper(static_cast<utf8proc_int32_t>(decodeAt(text, second).c));
+}
+
+std::string capitalized(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool wordStart = true;
+    for (size_t at = 0; at < text.size();) {
+        const Decoded d = decodeAt(text, at);
+        const auto c = static_cast<utf8proc_int32_t>(d.c);
+        if (isWhiteSpace(d.c)) {
+            append(out, d.c);
+            wordStart = true;
+        } else {
+            append(out, static_cast<char32_t>(wordStart ? utf8proc_totitle(c) : utf8proc_tolower(c)));
+            wordStart = false;
+        }
+        at += d.size;
+    }
+    return out;
+}
+
 namespace {
 
 bool isLetterOrNumber(char32_t c)
@@ -286,25 +314,16 @@ bool isLetterOrNumber(char32_t c)
 
 } // namespace
 
-std::string lettersAndNumbers(std::string_view text)
+std::string lettersAndNumbers(std::string_view text, std::u32string_view alsoKept)
 {
     std::string out;
-    out.reserve(text.size());
-    for (size_t at = 0; at < text.size();) {
-        const Decoded d = decodeAt(text, at);
-        if (d.valid && isLetterOrNumber(d.c))
-            out.append(text.substr(at, d.size));
-        at += d.size;
+    Characters characters(text);
+    for (size_t start = 0, end = 0; characters.next(end); start = end) {
+        const char32_t first = decodeAt(text, start).c;
+        if (isLetterOrNumber(first) || alsoKept.find(first) != std::u32string_view::npos)
+            out.append(text.substr(start, end - start));
     }
     return out;
-}
-
-bool secondIsUppercase(std::string_view text)
-{
-    const size_t second = firstCharacters(text, 1).size();
-    if (second >= text.size())
-        return false;
-    return utf8proc_isupper(static_cast<utf8proc_int32_t>(decodeAt(text, second).c));
 }
 
 } // namespace qv::unicode

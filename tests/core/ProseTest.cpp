@@ -203,7 +203,7 @@ TEST(Unicode, LettersAndNumbersByCategory)
         {"OPEN-CODE", "OPENCODE"},
         {"v2.1_beta", "v21beta"},
         {"été ½ ٣", "été½٣"},                // letters with accents, a vulgar fraction, an Arabic-Indic digit
-        {"e\xCC\x81", "e"},                  // the combining accent is a mark, not a letter
+        {"e\xCC\x81", "e\xCC\x81"},          // a letter and its combining accent are one character, kept whole
         {"東京!", "東京"},
         {"-- ++ \xF0\x9F\x98\x80", ""},      // punctuation, symbols, an emoji
         {"a\xFF" "b", "ab"},                  // an ill-formed byte is dropped
