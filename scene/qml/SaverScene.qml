@@ -24,6 +24,8 @@ Item {
 
     readonly property SaverSceneModel model: sceneModel
     readonly property WallpaperImages wallpaper: wallpaperImages
+    // What the glass surfaces cut their backdrops for.
+    readonly property Item backdrop: background
     // Where the cards go; the layouts fill it.
     default property alias cards: cardLayer.data
 
@@ -87,13 +89,27 @@ Item {
         model: sceneModel
     }
 
-    // 7: the cards, wandering slowly against burn-in; they step once a second.
+    // 7: the cards, wandering slowly against burn-in; they step once a second,
+    // on whole pixels so that their texts stay sharp.
     Item {
         id: cardLayer
         objectName: "cards"
         width: parent.width
         height: parent.height
-        x: sceneModel.driftX
-        y: sceneModel.driftY
+        x: Math.round(sceneModel.driftX * scene.Screen.devicePixelRatio) / scene.Screen.devicePixelRatio
+        y: Math.round(sceneModel.driftY * scene.Screen.devicePixelRatio) / scene.Screen.devicePixelRatio
+
+        Loader {
+            id: classicLayer
+            objectName: "classicLayer"
+            // The scene, by a name its layout's own `scene` does not hide.
+            readonly property Item saverScene: scene
+            anchors.fill: parent
+            active: sceneModel.layout === "classic"
+            sourceComponent: ClassicLayout {
+                scene: classicLayer.saverScene
+                onToggle: sessionId => classicLayer.saverScene.toggle(sessionId)
+            }
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "scene/logic/LockClock.h"
 #include "scene/logic/SceneDrift.h"
 #include "scene/qt/SceneFonts.h"
+#include "scene/qt/SceneValues.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -16,11 +17,6 @@ namespace qv {
 namespace {
 
 constexpr int cardTickMs = 1000;
-
-QString text(std::string_view raw)
-{
-    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
-}
 
 // The cut-out's opacity, read off the main thread.
 std::optional<DepthMap> readDepthMap(const QString& path)
@@ -234,7 +230,7 @@ void SaverSceneModel::tickClock()
 
 QString SaverSceneModel::layout() const
 {
-    return text(rawValue(m_composition.layout));
+    return toQString(rawValue(m_composition.layout));
 }
 
 QString SaverSceneModel::sideClock() const
@@ -249,7 +245,7 @@ QString SaverSceneModel::sideClock() const
 
 QString SaverSceneModel::clockFamily() const
 {
-    return SceneFonts::family(m_composition.style.design);
+    return SceneFonts::family(m_composition.style.design, clockWeight());
 }
 
 int SaverSceneModel::clockWeight() const

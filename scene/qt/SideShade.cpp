@@ -1,6 +1,7 @@
 #include "scene/qt/SideShade.h"
 
 #include "scene/logic/WallpaperBackground.h"
+#include "scene/qt/SceneValues.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -13,10 +14,7 @@ template <size_t N>
 void addStops(QLinearGradient& gradient, const std::array<GradientStop, N>& stops)
 {
     for (const GradientStop& stop : stops)
-        gradient.setColorAt(stop.location, QColor::fromRgbF(static_cast<float>(stop.color.red),
-                                                            static_cast<float>(stop.color.green),
-                                                            static_cast<float>(stop.color.blue),
-                                                            static_cast<float>(stop.color.opacity)));
+        gradient.setColorAt(stop.location, toQColor(stop.color));
 }
 
 } // namespace
