@@ -2,6 +2,7 @@
 
 #include "scene/logic/LockClock.h"
 #include "scene/logic/SceneDrift.h"
+#include "scene/qt/QtValues.h"
 #include "scene/qt/SceneFonts.h"
 #include "scene/qt/SceneValues.h"
 
