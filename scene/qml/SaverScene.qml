@@ -41,6 +41,14 @@ Item {
         onScreen: scene.visible && scene.Window.window !== null && scene.Window.window.visible
     }
 
+    // The side layouts' frame; also where the title behind the subject goes.
+    SideLayoutModel {
+        id: sideModel
+        scene: sceneModel
+        layoutChoice: scene.layoutChoice
+        onLayoutChosen: layout => scene.layoutChosen(layout)
+    }
+
     WallpaperImages {
         id: wallpaperImages
         path: scene.feed.backgroundPath
@@ -62,6 +70,23 @@ Item {
         objectName: "clockBehind"
         visible: sceneModel.clockBehindLayer
         model: sceneModel
+    }
+
+    // 3: the side layouts' title behind the subject, where the column reported it.
+    SideTitle {
+        objectName: "titleBehind"
+        visible: sceneModel.titleBehindLayer
+        x: sceneModel.titleFrame.x
+        y: sceneModel.titleFrame.y
+        width: sceneModel.titleFrame.width
+        height: sceneModel.titleFrame.height
+        s: sceneModel.s
+        sizes: sideModel.sizes
+        text: sideTitleSource.title
+        PlayerColumnModel {
+            id: sideTitleSource
+            scene: sceneModel
+        }
     }
 
     // 4: the subject cut out of the wallpaper, over what sits behind it.
@@ -111,5 +136,27 @@ Item {
                 onToggle: sessionId => classicLayer.saverScene.toggle(sessionId)
             }
         }
+
+        Loader {
+            id: sideLayer
+            objectName: "sideLayer"
+            readonly property Item saverScene: scene
+            anchors.fill: parent
+            active: sceneModel.layout === "lyrics" || sceneModel.layout === "queue"
+            sourceComponent: SideLayout {
+                scene: sideLayer.saverScene
+                model: sideModel
+            }
+        }
+    }
+
+    // 8: the small clock in the top trailing corner of the side layouts.
+    CornerClock {
+        objectName: "cornerClock"
+        visible: sceneModel.sideClock === "corner"
+        x: scene.width - sceneModel.cornerClockTrailing - width
+        y: sceneModel.cornerClockTop
+        sceneModel: sceneModel
+        sizes: sideModel.sizes
     }
 }

@@ -1,21 +1,8 @@
 #include "scene/qt/ClassicLayoutModel.h"
 
+#include "scene/qt/LyricsView.h"
+
 namespace qv {
-
-namespace {
-
-QVariantList streamList(const std::vector<StreamLine>& stream)
-{
-    QVariantList list;
-    list.reserve(static_cast<qsizetype>(stream.size()));
-    for (const StreamLine& line : stream)
-        list.append(QVariantMap{{QStringLiteral("text"), QString::fromStdString(line.text)},
-                                {QStringLiteral("at"), line.at},
-                                {QStringLiteral("index"), static_cast<qlonglong>(line.index)}});
-    return list;
-}
-
-} // namespace
 
 ClassicLayoutModel::ClassicLayoutModel(QObject* parent) : QObject(parent) {}
 

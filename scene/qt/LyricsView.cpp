@@ -46,6 +46,7 @@ qreal layOutText(QTextLayout& layout, qreal width)
     return y;
 }
 
+// What streamList gave back as the stream.
 std::vector<StreamLine> streamLines(const QVariantList& list)
 {
     std::vector<StreamLine> lines;
@@ -410,6 +411,17 @@ void LyricsView::render(QPainter& painter)
         mask.setColorAt(stop.location, QColor::fromRgbF(0, 0, 0, static_cast<float>(stop.color.opacity)));
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     painter.fillRect(boundingRect(), mask);
+}
+
+QVariantList streamList(const std::vector<StreamLine>& stream)
+{
+    QVariantList list;
+    list.reserve(static_cast<qsizetype>(stream.size()));
+    for (const StreamLine& line : stream)
+        list.append(QVariantMap{{QStringLiteral("text"), QString::fromStdString(line.text)},
+                                {QStringLiteral("at"), line.at},
+                                {QStringLiteral("index"), static_cast<qlonglong>(line.index)}});
+    return list;
 }
 
 } // namespace qv

@@ -21,6 +21,10 @@
 
 namespace qv {
 
+// A session's stream as the lyrics panel's `lines` take it: one map of
+// "text", "at" and "index" per line.
+[[nodiscard]] QVariantList streamList(const std::vector<StreamLine>& stream);
+
 // The lyrics panel's lines as they scroll: the current line bright, the
 // others dimmed and blurred by their distance, the current one held at
 // `anchorY` of the height, the top and bottom faded out. It moves on by

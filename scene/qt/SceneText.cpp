@@ -47,6 +47,8 @@ void SceneText::setText(const QString& text)
 }
 
 void SceneText::setSymbol(const QString& symbol) { setStyle(m_symbol, symbol); }
+void SceneText::setGlyph(const QString& glyph) { setStyle(m_glyph, glyph); }
+void SceneText::setMaximumLines(int lines) { setStyle(m_maximumLines, std::max(0, lines)); }
 void SceneText::setRounded(bool rounded) { setStyle(m_rounded, rounded); }
 void SceneText::setPixelSize(qreal size) { setStyle(m_pixelSize, size); }
 void SceneText::setWeight(int weight) { setStyle(m_weight, weight); }
@@ -61,7 +63,7 @@ void SceneText::setBlur(qreal radius) { setStyle(m_blur, radius); }
 
 QFont SceneText::font() const
 {
-    const bool isSymbol = !m_symbol.isEmpty();
+    const bool isSymbol = !m_symbol.isEmpty() || !m_glyph.isEmpty();
     QFont font(isSymbol ? QString::fromUtf8(SymbolGlyphs::fontFamily.data(),
                                             static_cast<qsizetype>(SymbolGlyphs::fontFamily.size()))
                         : SceneFonts::family(m_rounded ? FontDesign::rounded : FontDesign::default_, m_weight));
@@ -73,6 +75,8 @@ QFont SceneText::font() const
 
 QString SceneText::drawnText() const
 {
+    if (!m_glyph.isEmpty())
+        return m_glyph;
     if (m_symbol.isEmpty())
         return m_text;
     return QString::fromStdString(SymbolGlyphs::glyph(m_symbol.toStdString()));
@@ -98,6 +102,11 @@ void SceneText::relayout()
             ++lines;
         }
         layout.endLayout();
+        if (m_maximumLines > 0 && lines > m_maximumLines) {
+            shown = keptLines(text, f);
+            height = height * m_maximumLines / lines;
+            lines = m_maximumLines;
+        }
         setImplicitHeight(std::ceil(std::max(height, metrics.height())));
         m_lineWidth = width();
     } else {
@@ -117,6 +126,24 @@ void SceneText::relayout()
         Q_EMIT layoutChanged();
     }
     rerender();
+}
+
+QString SceneText::keptLines(const QString& text, const QFont& font) const
+{
+    // The lines before the last kept one as they wrap; the last one takes
+    // the rest of the text, cut to the width.
+    QTextLayout layout(text, font);
+    layout.setTextOption(wrapOption(m_alignment));
+    layout.beginLayout();
+    int lastStart = 0;
+    int line = 0;
+    for (QTextLine l = layout.createLine(); l.isValid() && line < m_maximumLines; l = layout.createLine(), ++line) {
+        l.setLineWidth(std::max<qreal>(1, width()));
+        lastStart = l.textStart();
+    }
+    layout.endLayout();
+    const QString last = QFontMetricsF(font).elidedText(text.mid(lastStart).simplified(), Qt::ElideRight, width());
+    return text.left(lastStart) + last;
 }
 
 void SceneText::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

@@ -21,6 +21,8 @@ class SceneText : public RenderedItem {
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     // A scene symbol name ("pause.fill"): drawn with the icon font in place of the text.
     Q_PROPERTY(QString symbol READ symbol WRITE setSymbol NOTIFY styleChanged)
+    // The icon font's own glyph name ("graphic_eq"), as the side models give it.
+    Q_PROPERTY(QString glyph READ glyph WRITE setGlyph NOTIFY styleChanged)
     // The rounded design of the system font; otherwise the default design.
     Q_PROPERTY(bool rounded READ rounded WRITE setRounded NOTIFY styleChanged)
     Q_PROPERTY(qreal pixelSize READ pixelSize WRITE setPixelSize NOTIFY styleChanged)
@@ -29,6 +31,8 @@ class SceneText : public RenderedItem {
     // Qt.AlignLeft, Qt.AlignHCenter or Qt.AlignRight.
     Q_PROPERTY(int alignment READ alignment WRITE setAlignment NOTIFY styleChanged)
     Q_PROPERTY(bool wrap READ wrap WRITE setWrap NOTIFY styleChanged)
+    // Wrapped texts only: the last line kept, cut with "…"; 0 keeps them all.
+    Q_PROPERTY(int maximumLines READ maximumLines WRITE setMaximumLines NOTIFY styleChanged)
     Q_PROPERTY(bool tabularDigits READ tabularDigits WRITE setTabularDigits NOTIFY styleChanged)
     Q_PROPERTY(QColor shadowColor READ shadowColor WRITE setShadowColor NOTIFY styleChanged)
     Q_PROPERTY(qreal shadowRadius READ shadowRadius WRITE setShadowRadius NOTIFY styleChanged)
@@ -46,6 +50,8 @@ public:
     void setText(const QString& text);
     [[nodiscard]] const QString& symbol() const { return m_symbol; }
     void setSymbol(const QString& symbol);
+    [[nodiscard]] const QString& glyph() const { return m_glyph; }
+    void setGlyph(const QString& glyph);
     [[nodiscard]] bool rounded() const { return m_rounded; }
     void setRounded(bool rounded);
     [[nodiscard]] qreal pixelSize() const { return m_pixelSize; }
@@ -58,6 +64,8 @@ public:
     void setAlignment(int alignment);
     [[nodiscard]] bool wrap() const { return m_wrap; }
     void setWrap(bool wrap);
+    [[nodiscard]] int maximumLines() const { return m_maximumLines; }
+    void setMaximumLines(int lines);
     [[nodiscard]] bool tabularDigits() const { return m_tabularDigits; }
     void setTabularDigits(bool tabular);
     [[nodiscard]] const QColor& shadowColor() const { return m_shadowColor; }
@@ -95,6 +103,7 @@ private:
     }
     [[nodiscard]] QFont font() const;
     [[nodiscard]] QString drawnText() const;
+    [[nodiscard]] QString keptLines(const QString& text, const QFont& font) const;
     // Measures the text, sets the implicit size and what is shown, and asks
     // for a new picture.
     void relayout();
@@ -103,12 +112,14 @@ private:
 
     QString m_text;
     QString m_symbol;
+    QString m_glyph;
     bool m_rounded = false;
     qreal m_pixelSize = 13;
     int m_weight = 400;
     QColor m_color = Qt::white;
     int m_alignment = Qt::AlignLeft;
     bool m_wrap = false;
+    int m_maximumLines = 0;
     bool m_tabularDigits = false;
     QColor m_shadowColor = Qt::transparent;
     qreal m_shadowRadius = 0;
