@@ -1,13 +1,21 @@
 // Renders the saver scene into a PNG, without a desktop:
 //   qv-shot [--demo | --home DIR] [--layout classic|lyrics|queue] [--glass clear|balanced|frosted]
 //           [--wallpaper FILE] [--own-clock] [--cutout] [--size WxH] [--at SECONDS]
-//           [--backend software|opengl] OUT.png
+//           [--backend software|opengl] [--raise-password] [--pause ID] [--focus ID]
+//           [--away SECONDS] [--later SECONDS] OUT.png
 // With --demo (the default) the demo sessions play in a home of its own, with
 // the wallpaper, layout and glass given, and with --own-clock the scene's own
 // clock chosen; --cutout first prepares the wallpaper's subject cut-out there,
 // as the application does, so that the clock can go behind the subject. With
-// --home the live feed reads that home as it is. --at runs the feed that many seconds (of its own clock) before
-// the picture is taken. An X server of its own is started when DISPLAY is unset.
+// --home the live feed reads that home as it is. --at runs the feed that many
+// seconds (of its own clock) before the picture is taken. --raise-password
+// keeps room for the password field, --pause shows a session as paused,
+// --focus holds the focus on a session and --away opens an away period that
+// many seconds before the start, so that sessions finishing in it stay on
+// show. --later moves the scene's clock on that many seconds (a fraction too)
+// once the scene is up, without ticking the feed, so that the breath of a
+// waiting card, the shimmer and the lyrics move on. An X server of its own is
+// started when DISPLAY is unset.
 #include "core/feed/AgentFeed.h"
 #include "core/readers/LiveReaders.h"
 #include "app/wallpaper/DepthWorker.h"
@@ -26,11 +34,13 @@
 #include <QQuickView>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
@@ -48,15 +58,35 @@ struct Options {
     int height = 982;
     int at = 12;
     std::optional<std::string> backend;
+    bool raisePassword = false;
+    std::set<std::string> paused;
+    std::optional<std::string> focus;
+    std::optional<int> away;
+    double later = 0;
     std::string out;
 };
 
 int usage()
 {
     std::fputs("usage: qv-shot [--demo | --home DIR] [--layout L] [--glass G] [--wallpaper FILE] [--own-clock]\n"
-               "               [--cutout] [--size WxH] [--at SECONDS] [--backend software|opengl] OUT.png\n",
+               "               [--cutout] [--size WxH] [--at SECONDS] [--backend software|opengl] [--raise-password]\n"
+               "               [--pause ID] [--focus ID] [--away SECONDS] [--later SECONDS] OUT.png\n",
                stderr);
     return 2;
+}
+
+// A whole or decimal number, whatever the locale; nothing for anything else.
+template <typename T>
+std::optional<T> number(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    T value{};
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
 }
 
 std::optional<Options> parse(int argc, char** argv)
@@ -83,11 +113,31 @@ std::optional<Options> parse(int argc, char** argv)
             options.cutout = true;
         else if (arg == "--backend")
             options.backend = value();
-        else if (arg == "--at") {
+        else if (arg == "--raise-password")
+            options.raisePassword = true;
+        else if (arg == "--pause") {
             const auto v = value();
             if (!v)
                 return std::nullopt;
-            options.at = std::atoi(v->c_str());
+            options.paused.insert(*v);
+        } else if (arg == "--focus") {
+            options.focus = value();
+            if (!options.focus)
+                return std::nullopt;
+        } else if (arg == "--away") {
+            options.away = number<int>(value());
+            if (!options.away)
+                return std::nullopt;
+        } else if (arg == "--later") {
+            const auto later = number<double>(value());
+            if (!later || *later < 0)
+                return std::nullopt;
+            options.later = *later;
+        } else if (arg == "--at") {
+            const auto at = number<int>(value());
+            if (!at || *at < 0)
+                return std::nullopt;
+            options.at = *at;
         } else if (arg == "--size") {
             const auto v = value();
             if (!v || std::sscanf(v->c_str(), "%dx%d", &options.width, &options.height) != 2)
@@ -194,11 +244,17 @@ int main(int argc, char** argv)
         environment.readers = qv::liveReaders(home, clock);
     qv::AgentFeed feed(demo, std::move(environment));
     qv::SceneFeed sceneFeed(feed, clock);
+    feed.setRaiseForPassword(options->raisePassword);
+    feed.setPausedIDs(options->paused);
+    if (options->away)
+        feed.beginAway(clock.now() - *options->away);
     feed.start();
     for (int second = 0; second < options->at; ++second) {
         clock.advance(1);
         feed.tick();
     }
+    if (options->focus)
+        feed.focus(*options->focus);
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -222,6 +278,10 @@ int main(int argc, char** argv)
     runUntil([&] { return sceneFeed.cutoutPath().isEmpty() || model->property("hasDepthMap").toBool(); }, 5000);
     runUntil([&] { return !cutout->isVisible() || cutout->property("loaded").toBool(); }, 20000);
     runUntil([] { return false; }, 1200);
+    if (options->later > 0) {
+        clock.advance(options->later);
+        runUntil([] { return false; }, 1200);
+    }
     const QImage shot = view.grabWindow();
     if (shot.isNull() || !shot.save(QString::fromStdString(options->out))) {
         std::fprintf(stderr, "qv-shot: cannot write %s\n", options->out.c_str());

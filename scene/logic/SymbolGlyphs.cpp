@@ -41,6 +41,7 @@ const std::map<std::string_view, std::string_view>& table()
         {"moon.fill", "dark_mode"},
         {"moon.circle", "bedtime"},
         {"moon.stars.fill", "nights_stay"},
+        {"quote.bubble", "format_quote"},
         {"quote.bubble.fill", "format_quote"},
         {"menubar.dock.rectangle", "dock"},
         {"arrow.up.left.and.arrow.down.right", "open_in_full"},

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "scene/logic/Rgba.h"
 #include "scene/logic/SymbolGlyphs.h"
+#include "scene/qt/SceneValues.h"
 
-#include <QColor>
 #include <QGradient>
 #include <QString>
 #include <QVariantMap>
@@ -14,14 +13,9 @@
 #include <string_view>
 #include <utility>
 
-// The view logic's values as Qt's views take them.
+// The view logic's values as the side views take them; the plain colour and
+// text conversions are the scene's own.
 namespace qv {
-
-[[nodiscard]] inline QColor toQColor(const Rgba& c)
-{
-    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
-                            static_cast<float>(c.opacity));
-}
 
 // A gradient's stops as the view logic lists them.
 template <size_t N>
@@ -33,7 +27,7 @@ void addStops(QGradient& gradient, const std::array<GradientStop, N>& stops)
 
 [[nodiscard]] inline QString text(std::string_view raw)
 {
-    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+    return toQString(raw);
 }
 
 // The icon font's glyph name of a symbol of the scene.

@@ -4,6 +4,7 @@
 #include "scene/logic/SceneDrift.h"
 #include "scene/qt/QtValues.h"
 #include "scene/qt/SceneFonts.h"
+#include "scene/qt/SceneValues.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -220,7 +221,7 @@ void SaverSceneModel::tickClock()
 
 QString SaverSceneModel::layout() const
 {
-    return text(rawValue(m_composition.layout));
+    return toQString(rawValue(m_composition.layout));
 }
 
 QString SaverSceneModel::sideClock() const
@@ -235,7 +236,7 @@ QString SaverSceneModel::sideClock() const
 
 QString SaverSceneModel::clockFamily() const
 {
-    return SceneFonts::family(m_composition.style.design);
+    return SceneFonts::family(m_composition.style.design, clockWeight());
 }
 
 int SaverSceneModel::clockWeight() const

@@ -4,6 +4,7 @@
 #include "scene/logic/LayoutPill.h"
 #include "scene/logic/SideLayout.h"
 #include "scene/logic/SideViews.h"
+#include "scene/qt/LyricsView.h"
 #include "scene/qt/QtValues.h"
 #include "scene/qt/SaverSceneModel.h"
 
@@ -82,7 +83,9 @@ QRectF toQRect(const SceneRect& r)
 
 } // namespace
 
-SideLayoutModel::SideLayoutModel(QObject* parent) : QObject(parent) {}
+// The sizes at scale 1 until a scene says otherwise, so that views bound to
+// them before the first refresh have lengths to take.
+SideLayoutModel::SideLayoutModel(QObject* parent) : QObject(parent), m_sizes(sizesAt(1)) {}
 
 void SideLayoutModel::setScene(SaverSceneModel* scene)
 {
@@ -120,10 +123,17 @@ void SideLayoutModel::refresh()
     const QRectF trailing = toQRect(side.trailingFrame());
     QVariantList items = pillItemsOf(pill);
     QVariantMap sizes = sizesAt(side.s);
+    QVariantList lines = in.session ? streamList(in.session->stream) : QVariantList();
+    if (lines != m_streamLines) {
+        m_streamLines = std::move(lines);
+        Q_EMIT streamChanged();
+    }
+    const QString glass = m_scene && m_scene->feed() ? m_scene->feed()->glass() : QString();
     if (shown == m_shown && sessionId == m_sessionId && content == m_content && narration == m_narrationText &&
         usage == m_usageText && player == m_player && trailing == m_trailing && items == m_pillItems &&
-        sizes == m_sizes)
+        sizes == m_sizes && glass == m_glass)
         return;
+    m_glass = glass;
     m_shown = shown;
     m_sessionId = sessionId;
     m_content = content;

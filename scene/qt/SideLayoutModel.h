@@ -27,6 +27,9 @@ class SideLayoutModel : public QObject {
     // "queue", "lyrics" or "narration".
     Q_PROPERTY(QString content READ content NOTIFY changed)
     Q_PROPERTY(QString narrationText READ narrationText NOTIFY changed)
+    // The focused session's stream, as the lyrics panel takes it.
+    Q_PROPERTY(QVariantList streamLines READ streamLines NOTIFY streamChanged)
+    Q_PROPERTY(QString glass READ glass NOTIFY changed)
     Q_PROPERTY(QString usageText READ usageText NOTIFY changed)
     // The player column: leading edge, width, and the line it stands on.
     Q_PROPERTY(qreal playerX READ playerX NOTIFY changed)
@@ -50,6 +53,8 @@ public:
     [[nodiscard]] const QString& sessionId() const { return m_sessionId; }
     [[nodiscard]] const QString& content() const { return m_content; }
     [[nodiscard]] const QString& narrationText() const { return m_narrationText; }
+    [[nodiscard]] const QVariantList& streamLines() const { return m_streamLines; }
+    [[nodiscard]] const QString& glass() const { return m_glass; }
     [[nodiscard]] const QString& usageText() const { return m_usageText; }
     [[nodiscard]] qreal playerX() const { return m_player.x(); }
     [[nodiscard]] qreal playerWidth() const { return m_player.width(); }
@@ -70,6 +75,7 @@ public:
 Q_SIGNALS:
     void sceneChanged();
     void changed();
+    void streamChanged();
     void layoutChosen(const QString& layout);
 
 private:
@@ -83,6 +89,8 @@ private:
     QString m_content;
     QString m_narrationText;
     QString m_usageText;
+    QVariantList m_streamLines;
+    QString m_glass;
     QRectF m_player;
     QRectF m_trailing;
     QVariantList m_pillItems;
