@@ -195,12 +195,13 @@ int main(int argc, char** argv)
         ::setenv("DISPLAY", xserver->display().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     }
-    if (options->backend)
-        ::setenv("QT_QUICK_BACKEND", *options->backend == "opengl" ? "opengl" : "software", 1);
 
     QGuiApplication app(argc, argv);
     qv::SceneFonts::load();
-    qv::chooseGraphicsBackend();
+    if (!options->backend)
+        qv::chooseGraphicsBackend();
+    else if (!qv::chooseGraphicsBackend(*options->backend))
+        return usage();
 
     qv::test::TempDir demoHome;
     const bool demo = !options->home;

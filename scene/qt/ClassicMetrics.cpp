@@ -30,6 +30,8 @@ QVariantMap ClassicMetrics::card()
         {"actionFontSize", actionFontSize},
         {"actionTopSpacing", actionTopSpacing},
         {"actionFadeMs", actionFadeSeconds * 1000},
+        {"headerSwapMs", headerSwapSeconds * 1000},
+        {"headerSwapScale", headerSwapScale},
         {"progressTopSpacing", progressTopSpacing},
         {"controlsTopSpacing", controlsTopSpacing},
         {"controlsHeight", controlsHeight},
@@ -84,6 +86,8 @@ QVariantMap ClassicMetrics::lyrics()
 {
     return {
         {"cornerRadius", LyricsPanel::cornerRadius},
+        {"appearMs", LyricsPanel::appearSeconds * 1000},
+        {"appearScale", LyricsPanel::appearScale},
     };
 }
 

@@ -51,7 +51,10 @@ void PlayerCardModel::show(const AgentSession* session, double now, int64_t inde
     assign(m_waiting, m_border.shown(), dirty);
     if (session) {
         const AgentSession& s = *session;
-        assign(m_sessionId, QString::fromStdString(s.id), dirty);
+        const bool another = assignChanged(m_sessionId, QString::fromStdString(s.id));
+        dirty = dirty || another;
+        if (another)
+            Q_EMIT sessionIdChanged();
         assign(m_status, toQString(statusWord(s.status)), dirty);
         assign(m_agent, QString::fromStdString(s.agent), dirty);
         assign(m_contextText, QString::fromStdString(ContextPill::text(s).value_or("")), dirty);

@@ -23,7 +23,7 @@ class PlayerCardModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the classic layout's model")
     Q_PROPERTY(bool hasSession READ hasSession NOTIFY changed)
-    Q_PROPERTY(QString sessionId READ sessionId NOTIFY changed)
+    Q_PROPERTY(QString sessionId READ sessionId NOTIFY sessionIdChanged)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString agent READ agent NOTIFY changed)
     // Empty: no context pill.
@@ -86,6 +86,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Another session is shown: its header takes the old one's place.
+    void sessionIdChanged();
     void breathChanged();
 
 private:

@@ -115,6 +115,9 @@ TEST(ClassicLayoutRender, APausedSessionOffersPlay)
     EXPECT_EQ(focusedId(scene), id);
     EXPECT_EQ(card.text("actionLine"), "Paused");
     EXPECT_TRUE(card.pressable("toggleButton"));
+    // Nothing on the card moves between its seconds.
+    const QObject* frames = scene.root()->findChild<QObject*>("frameClock");
+    EXPECT_TRUE(runUntil([&] { return !frames->property("running").toBool(); }));
 }
 
 // The border breathes from faint to bright, and each waiting period starts
@@ -216,6 +219,29 @@ TEST(ClassicLayoutRender, TheLongestTitleOnOneLineAndAnUnmeasuredSession)
     EXPECT_EQ(card.text("elapsed"), "4:07");
     EXPECT_EQ(card.text("progressLabel"), "live");
     EXPECT_EQ(card.item("progressBar")->property("fill").toString(), "shimmer");
+}
+
+// The band moves with the clock while the card is on screen, and nothing is
+// stepped once the scene is hidden.
+TEST(ClassicLayoutRender, TheShimmerStepsOnlyWhileShown)
+{
+    SceneSetup setup{blackWallpaper()};
+    setup.demo = false;
+    setup.stateFile = lonelySession(1'700'000'000.0);
+    SceneUnderTest scene(setup);
+    const Card card(scene);
+    ASSERT_TRUE(card.ready("playerCard"));
+    const QObject* frames = scene.root()->findChild<QObject*>("frameClock");
+    ASSERT_TRUE(frames);
+    EXPECT_TRUE(frames->property("running").toBool());
+    scene.clock.advance(0.5);
+    EXPECT_TRUE(runUntil([&] { return card.item("progressBar")->property("date").toDouble() == scene.clock.now(); }));
+
+    scene.view.hide();
+    EXPECT_TRUE(runUntil([&] { return !frames->property("running").toBool(); }));
+    scene.clock.advance(0.5);
+    runUntil([] { return false; }, 200);
+    EXPECT_NE(card.item("progressBar")->property("date").toDouble(), scene.clock.now());
 }
 
 TEST(ClassicLayoutRender, TheButtonsStepTheFocusAndToggle)

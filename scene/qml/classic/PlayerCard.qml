@@ -95,27 +95,24 @@ Item {
                 shadowColor: card.model.shadowColor
                 shadowRadius: card.shadowRadius
                 // A new text fades in.
+                opacity: actionFade.progress
                 onTextChanged: actionFade.restart()
-                NumberAnimation {
+                SceneTransition {
                     id: actionFade
-                    target: actionLine
-                    property: "opacity"
-                    from: 0
-                    to: 1
                     duration: card.metrics.actionFadeMs
-                    easing.type: Easing.InOutQuad
                 }
             }
 
             // Another session's header grows in, the old one gone.
+            opacity: headerSwap.progress
+            scale: card.metrics.headerSwapScale + (1 - card.metrics.headerSwapScale) * headerSwap.progress
             Connections {
                 target: card.model
                 function onSessionIdChanged() { headerSwap.restart() }
             }
-            ParallelAnimation {
+            SceneTransition {
                 id: headerSwap
-                NumberAnimation { target: header; property: "opacity"; from: 0; to: 1; duration: 350; easing.type: Easing.OutQuad }
-                NumberAnimation { target: header; property: "scale"; from: 0.94; to: 1; duration: 350; easing.type: Easing.OutQuad }
+                duration: card.metrics.headerSwapMs
             }
         }
 
