@@ -7,25 +7,21 @@
 // without todos (its bar shimmers) or on one with todos (a still bar). An X
 // server of its own is started when DISPLAY is unset.
 #include "app/model/QtMainLoop.h"
+#include "bench/SceneTool.h"
 #include "core/feed/AgentFeed.h"
 #include "core/store/AppearanceFile.h"
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/SceneFeed.h"
 #include "scene/qt/SceneFonts.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/XServer.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickView>
-#include <QtQml/QQmlExtensionPlugin>
+#include <QTimer>
 
 #include <atomic>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,10 +29,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
-
-Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
 
 namespace {
 
@@ -63,16 +56,6 @@ int usage()
     return 2;
 }
 
-std::optional<int> whole(const char* text)
-{
-    int value = 0;
-    const char* end = text + std::char_traits<char>::length(text);
-    const auto [stop, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
-}
-
 std::optional<Options> parse(int argc, char** argv)
 {
     Options options;
@@ -88,7 +71,7 @@ std::optional<Options> parse(int argc, char** argv)
             if (std::sscanf(value, "%dx%d", &options.width, &options.height) != 2)
                 return std::nullopt;
         } else if (arg == "--seconds") {
-            const auto n = whole(value);
+            const auto n = qv::bench::number<int>(value);
             if (!n || *n < 1)
                 return std::nullopt;
             options.seconds = *n;
@@ -149,13 +132,7 @@ int main(int argc, char** argv)
     const std::optional<Options> options = parse(argc, argv);
     if (!options)
         return usage();
-    std::unique_ptr<qv::test::XServer> xserver;
-    if (!std::getenv("DISPLAY")) {
-        xserver = std::make_unique<qv::test::XServer>(std::to_string(options->width) + "x" +
-                                                      std::to_string(options->height) + "x24");
-        ::setenv("DISPLAY", xserver->display().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
+    const auto xserver = qv::bench::ownDisplay(options->width, options->height);
 
     QGuiApplication app(argc, argv);
     qv::SceneFonts::load();
@@ -180,15 +157,8 @@ int main(int argc, char** argv)
     qv::SceneFeed sceneFeed(feed, clock);
 
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setInitialProperties({{"feed", QVariant::fromValue(&sceneFeed)}, {"ownsFeed", true}});
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quorvalent/Scene/qml/SaverScene.qml")));
-    if (view.status() != QQuickView::Ready) {
-        for (const QQmlError& error : view.errors())
-            std::fprintf(stderr, "scene-idle: %s\n", qPrintable(error.toString()));
+    if (!qv::bench::loadScene(view, sceneFeed, "scene-idle", {{QStringLiteral("ownsFeed"), true}}))
         return 1;
-    }
     std::atomic<long> frames{0};
     // Once per frame drawn, whatever the renderer.
     QObject::connect(&view, &QQuickWindow::afterRendering, &view, [&frames] { ++frames; }, Qt::DirectConnection);

@@ -195,12 +195,18 @@ std::string lonelySession(double now)
                        std::string(59, 'W') + "\u2026", now - 600, now - 247, now);
 }
 
-TEST(ClassicLayoutRender, TheLongestTitleOnOneLineAndAnUnmeasuredSession)
+// The live feed over a home whose hook state file holds that session.
+SceneSetup withLonelySession()
 {
     SceneSetup setup{blackWallpaper()};
     setup.demo = false;
     setup.stateFile = lonelySession(1'700'000'000.0);
-    SceneUnderTest scene(setup);
+    return setup;
+}
+
+TEST(ClassicLayoutRender, TheLongestTitleOnOneLineAndAnUnmeasuredSession)
+{
+    SceneUnderTest scene(withLonelySession());
     const Card card(scene);
     ASSERT_TRUE(card.ready("playerCard"));
     const QQuickItem* title = card.item("title");
@@ -225,10 +231,7 @@ TEST(ClassicLayoutRender, TheLongestTitleOnOneLineAndAnUnmeasuredSession)
 // stepped once the scene is hidden.
 TEST(ClassicLayoutRender, TheShimmerStepsOnlyWhileShown)
 {
-    SceneSetup setup{blackWallpaper()};
-    setup.demo = false;
-    setup.stateFile = lonelySession(1'700'000'000.0);
-    SceneUnderTest scene(setup);
+    SceneUnderTest scene(withLonelySession());
     const Card card(scene);
     ASSERT_TRUE(card.ready("playerCard"));
     const QObject* frames = scene.root()->findChild<QObject*>("frameClock");
