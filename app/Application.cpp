@@ -2,9 +2,12 @@
 
 #include "app/agents/ProgramsFolder.h"
 #include "app/linux/Autostart.h"
+#include "app/linux/ColorScheme.h"
+#include "app/linux/DesktopAwaySignals.h"
 #include "app/linux/FprintBiometrics.h"
 #include "app/linux/GnomeDesktopBackground.h"
 #include "app/linux/KeyCommands.h"
+#include "app/linux/NowPlaying.h"
 #include "app/linux/QuitOnSignals.h"
 #include "app/linux/ScreenSaver.h"
 #include "app/linux/SingleInstance.h"
@@ -13,7 +16,10 @@
 #include "app/model/AppModel.h"
 #include "app/model/QtMainLoop.h"
 #include "app/model/Recap.h"
+#include "app/windows/ApplicationWindows.h"
 #include "app/windows/PlaceholderWindows.h"
+#include "app/windows/preview/PreviewWindow.h"
+#include "app/windows/recap/AwayPanel.h"
 #include "core/readers/LiveReaders.h"
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/SceneFonts.h"
@@ -22,6 +28,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QQmlEngine>
 
 #include <cstdio>
@@ -102,7 +109,24 @@ struct Platform {
     AgentProcessControl processes;
     ClaudeHookSwitch hooks{ApprovalHooks::Paths::forHome(home, programsFolder())};
     QQmlEngine engine;
-    PlaceholderWindows windows{engine};
+    PlaceholderWindows placeholders{engine};
+    PreviewWindow preview{engine, demoFeed()};
+    AwayPanel recap{engine, {.scheduler = &loop, .clock = &clock, .prefersDark = ColorScheme::prefersDark}};
+    ApplicationWindows windows{placeholders, preview, recap};
+    NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
+    DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
+                            qEnvironmentVariable("XDG_SESSION_ID")};
+
+    // The preview's own demo feed: the demo sessions over this user's appearance.
+    std::unique_ptr<SceneFeed> demoFeed()
+    {
+        FeedEnvironment environment;
+        environment.clock = &clock;
+        environment.scheduler = &loop;
+        environment.home = home;
+        environment.desktop = &desktop;
+        return std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)), clock);
+    }
 };
 
 AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
@@ -132,6 +156,8 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
     env.biometrics = &platform.biometrics;
     env.loginItem = &platform.autostart;
     env.windows = &platform.windows;
+    env.nowPlaying = &platform.nowPlaying;
+    env.away = &platform.away;
     return env;
 }
 
@@ -162,6 +188,9 @@ int runApplication(int argc, char** argv)
     Platform platform;
     platform.engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     AppModel model(environmentFor(platform, options));
+    SceneFeed liveFeed(model.feed(), platform.clock);
+    platform.preview.setLiveFeed(&liveFeed);
+    platform.windows.setModel(&model);
 
     QObject::connect(&instance, &SingleInstance::commandReceived, &model,
                      [&](const QStringList& arguments) { runCommand(model, platform.windows, arguments); });
@@ -170,7 +199,9 @@ int runApplication(int argc, char** argv)
     KeyCommands keys(menuCommands({.showMainWindow = [&model] { model.showMainWindow(); }, .showPreview = showPreview}));
     app.installEventFilter(&keys);
 
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    platform.preview.destroyWindow();
+    return code;
 }
 
 } // namespace qv

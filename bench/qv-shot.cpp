@@ -20,8 +20,8 @@
 #include "scene/qt/SceneFeed.h"
 #include "scene/qt/SceneFonts.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestApplication.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
@@ -160,15 +160,6 @@ qv::BackgroundFile appearanceFor(const Options& options)
     return file;
 }
 
-// Runs the event loop until the condition holds or the time is up.
-void runUntil(const std::function<bool()>& done, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -220,12 +211,12 @@ int main(int argc, char** argv)
     view.show();
     QObject* wallpaper = view.rootObject()->property("wallpaper").value<QObject*>();
     // The wallpaper loads off the main thread and fades in over 0.8 s.
-    runUntil([&] { return !wallpaper->property("busy").toBool(); }, 200);
-    runUntil([&] { return !wallpaper->property("busy").toBool(); }, 20000);
-    runUntil([] { return false; }, 1200);
+    qv::test::runUntil([&] { return !wallpaper->property("busy").toBool(); }, 200);
+    qv::test::runUntil([&] { return !wallpaper->property("busy").toBool(); }, 20000);
+    qv::test::runUntil([] { return false; }, 1200);
     if (options->later > 0) {
         clock.advance(options->later);
-        runUntil([] { return false; }, 1200);
+        qv::test::runUntil([] { return false; }, 1200);
     }
     const QImage shot = view.grabWindow();
     if (shot.isNull() || !shot.save(QString::fromStdString(options->out))) {

@@ -3,9 +3,10 @@
 // and resident memory, with the focused card's shimmer on screen or not.
 //   scene-idle [--backend software|opengl] [--size WxH] [--seconds N] [--shimmer on|off]
 //              [--wallpaper FILE]
-// The demo feed runs on the real clock; the focus is held on a session
-// without todos (its bar shimmers) or on one with todos (a still bar). An X
-// server of its own is started when DISPLAY is unset.
+// The demo feed runs on the real clock; with --shimmer the focus is held on
+// a session without todos (its bar shimmers) or on one with todos (a still
+// bar), without it the focus rotates as the demo's does. An X server of its
+// own is started when DISPLAY is unset.
 #include "app/model/QtMainLoop.h"
 #include "bench/SceneTool.h"
 #include "core/feed/AgentFeed.h"
@@ -43,8 +44,8 @@ struct Options {
     std::optional<std::string> backend;
     int width = 1920;
     int height = 1080;
-    int seconds = 30;
-    bool shimmer = true;
+    int seconds = 60;
+    std::optional<bool> shimmer;
     std::optional<std::string> wallpaper;
 };
 
@@ -165,7 +166,8 @@ int main(int argc, char** argv)
     view.resize(options->width, options->height);
     view.show();
     runFor(500);
-    feed.focus(options->shimmer ? shimmeringSession : stillSession);
+    if (options->shimmer)
+        feed.focus(*options->shimmer ? shimmeringSession : stillSession);
     runFor(warmUpMs);
 
     const pid_t server = xserver ? xserver->pid() : 0;
@@ -181,10 +183,11 @@ int main(int argc, char** argv)
     const long drawn = frames - framesBefore;
     const auto focused = feed.focused();
 
+    const char* shimmer = !options->shimmer ? "any" : *options->shimmer ? "on" : "off";
     std::printf("%-8s %dx%d shimmer %-3s focus %-14s CPU %5.1f %%  X server %5.1f %%  %5.1f frames/s  "
                 "RSS %.0f MiB (peak %.0f)\n",
-                options->backend ? options->backend->c_str() : "auto", options->width, options->height,
-                options->shimmer ? "on" : "off", focused ? focused->id.c_str() : "none", 100 * self / elapsed,
+                options->backend ? options->backend->c_str() : "auto", options->width, options->height, shimmer,
+                focused ? focused->id.c_str() : "none", 100 * self / elapsed,
                 100 * serverCpu / elapsed, static_cast<double>(drawn) / elapsed, statusMiB("VmRSS"),
                 statusMiB("VmHWM"));
     return 0;

@@ -14,7 +14,8 @@ SingleInstance::Role SingleInstance::claim()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        ALog::app.info("No session bus: starting without the single-instance check");
+        ALog::app.info("No session bus: starting without the single-instance check, the media controls and the "
+                       "screen saver's start and stop");
         return Role::alone;
     }
     if (!bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots)) {

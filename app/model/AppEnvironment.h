@@ -34,6 +34,7 @@ struct AppEnvironment {
     Biometrics* biometrics = nullptr;
     LoginItem* loginItem = nullptr;
     Windows* windows = nullptr;
+    AwaySignals* away = nullptr;
 };
 
 } // namespace qv

@@ -55,6 +55,7 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent) : QObject(parent
     m_feed->start();
     startTimer();
     refresh();
+    observeAway();
     currentModel() = this;
 }
 
@@ -64,7 +65,7 @@ AppModel::~AppModel()
     if (m_appearanceToken)
         Background::didChange().disconnect(*m_appearanceToken);
     m_timer.reset();
-    m_recapDelay.reset();
+    m_delays.clear();
     m_feed->stop();
 }
 
@@ -136,8 +137,7 @@ void AppModel::queueWindows()
     if (!options.noWindow)
         later([this] { showMainWindow(); });
     if (options.showRecap) {
-        m_recapDelay = m_env.scheduler->repeat(recapDelay, [this] {
-            m_recapDelay.reset();
+        after(recapDelay, [this] {
             if (m_env.windows)
                 m_env.windows->showRecap(demoRecap(now()));
         });
@@ -156,6 +156,19 @@ void AppModel::startTimer()
     m_timer = m_env.scheduler->repeat(tickInterval, [this, alive] {
         if (!alive.expired())
             refresh();
+    });
+}
+
+void AppModel::after(double seconds, std::function<void()> work)
+{
+    const int64_t id = m_nextDelay++;
+    m_delays[id] = m_env.scheduler->repeat(seconds, [this, id, work = std::move(work)] {
+        // The timer's handle goes first, and with it this action: keep what
+        // is still needed on the stack.
+        AppModel& model = *this;
+        const std::function<void()> run = work;
+        model.m_delays.erase(id);
+        run();
     });
 }
 
@@ -184,6 +197,21 @@ void AppModel::setRecapOnReturn(bool on)
     assign(m_recapOnReturn, on, &AppModel::recapOnReturnChanged);
     if (m_env.defaults)
         m_env.defaults->set(recapOnReturnKey, on);
+}
+
+// Appearance actions.
+
+void AppModel::setLayout(SaverLayout layout)
+{
+    BackgroundFile next = m_background;
+    next.layout = layout;
+    assign(m_background, next, &AppModel::backgroundChanged);
+    writeBackground();
+}
+
+void AppModel::writeBackground()
+{
+    Background::write(m_env.home, m_background);
 }
 
 // Actions.

@@ -87,6 +87,10 @@ public:
     void setPasswordRoom(PasswordRoom room);
     void setRecapOnReturn(bool on);
 
+    // Appearance actions: each edits the model's copy of the appearance
+    // document and writes it whole, also when nothing changed.
+    void setLayout(SaverLayout layout);
+
     // Actions.
     void applyPasswordRoom();
     void checkTouchID();
@@ -94,6 +98,13 @@ public:
     void setOpenAtLogin(bool on);
     Q_INVOKABLE void showMainWindow();
     void setPaused(const AgentSession& session, bool pause);
+
+    // Away and return, driven by the desktop's signals from observeAway().
+    void observeAway();
+    void leave();
+    void back();
+    // Ends the away period a moment later unless the screen is locked by then.
+    void backUnlessLocked();
 
     // The tick: run by the one-second timer and by actions that want their
     // effect seen at once.
@@ -121,11 +132,16 @@ Q_SIGNALS:
     void appearanceChanged();
 
 private:
+    void writeBackground();
+
     // Start-up.
     void readSettings();
     void wireNowPlaying();
     void queueWindows();
     void startTimer();
+    // Runs the work once, that many seconds from now, unless the model is
+    // gone by then.
+    void after(double seconds, std::function<void()> work);
 
     // Tick.
     void updateLedger();
@@ -179,7 +195,9 @@ private:
     bool m_locked = false;
     int64_t m_refreshCount = 0;
 
-    std::unique_ptr<Timer> m_recapDelay;
+    // The pending one-shot work of after(), by a running number.
+    std::map<int64_t, std::unique_ptr<Timer>> m_delays;
+    int64_t m_nextDelay = 0;
     std::optional<Signal::Token> m_appearanceToken;
     // Guards the queued start-up work against a model destroyed first.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

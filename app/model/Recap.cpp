@@ -3,6 +3,7 @@
 #include "core/feed/DemoScript.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qv {
 
@@ -14,6 +15,20 @@ constexpr double demoAwayFor = 2820;
 
 } // namespace
 
+Recap returnRecap(double awayFor, std::vector<AgentSession> finished, const std::vector<AgentSession>& present)
+{
+    Recap recap;
+    recap.awayFor = awayFor;
+    recap.finished = std::move(finished);
+    for (const AgentSession& session : present) {
+        if (session.status == AgentStatus::waiting)
+            recap.waiting.push_back(session);
+        else if (session.status == AgentStatus::working)
+            ++recap.working;
+    }
+    return recap;
+}
+
 Recap demoRecap(double now)
 {
     std::vector<AgentSession> sessions = DemoScript::sessions(demoClock, 0, now);
@@ -23,17 +38,10 @@ Recap demoRecap(double now)
         working->status = AgentStatus::done;
         working->endedAt = now - demoFinishedAgo;
     }
-    Recap recap;
-    recap.awayFor = demoAwayFor;
-    for (const AgentSession& session : sessions) {
-        if (session.status == AgentStatus::done)
-            recap.finished.push_back(session);
-        else if (session.status == AgentStatus::waiting)
-            recap.waiting.push_back(session);
-        else if (session.status == AgentStatus::working)
-            ++recap.working;
-    }
-    return recap;
+    std::vector<AgentSession> finished;
+    std::copy_if(sessions.begin(), sessions.end(), std::back_inserter(finished),
+                 [](const AgentSession& s) { return s.status == AgentStatus::done; });
+    return returnRecap(demoAwayFor, std::move(finished), sessions);
 }
 
 } // namespace qv

@@ -92,6 +92,23 @@ public:
     virtual void showMainWindow() = 0;
     virtual void showPreview() = 0;
     virtual void showRecap(const Recap& recap) = 0;
+    // Closes a recap still shown; nothing when none is.
+    virtual void closeRecap() = 0;
+};
+
+// The desktop's word that the user walked away or came back. The handlers
+// run on the main thread; a desktop may lack any of the sources, and then
+// that handler is never called.
+class AwaySignals {
+public:
+    struct Handlers {
+        std::function<void()> screenSaverStarted, screenSaverStopped;
+        std::function<void()> locked, unlocked;
+        std::function<void()> displaysSlept, displaysWoke;
+    };
+    virtual ~AwaySignals() = default;
+    // Called once, at start-up; the handlers are kept for good.
+    virtual void observe(Handlers handlers) = 0;
 };
 
 } // namespace qv

@@ -253,6 +253,52 @@ std::string lowercase(std::string_view text)
     return out;
 }
 
+std::u32string scalarValues(std::string_view text)
+{
+    std::u32string values;
+    values.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const Decoded d = decodeAt(text, at);
+        values.push_back(d.c);
+        at += d.size;
+    }
+    return values;
+}
+
+namespace {
+
+bool isLetterOrNumber(char32_t c)
+{
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string lettersAndNumbers(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const Decoded d = decodeAt(text, at);
+        if (d.valid && isLetterOrNumber(d.c))
+            out.append(text.substr(at, d.size));
+        at += d.size;
+    }
+    return out;
+}
+
 bool secondIsUppercase(std::string_view text)
 {
     const size_t second = firstCharacters(text, 1).size();

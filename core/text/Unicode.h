@@ -43,6 +43,14 @@ namespace qv::unicode {
 // case mappings), so "ß" upper-cases to itself and a final "Σ" gives "σ".
 [[nodiscard]] std::string lowercase(std::string_view text);
 
+// The Unicode scalar values of a text, in order; each ill-formed sequence
+// reads as one U+FFFD, as validUtf8 replaces it.
+[[nodiscard]] std::u32string scalarValues(std::string_view text);
+
+// Only the code points of general category L (letters) or N (numbers), in
+// their order: "Open Code!" gives "OpenCode", "v2.1" "v21".
+[[nodiscard]] std::string lettersAndNumbers(std::string_view text);
+
 // Whether the character after the first one starts with an upper-case letter.
 [[nodiscard]] bool secondIsUppercase(std::string_view text);
 

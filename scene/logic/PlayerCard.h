@@ -61,12 +61,8 @@ inline constexpr const char* pauseSymbol = "pause.fill";
 inline constexpr const char* playSymbol = "play.fill";
 inline constexpr const char* checkmarkSymbol = "checkmark";
 
-// The one-line status text: what a working agent does (its todo in progress
-// when it names no action), the question of a waiting one, "Paused",
-// "Finished 3m ago · took 42s", "Idle". `now` is seconds since 1970.
-[[nodiscard]] std::string actionLine(const AgentSession& session, double now);
-
-// The action line's colour: the status tint while waiting, white at 55 % otherwise.
+// The action line itself is the session's (actionLine, shared with the side
+// layouts). Its colour: the status tint while waiting, white at 55 % otherwise.
 [[nodiscard]] Rgba actionLineColor(const AgentSession& session);
 
 // The card content's shadow: black at 35 % on clear glass, 18 % on the others.

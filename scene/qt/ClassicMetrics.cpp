@@ -8,7 +8,7 @@
 #include "scene/logic/ProgressRow.h"
 #include "scene/logic/StatusTint.h"
 #include "scene/logic/WaitingBorder.h"
-#include "scene/qt/SceneValues.h"
+#include "scene/qt/QtValues.h"
 
 namespace qv {
 
@@ -109,7 +109,7 @@ QVariantMap ClassicMetrics::emptyPill()
     using namespace EmptyPill;
     return {
         {"symbol", symbol},
-        {"text", text},
+        {"text", EmptyPill::text},
         {"spacing", spacing},
         {"fontSize", fontSize},
         {"horizontalPadding", horizontalPadding},

@@ -5,7 +5,7 @@
 #include "scene/logic/LyricsPanel.h"
 #include "scene/qt/RenderedItem.h"
 #include "scene/qt/SceneFeed.h"
-#include "scene/qt/SceneValues.h"
+#include "scene/qt/QtValues.h"
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -35,7 +35,7 @@ class PlayerCardModel : public QObject {
     Q_PROPERTY(QColor shadowColor READ shadowColor NOTIFY changed)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
     Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY changed)
-    // "bar", "shimmer" or "none".
+    // The progress bar's fill: "track", "fraction", "shimmer" or "full".
     Q_PROPERTY(QString fill READ fill NOTIFY changed)
     Q_PROPERTY(qreal fillFraction READ fillFraction NOTIFY changed)
     Q_PROPERTY(qreal streamOpacity READ streamOpacity NOTIFY changed)

@@ -2,8 +2,8 @@
 
 #include "scene/logic/LockClock.h"
 #include "scene/logic/SceneDrift.h"
+#include "scene/qt/QtValues.h"
 #include "scene/qt/SceneFonts.h"
-#include "scene/qt/SceneValues.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -230,7 +230,7 @@ void SaverSceneModel::tickClock()
 
 QString SaverSceneModel::layout() const
 {
-    return toQString(rawValue(m_composition.layout));
+    return text(rawValue(m_composition.layout));
 }
 
 QString SaverSceneModel::sideClock() const

@@ -1,7 +1,7 @@
 #include "scene/qt/SideShade.h"
 
 #include "scene/logic/WallpaperBackground.h"
-#include "scene/qt/SceneValues.h"
+#include "scene/qt/QtValues.h"
 
 #include <QLinearGradient>
 #include <QPainter>

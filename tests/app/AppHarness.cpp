@@ -138,10 +138,11 @@ AppHarness::AppHarness(Options options) : clock(options.start)
     };
     env.processes = &processes;
     env.hooks = &hooks;
-    env.nowPlaying = &nowPlaying;
+    env.nowPlaying = options.nowPlaying ? options.nowPlaying : &nowPlaying;
     env.catalog = &catalog;
     env.biometrics = &biometrics;
     env.windows = &windows;
+    env.away = options.away ? options.away : &away;
     m_model = std::make_unique<AppModel>(std::move(env));
 }
 

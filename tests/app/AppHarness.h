@@ -96,8 +96,21 @@ struct FakeWindows final : Windows {
         log.push_back("windows.showRecap");
         recaps.push_back(recap);
     }
+    void closeRecap() override { log.push_back("windows.closeRecap"); }
     CallLog& log;
     std::vector<Recap> recaps;
+};
+
+// Keeps the model's away handlers for the test to call.
+struct FakeAwaySignals final : AwaySignals {
+    explicit FakeAwaySignals(CallLog& log) : log(log) {}
+    void observe(Handlers h) override
+    {
+        log.push_back("away.observe");
+        handlers = std::move(h);
+    }
+    CallLog& log;
+    Handlers handlers;
 };
 
 // An application model over a temporary home with fakes for every service;
@@ -110,6 +123,9 @@ public:
         double start = 1'700'000'000.0;
         // Files put under the home before the model starts, by relative path.
         std::map<std::string, std::string> files;
+        // Real services in place of the fakes, when set.
+        NowPlayingService* nowPlaying = nullptr;
+        AwaySignals* away = nullptr;
     };
 
     explicit AppHarness(Options options);
@@ -139,6 +155,7 @@ public:
     FakeCatalog catalog{m_log};
     FakeBiometrics biometrics{m_log};
     FakeWindows windows{m_log};
+    FakeAwaySignals away{m_log};
     std::shared_ptr<FakeReaderState> reader = std::make_shared<FakeReaderState>();
 
 private:

@@ -1,9 +1,8 @@
 #include "app/model/QtMainLoop.h"
 #include "core/sys/FileWatcher.h"
+#include "tests/app/QtEvents.h"
 #include "tests/support/TempDir.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -13,25 +12,6 @@
 
 namespace qv::test {
 namespace {
-
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "app_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-// Runs Qt's loop until the condition holds or the time is up.
-bool runUntil(const std::function<bool()>& done, int milliseconds = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
 
 TEST(QtMainLoop, TimersRepeatAndMayEndThemselves)
 {

@@ -26,7 +26,9 @@ TEST(Startup, RunsItsStepsInOrder)
         // feed.start(): its tick timer; then the model's own timer
         "scheduler.repeat(1)", "scheduler.repeat(1)",
         // the first refresh(): nothing live, so no process scan
-        "nowPlaying.setKeepAlive(false)", "nowPlaying.update(none, 0, 0, false)"));
+        "nowPlaying.setKeepAlive(false)", "nowPlaying.update(none, 0, 0, false)",
+        // then the desktop's away signals
+        "away.observe"));
     EXPECT_TRUE(app.feed().isStarted());
     EXPECT_FALSE(app.feed().isDemo());
     EXPECT_TRUE(app.feed().publishesControl());

@@ -1,7 +1,7 @@
 // The classic layout drawn for real: what the focused session's card says,
 // which of its controls can be pressed, the waiting border, the empty pill,
 // the stack raised for the password field and the lyrics' first line.
-#include "scene/logic/PlayerCard.h"
+#include "scene/logic/SessionLines.h"
 #include "scene/logic/StatusTint.h"
 #include "tests/scene_render/SceneHarness.h"
 
@@ -86,7 +86,7 @@ TEST(ClassicLayoutRender, TheCardShowsTheFocusedSession)
     ASSERT_TRUE(runUntil([&] { return card.text("title") == QString::fromStdString(focused->title); }));
 
     EXPECT_EQ(card.text("agent").toStdString(), focused->agent);
-    EXPECT_EQ(card.text("actionLine").toStdString(), PlayerCard::actionLine(*focused, sceneNow(scene)));
+    EXPECT_EQ(card.text("actionLine").toStdString(), actionLine(*focused, sceneNow(scene)));
     EXPECT_FALSE(card.shown("emptyPill"));
     EXPECT_EQ(card.shown("lyricsPanel"), !focused->stream.empty());
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "tests/support/PrivateBus.h"
+
+#include <QDBusConnection>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace qv::test {
+
+// A private bus with Qt's connections to it, each as another program would
+// hold one; the connections close before the daemon ends.
+class QtBus {
+public:
+    // Nothing when the daemon does not come up; `why` then says why.
+    [[nodiscard]] static std::unique_ptr<QtBus> start(std::string& why);
+    QtBus(const QtBus&) = delete;
+    QtBus& operator=(const QtBus&) = delete;
+    ~QtBus();
+
+    [[nodiscard]] QDBusConnection connect(const QString& name);
+
+private:
+    QtBus() = default;
+
+    PrivateBus m_bus;
+    QStringList m_connections;
+};
+
+} // namespace qv::test

@@ -1,0 +1,26 @@
+#include "tests/app_window/WindowTestApp.h"
+
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <cstdlib>
+
+Q_IMPORT_QML_PLUGIN(Quorvalent_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
+
+namespace qv::test {
+
+const XServer& windowTestServer()
+{
+    static XServer server("1512x982x24");
+    return server;
+}
+
+QGuiApplication& windowTestApplication()
+{
+    // The desktop settings the windows read stay in memory: no settings daemon,
+    // and no session bus started on the test's display to reach one.
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    return testApplication(windowTestServer(), "app_window_tests");
+}
+
+} // namespace qv::test
