@@ -24,6 +24,8 @@ QVariantMap ClassicMetrics::card()
         {"bottomMargin", bottomMargin},
         {"agentRowSpacing", agentRowSpacing},
         {"agentFontSize", agentFontSize},
+        {"agentIconSize", agentIconSize},
+        {"agentIconRadius", agentIconRadius},
         {"titleFontSize", titleFontSize},
         {"titleTopSpacing", titleTopSpacing},
         {"titleOpacity", titleOpacity},

@@ -6,6 +6,7 @@
 #include "scene/logic/SessionLines.h"
 #include "scene/logic/StatusTint.h"
 #include "scene/logic/TurnProgress.h"
+#include "scene/qt/AgentPictures.h"
 #include "scene/qt/ProgressBar.h"
 #include "scene/qt/QtValues.h"
 
@@ -50,6 +51,7 @@ void PlayerCardModel::show(const AgentSession* session, double now, int64_t inde
             Q_EMIT sessionIdChanged();
         assign(m_status, text(statusWord(s.status)), dirty);
         assign(m_agent, QString::fromStdString(s.agent), dirty);
+        assign(m_agentPicture, AgentPictures::url(s.agent), dirty);
         assign(m_contextText, QString::fromStdString(ContextPill::text(s).value_or("")), dirty);
         assign(m_title, QString::fromStdString(s.title), dirty);
         assign(m_actionLine, QString::fromStdString(qv::actionLine(s, now)), dirty);

@@ -26,6 +26,8 @@ class PlayerCardModel : public QObject {
     Q_PROPERTY(QString sessionId READ sessionId NOTIFY sessionIdChanged)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString agent READ agent NOTIFY changed)
+    // The agent's picture address; empty when there is none.
+    Q_PROPERTY(QString agentPicture READ agentPicture NOTIFY changed)
     // Empty: no context pill.
     Q_PROPERTY(QString contextText READ contextText NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -62,6 +64,7 @@ public:
     [[nodiscard]] const QString& sessionId() const { return m_sessionId; }
     [[nodiscard]] const QString& status() const { return m_status; }
     [[nodiscard]] const QString& agent() const { return m_agent; }
+    [[nodiscard]] const QString& agentPicture() const { return m_agentPicture; }
     [[nodiscard]] const QString& contextText() const { return m_contextText; }
     [[nodiscard]] const QString& title() const { return m_title; }
     [[nodiscard]] const QString& actionLine() const { return m_actionLine; }
@@ -97,6 +100,7 @@ private:
     QString m_sessionId;
     QString m_status;
     QString m_agent;
+    QString m_agentPicture;
     QString m_contextText;
     QString m_title;
     QString m_actionLine;

@@ -86,6 +86,9 @@ TEST(ClassicLayoutRender, TheCardShowsTheFocusedSession)
     ASSERT_TRUE(runUntil([&] { return card.text("title") == QString::fromStdString(focused->title); }));
 
     EXPECT_EQ(card.text("agent").toStdString(), focused->agent);
+    EXPECT_TRUE(card.shown("agentPicture"));
+    EXPECT_TRUE(card.item("agentPicture")->property("loaded").toBool());
+    EXPECT_DOUBLE_EQ(card.item("agentPicture")->width(), 26 * sceneScale);
     EXPECT_EQ(card.text("actionLine").toStdString(), actionLine(*focused, sceneNow(scene)));
     EXPECT_FALSE(card.shown("emptyPill"));
     EXPECT_EQ(card.shown("lyricsPanel"), !focused->stream.empty());

@@ -47,6 +47,15 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: card.metrics.agentRowSpacing * card.s
 
+                RoundedPicture {
+                    objectName: "agentPicture"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: card.model.agentPicture !== ""
+                    width: card.metrics.agentIconSize * card.s
+                    height: width
+                    radius: card.metrics.agentIconRadius * card.s
+                    source: card.model.agentPicture
+                }
                 SceneText {
                     objectName: "agent"
                     anchors.verticalCenter: parent.verticalCenter
