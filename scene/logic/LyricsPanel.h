@@ -36,6 +36,9 @@ public:
     static constexpr double styleSeconds = 0.7;
     static constexpr double scrollSpringResponse = 1.0;
     static constexpr double scrollSpringDamping = 0.92;
+    // A panel that appears grows in from a little smaller and fades in over this long.
+    static constexpr double appearSeconds = 0.35;
+    static constexpr double appearScale = 0.98;
 
     // How a row looks, by its distance from the current line.
     struct RowStyle {

@@ -1,7 +1,5 @@
 #include "scene/logic/PlayerCard.h"
 
-#include "core/model/WholeNumber.h"
-#include "scene/logic/Format.h"
 #include "scene/logic/StatusTint.h"
 
 #include <fmt/format.h>
@@ -10,45 +8,10 @@ namespace qv::PlayerCard {
 
 namespace {
 
-constexpr const char* approvalFallback = "Needs your approval";
 constexpr double clearShadowOpacity = 0.35;
 constexpr double glassShadowOpacity = 0.18;
 
-std::string workingLine(const AgentSession& session)
-{
-    if (session.actionVerb.empty()) {
-        if (auto todo = session.currentTodo())
-            return std::move(*todo);
-    }
-    std::string line = session.actionVerb;
-    if (!session.actionObject.empty())
-        line += (line.empty() ? "" : " ") + session.actionObject;
-    return line.empty() ? "Working" : line;
-}
-
-// "Finished 3m ago · took 42s"; "just now" in place of "now".
-std::string finishedLine(const AgentSession& session, double now)
-{
-    const double end = session.endTime();
-    std::string ago = Format::ago(truncatedInt64(now - end));
-    if (ago == "now")
-        ago = "just now";
-    return fmt::format("Finished {} \u00b7 took {}", ago, Format::duration(end - session.turnStartedAt));
-}
-
 } // namespace
-
-std::string actionLine(const AgentSession& session, double now)
-{
-    switch (session.status) {
-    case AgentStatus::working: return workingLine(session);
-    case AgentStatus::waiting: return session.attention.empty() ? approvalFallback : session.attention;
-    case AgentStatus::paused: return "Paused";
-    case AgentStatus::done: return finishedLine(session, now);
-    case AgentStatus::idle: return "Idle";
-    }
-    return "Idle";
-}
 
 Rgba actionLineColor(const AgentSession& session)
 {

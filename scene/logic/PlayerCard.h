@@ -47,8 +47,11 @@ inline constexpr double streamEmptyOpacity = 0.35;
 inline constexpr double enabledButtonOpacity = 0.95;
 inline constexpr double disabledButtonOpacity = 0.3;
 inline constexpr double counterOpacity = 0.7;
-// The action line cross-fades to a new text over this long.
+// The action line fades in a new text over this long; another session's
+// header grows in over this long.
 inline constexpr double actionFadeSeconds = 0.4;
+inline constexpr double headerSwapSeconds = 0.35;
+inline constexpr double headerSwapScale = 0.94;
 
 // The symbols of the card, by the scene's symbol names.
 inline constexpr const char* streamSymbol = "quote.bubble";
@@ -58,12 +61,8 @@ inline constexpr const char* pauseSymbol = "pause.fill";
 inline constexpr const char* playSymbol = "play.fill";
 inline constexpr const char* checkmarkSymbol = "checkmark";
 
-// The one-line status text: what a working agent does (its todo in progress
-// when it names no action), the question of a waiting one, "Paused",
-// "Finished 3m ago · took 42s", "Idle". `now` is seconds since 1970.
-[[nodiscard]] std::string actionLine(const AgentSession& session, double now);
-
-// The action line's colour: the status tint while waiting, white at 55 % otherwise.
+// The action line itself is the session's (actionLine, shared with the side
+// layouts). Its colour: the status tint while waiting, white at 55 % otherwise.
 [[nodiscard]] Rgba actionLineColor(const AgentSession& session);
 
 // The card content's shadow: black at 35 % on clear glass, 18 % on the others.

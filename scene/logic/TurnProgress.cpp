@@ -41,7 +41,12 @@ double fillWidth(const AgentSession& session, double w, double h)
     const Fill f = fill(session);
     if (f != Fill::fraction && f != Fill::full)
         return 0;
-    return std::max(h, w * fraction(session));
+    return fillWidth(fraction(session), w, h);
+}
+
+double fillWidth(double fraction, double w, double h)
+{
+    return std::max(h, w * fraction);
 }
 
 std::string_view statusLabel(AgentStatus status)

@@ -34,6 +34,8 @@ enum class Fill {
 // The fill's width in a bar w wide and h high: never narrower than the bar
 // is high, so no progress still shows a round dot. 0 when nothing fills.
 [[nodiscard]] double fillWidth(const AgentSession& session, double w, double h);
+// The same for a share of the bar, as a bar gliding between two shares draws it.
+[[nodiscard]] double fillWidth(double fraction, double w, double h);
 
 // "live", "waiting", "paused", "done", "idle": the label of a session
 // without todos.

@@ -8,7 +8,7 @@
 #include "scene/logic/ProgressRow.h"
 #include "scene/logic/StatusTint.h"
 #include "scene/logic/WaitingBorder.h"
-#include "scene/qt/SceneValues.h"
+#include "scene/qt/QtValues.h"
 
 namespace qv {
 
@@ -24,12 +24,16 @@ QVariantMap ClassicMetrics::card()
         {"bottomMargin", bottomMargin},
         {"agentRowSpacing", agentRowSpacing},
         {"agentFontSize", agentFontSize},
+        {"agentIconSize", agentIconSize},
+        {"agentIconRadius", agentIconRadius},
         {"titleFontSize", titleFontSize},
         {"titleTopSpacing", titleTopSpacing},
         {"titleOpacity", titleOpacity},
         {"actionFontSize", actionFontSize},
         {"actionTopSpacing", actionTopSpacing},
         {"actionFadeMs", actionFadeSeconds * 1000},
+        {"headerSwapMs", headerSwapSeconds * 1000},
+        {"headerSwapScale", headerSwapScale},
         {"progressTopSpacing", progressTopSpacing},
         {"controlsTopSpacing", controlsTopSpacing},
         {"controlsHeight", controlsHeight},
@@ -84,6 +88,8 @@ QVariantMap ClassicMetrics::lyrics()
 {
     return {
         {"cornerRadius", LyricsPanel::cornerRadius},
+        {"appearMs", LyricsPanel::appearSeconds * 1000},
+        {"appearScale", LyricsPanel::appearScale},
     };
 }
 
@@ -105,7 +111,7 @@ QVariantMap ClassicMetrics::emptyPill()
     using namespace EmptyPill;
     return {
         {"symbol", symbol},
-        {"text", text},
+        {"text", EmptyPill::text},
         {"spacing", spacing},
         {"fontSize", fontSize},
         {"horizontalPadding", horizontalPadding},

@@ -1,7 +1,7 @@
 #include "scene/qt/GlassSurface.h"
 
 #include "scene/logic/LiquidGlass.h"
-#include "scene/qt/SceneValues.h"
+#include "scene/qt/QtValues.h"
 
 #include <QPainter>
 #include <QPainterPath>

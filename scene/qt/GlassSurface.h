@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/qt/SceneValues.h"
+#include "scene/qt/QtValues.h"
 
 #include <QImage>
 #include <QPointer>

@@ -59,4 +59,15 @@ void chooseGraphicsBackend()
     }
 }
 
+bool chooseGraphicsBackend(std::string_view name)
+{
+    if (name == "software")
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    else if (name == "opengl")
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    else
+        return false;
+    return true;
+}
+
 } // namespace qv

@@ -131,11 +131,14 @@ void LyricsView::setLines(const QVariantList& list)
     const bool idsChanged = !sameIds(lines, m_lines);
     m_lines = std::move(lines);
     m_rows.clear();
+    m_rowsWidth = -1;
     Q_EMIT linesChanged();
     if (idsChanged && m_panel && m_shown)
         follow(m_panel->linesChanged(m_lines));
     else if (m_active && !m_shown)
         appear();
+    if (!m_glideTimer.isActive())
+        prunePictures();
     updateTimers();
     rerender();
 }
@@ -176,12 +179,20 @@ void LyricsView::follow(LyricsPanel::Scroll scroll)
     case LyricsPanel::Scroll::jump:
         m_glideTimer.stop();
         m_currentFrom = current();
+        layOut();
+        m_offset = targetOffset();
         break;
     case LyricsPanel::Scroll::spring:
+        if (!glideMovesAnything()) {
+            m_currentFrom = current();
+            break;
+        }
         // From wherever the last glide has come to.
         m_offsetFrom = m_offset;
         if (!m_currentFrom)
             m_currentFrom = current();
+        m_glideTo = current();
+        m_glideTarget = targetOffset();
         m_glide.start();
         m_glideTimer.start();
         break;
@@ -200,20 +211,40 @@ void LyricsView::stepGlide()
     rerender();
 }
 
+// A cursor that moved to a line at the same place with the same looks (the
+// lines were replaced by equal ones), or to where the running glide already
+// goes, needs no new glide, only the new lines drawn.
+bool LyricsView::glideMovesAnything()
+{
+    layOut();
+    if (m_glideTimer.isActive())
+        return m_glideTo != current() || std::abs(targetOffset() - m_glideTarget) >= 0.5;
+    return m_currentFrom != current() || std::abs(targetOffset() - m_offset) >= 0.5;
+}
+
 // Only the pictures of the rows' present looks stay.
 void LyricsView::prunePictures()
 {
+    layOut();
     const auto at = current();
-    for (size_t k = 0; k < m_rows.size(); ++k) {
-        auto& pictures = m_rows[k].pictures;
-        if (!at) {
-            pictures.clear();
+    QHash<QString, Pictures> kept;
+    for (size_t k = 0; at && k < m_rows.size(); ++k) {
+        const auto found = m_pictures.find(m_rows[k].text);
+        if (found == m_pictures.end())
             continue;
-        }
         const auto style = LyricsPanel::rowStyle(static_cast<int64_t>(k) - static_cast<int64_t>(*at), m_s);
-        const int keep = blurKey(style.blur);
-        std::erase_if(pictures, [keep](const auto& entry) { return entry.first != keep; });
+        const auto picture = found->find(blurKey(style.blur));
+        if (picture != found->end())
+            kept[m_rows[k].text].insert(*picture);
     }
+    m_pictures = std::move(kept);
+}
+
+void LyricsView::forgetLayout()
+{
+    m_rows.clear();
+    m_rowsWidth = -1;
+    m_pictures.clear();
 }
 
 void LyricsView::updateTimers()
@@ -266,7 +297,7 @@ void LyricsView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeom
 {
     RenderedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width())
-        m_rows.clear();
+        forgetLayout();
 }
 
 void LyricsView::layOut()
@@ -280,7 +311,6 @@ void LyricsView::layOut()
     qreal y = LyricsPanel::topSpacer * m_s + spacing;
     for (const StreamLine& line : m_lines) {
         Row row;
-        row.id = QString::fromStdString(line.id());
         row.text = QString::fromStdString(line.text);
         QTextLayout layout(row.text, f);
         row.top = y;
@@ -348,12 +378,13 @@ QImage LyricsView::makePicture(const Row& row, qreal blur, qreal ratio) const
     return result;
 }
 
-const QImage& LyricsView::picture(Row& row, qreal blur, qreal ratio)
+const QImage& LyricsView::picture(const Row& row, qreal blur, qreal ratio)
 {
+    Pictures& pictures = m_pictures[row.text];
     const int key = blurKey(blur);
-    auto found = row.pictures.find(key);
-    if (found == row.pictures.end())
-        found = row.pictures.emplace(key, makePicture(row, blur, ratio)).first;
+    auto found = pictures.find(key);
+    if (found == pictures.end())
+        found = pictures.emplace(key, makePicture(row, blur, ratio)).first;
     return found->second;
 }
 
@@ -377,7 +408,7 @@ void LyricsView::render(QPainter& painter)
     const qreal r = ratio();
     const qreal pad = pictureMargin();
 
-    const auto draw = [&](Row& row, const LyricsPanel::RowStyle& style, double weight, qreal scale, qreal y) {
+    const auto draw = [&](const Row& row, const LyricsPanel::RowStyle& style, double weight, qreal scale, qreal y) {
         if (weight <= 0)
             return;
         const QImage& image = picture(row, style.blur, r);
@@ -390,7 +421,7 @@ void LyricsView::render(QPainter& painter)
         painter.restore();
     };
     for (size_t k = 0; k < m_rows.size(); ++k) {
-        Row& row = m_rows[k];
+        const Row& row = m_rows[k];
         const qreal y = row.top - m_offset;
         if (y + row.height + pad < 0 || y - pad > height())
             continue;

@@ -5,7 +5,7 @@
 #include "scene/logic/LyricsPanel.h"
 #include "scene/qt/RenderedItem.h"
 #include "scene/qt/SceneFeed.h"
-#include "scene/qt/SceneValues.h"
+#include "scene/qt/QtValues.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -90,21 +90,21 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
-    // A laid-out line: where it sits in the content and its pictures by blur.
+    // A laid-out line: where it sits in the content.
     struct Row {
-        QString id;
         QString text;
         qreal top = 0;
         qreal height = 0;
-        std::map<int, QImage> pictures; // by blur in thousandths of a point
     };
+    // A text's pictures by blur, in thousandths of a point.
+    using Pictures = std::map<int, QImage>;
 
     template <typename T>
     void setStyle(T& field, const T& value)
     {
         if (!assignChanged(field, value))
             return;
-        m_rows.clear();
+        forgetLayout();
         Q_EMIT styleChanged();
         rerender();
     }
@@ -112,13 +112,17 @@ private:
     void appear();
     void follow(LyricsPanel::Scroll scroll);
     void layOut();
+    // Lines, sizes or looks changed: the rows are laid out and drawn afresh.
+    void forgetLayout();
+    // Whether following the cursor would move anything on screen.
+    [[nodiscard]] bool glideMovesAnything();
     void stepGlide();
     void prunePictures();
     void updateTimers();
     [[nodiscard]] qreal contentHeight() const;
     [[nodiscard]] qreal targetOffset() const;
     [[nodiscard]] qreal glideProgress(double seconds) const;
-    [[nodiscard]] const QImage& picture(Row& row, qreal blur, qreal ratio);
+    [[nodiscard]] const QImage& picture(const Row& row, qreal blur, qreal ratio);
     [[nodiscard]] QImage makePicture(const Row& row, qreal blur, qreal ratio) const;
     [[nodiscard]] QFont font() const;
     [[nodiscard]] qreal padding() const;
@@ -140,11 +144,15 @@ private:
     std::unique_ptr<LyricsPanel> m_panel;
     std::vector<Row> m_rows;
     qreal m_rowsWidth = -1;
+    // By text, so that lines whose identity changes keep their pictures.
+    QHash<QString, Pictures> m_pictures;
 
     // The glide after a move of the cursor: from where, and since when.
     qreal m_offset = 0;
     qreal m_offsetFrom = 0;
     std::optional<size_t> m_currentFrom;
+    std::optional<size_t> m_glideTo;
+    qreal m_glideTarget = 0;
     QElapsedTimer m_glide;
     QTimer m_glideTimer;
     QTimer m_readTimer;

@@ -3,8 +3,12 @@
 #include "scene/logic/ContextPill.h"
 #include "scene/logic/PlayerCard.h"
 #include "scene/logic/ProgressRow.h"
+#include "scene/logic/SessionLines.h"
 #include "scene/logic/StatusTint.h"
-#include "scene/qt/SceneValues.h"
+#include "scene/logic/TurnProgress.h"
+#include "scene/qt/AgentPictures.h"
+#include "scene/qt/ProgressBar.h"
+#include "scene/qt/QtValues.h"
 
 namespace qv {
 
@@ -14,20 +18,10 @@ QVariantMap control(const std::optional<PlayerCard::Control>& c)
 {
     if (!c)
         return {};
-    return {{QStringLiteral("symbol"), toQString(c->symbol)},
+    return {{QStringLiteral("symbol"), text(c->symbol)},
             {QStringLiteral("size"), c->size},
             {QStringLiteral("enabled"), c->enabled},
             {QStringLiteral("opacity"), c->opacity()}};
-}
-
-QString fillName(ProgressRow::FillKind kind)
-{
-    switch (kind) {
-    case ProgressRow::FillKind::bar: return QStringLiteral("bar");
-    case ProgressRow::FillKind::shimmer: return QStringLiteral("shimmer");
-    case ProgressRow::FillKind::none: return QStringLiteral("none");
-    }
-    return QStringLiteral("none");
 }
 
 template <typename T>
@@ -51,19 +45,22 @@ void PlayerCardModel::show(const AgentSession* session, double now, int64_t inde
     assign(m_waiting, m_border.shown(), dirty);
     if (session) {
         const AgentSession& s = *session;
-        assign(m_sessionId, QString::fromStdString(s.id), dirty);
-        assign(m_status, toQString(statusWord(s.status)), dirty);
+        const bool another = assignChanged(m_sessionId, QString::fromStdString(s.id));
+        dirty = dirty || another;
+        if (another)
+            Q_EMIT sessionIdChanged();
+        assign(m_status, text(statusWord(s.status)), dirty);
         assign(m_agent, QString::fromStdString(s.agent), dirty);
+        assign(m_agentPicture, AgentPictures::url(s.agent), dirty);
         assign(m_contextText, QString::fromStdString(ContextPill::text(s).value_or("")), dirty);
         assign(m_title, QString::fromStdString(s.title), dirty);
-        assign(m_actionLine, QString::fromStdString(PlayerCard::actionLine(s, now)), dirty);
+        assign(m_actionLine, QString::fromStdString(qv::actionLine(s, now)), dirty);
         assign(m_actionColor, toQColor(PlayerCard::actionLineColor(s)), dirty);
         assign(m_tint, toQColor(StatusTint::color(s.status)), dirty);
-        assign(m_elapsedText, QString::fromStdString(ProgressRow::elapsedText(s, now)), dirty);
+        assign(m_elapsedText, QString::fromStdString(TurnProgress::elapsedText(s, now)), dirty);
         assign(m_progressLabel, QString::fromStdString(ProgressRow::label(s)), dirty);
-        const ProgressRow::Fill fill = ProgressRow::fill(s);
-        assign(m_fill, fillName(fill.kind), dirty);
-        assign(m_fillFraction, fill.fraction, dirty);
+        assign(m_fill, ProgressBar::fillName(TurnProgress::fill(s)), dirty);
+        assign(m_fillFraction, TurnProgress::fraction(s), dirty);
         const PlayerCard::Controls controls = PlayerCard::controls(s, index, count);
         assign(m_streamOpacity, controls.streamOpacity, dirty);
         assign(m_previous, control(controls.previous), dirty);

@@ -23,9 +23,11 @@ class PlayerCardModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the classic layout's model")
     Q_PROPERTY(bool hasSession READ hasSession NOTIFY changed)
-    Q_PROPERTY(QString sessionId READ sessionId NOTIFY changed)
+    Q_PROPERTY(QString sessionId READ sessionId NOTIFY sessionIdChanged)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString agent READ agent NOTIFY changed)
+    // The agent's picture address; empty when there is none.
+    Q_PROPERTY(QString agentPicture READ agentPicture NOTIFY changed)
     // Empty: no context pill.
     Q_PROPERTY(QString contextText READ contextText NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -35,7 +37,7 @@ class PlayerCardModel : public QObject {
     Q_PROPERTY(QColor shadowColor READ shadowColor NOTIFY changed)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
     Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY changed)
-    // "bar", "shimmer" or "none".
+    // The progress bar's fill: "track", "fraction", "shimmer" or "full".
     Q_PROPERTY(QString fill READ fill NOTIFY changed)
     Q_PROPERTY(qreal fillFraction READ fillFraction NOTIFY changed)
     Q_PROPERTY(qreal streamOpacity READ streamOpacity NOTIFY changed)
@@ -62,6 +64,7 @@ public:
     [[nodiscard]] const QString& sessionId() const { return m_sessionId; }
     [[nodiscard]] const QString& status() const { return m_status; }
     [[nodiscard]] const QString& agent() const { return m_agent; }
+    [[nodiscard]] const QString& agentPicture() const { return m_agentPicture; }
     [[nodiscard]] const QString& contextText() const { return m_contextText; }
     [[nodiscard]] const QString& title() const { return m_title; }
     [[nodiscard]] const QString& actionLine() const { return m_actionLine; }
@@ -86,6 +89,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Another session is shown: its header takes the old one's place.
+    void sessionIdChanged();
     void breathChanged();
 
 private:
@@ -95,6 +100,7 @@ private:
     QString m_sessionId;
     QString m_status;
     QString m_agent;
+    QString m_agentPicture;
     QString m_contextText;
     QString m_title;
     QString m_actionLine;

@@ -4,23 +4,13 @@
 #include "scene/logic/PlayerColumn.h"
 #include "scene/logic/WideProgress.h"
 #include "scene/qt/AgentPictures.h"
+#include "scene/qt/ProgressBar.h"
 #include "scene/qt/QtValues.h"
 #include "scene/qt/SaverSceneModel.h"
 
 namespace qv {
 
 namespace {
-
-QString fillName(TurnProgress::Fill fill)
-{
-    switch (fill) {
-    case TurnProgress::Fill::track: return QStringLiteral("track");
-    case TurnProgress::Fill::fraction: return QStringLiteral("fraction");
-    case TurnProgress::Fill::shimmer: return QStringLiteral("shimmer");
-    case TurnProgress::Fill::full: return QStringLiteral("full");
-    }
-    return QStringLiteral("track");
-}
 
 QVariantMap sizesAt(double s)
 {
@@ -77,7 +67,7 @@ PlayerColumnModel::View viewOf(const SideInputs& in)
     v.symbolPulses = column.symbolPulses();
     v.elapsedText = QString::fromStdString(progress.elapsedText());
     v.progressText = QString::fromStdString(progress.statusText());
-    v.fill = fillName(progress.fill());
+    v.fill = ProgressBar::fillName(progress.fill());
     v.fraction = TurnProgress::fraction(session);
     v.actionGlyph = glyph(session.actionSymbol);
     v.showsSkipButtons = column.showsSkipButtons();

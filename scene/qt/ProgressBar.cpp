@@ -1,7 +1,7 @@
 #include "scene/qt/ProgressBar.h"
 
-#include "scene/logic/ProgressRow.h"
 #include "scene/logic/Shimmer.h"
+#include "scene/qt/QtValues.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -31,6 +31,22 @@ ProgressBar::ProgressBar(QQuickItem* parent) : RenderedItem(parent)
     setAcceptedMouseButtons(Qt::NoButton);
 }
 
+QString ProgressBar::fillName(TurnProgress::Fill fill)
+{
+    switch (fill) {
+    case TurnProgress::Fill::track: return QStringLiteral("track");
+    case TurnProgress::Fill::fraction: return QStringLiteral("fraction");
+    case TurnProgress::Fill::shimmer: return QStringLiteral("shimmer");
+    case TurnProgress::Fill::full: return QStringLiteral("full");
+    }
+    return QStringLiteral("track");
+}
+
+bool ProgressBar::fillsShare() const
+{
+    return m_fill == QLatin1String("fraction") || m_fill == QLatin1String("full");
+}
+
 void ProgressBar::setFill(const QString& fill)
 {
     if (fill == m_fill)
@@ -45,7 +61,7 @@ void ProgressBar::setFraction(qreal fraction)
     if (fraction == m_fraction)
         return;
     m_fraction = fraction;
-    if (m_fill == QLatin1String("bar"))
+    if (fillsShare())
         rerender();
     Q_EMIT changed();
 }
@@ -60,14 +76,30 @@ void ProgressBar::setDate(double date)
     Q_EMIT changed();
 }
 
+void ProgressBar::setTrackOpacity(qreal opacity)
+{
+    if (!assignChanged(m_trackOpacity, opacity))
+        return;
+    rerender();
+    Q_EMIT changed();
+}
+
+void ProgressBar::setFillOpacity(qreal opacity)
+{
+    if (!assignChanged(m_fillOpacity, opacity))
+        return;
+    rerender();
+    Q_EMIT changed();
+}
+
 void ProgressBar::render(QPainter& painter)
 {
     const QRectF bar = boundingRect();
     const QPainterPath track = capsule(bar);
-    painter.fillPath(track, white(ProgressRow::trackOpacity));
-    if (m_fill == QLatin1String("bar")) {
-        const qreal w = ProgressRow::fillWidth(bar.width(), bar.height(), m_fraction);
-        painter.fillPath(capsule(QRectF(bar.topLeft(), QSizeF(w, bar.height()))), white(ProgressRow::fillOpacity));
+    painter.fillPath(track, white(m_trackOpacity));
+    if (fillsShare()) {
+        const qreal w = TurnProgress::fillWidth(m_fraction, bar.width(), bar.height());
+        painter.fillPath(capsule(QRectF(bar.topLeft(), QSizeF(w, bar.height()))), white(m_fillOpacity));
     } else if (m_fill == QLatin1String("shimmer")) {
         const qreal left = Shimmer::bandOffset(bar.width(), m_date);
         const qreal band = Shimmer::bandFraction * bar.width();

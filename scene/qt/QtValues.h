@@ -1,8 +1,9 @@
 #pragma once
 
+#include "scene/logic/Rgba.h"
 #include "scene/logic/SymbolGlyphs.h"
-#include "scene/qt/SceneValues.h"
 
+#include <QColor>
 #include <QGradient>
 #include <QString>
 #include <QVariantMap>
@@ -13,9 +14,14 @@
 #include <string_view>
 #include <utility>
 
-// The view logic's values as the side views take them; the plain colour and
-// text conversions are the scene's own.
+// The view logic's values as Qt's views take them.
 namespace qv {
+
+[[nodiscard]] inline QColor toQColor(const Rgba& c)
+{
+    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
+                            static_cast<float>(c.opacity));
+}
 
 // A gradient's stops as the view logic lists them.
 template <size_t N>
@@ -27,13 +33,24 @@ void addStops(QGradient& gradient, const std::array<GradientStop, N>& stops)
 
 [[nodiscard]] inline QString text(std::string_view raw)
 {
-    return toQString(raw);
+    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
 }
 
 // The icon font's glyph name of a symbol of the scene.
 [[nodiscard]] inline QString glyph(std::string_view symbol)
 {
     return QString::fromStdString(SymbolGlyphs::glyph(symbol));
+}
+
+// Sets a property's field; whether it changed, so that its setter notifies
+// and redraws only then.
+template <typename T>
+[[nodiscard]] bool assignChanged(T& field, const T& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
 }
 
 // Named base lengths times the scene scale s: what a view's `sizes` gives.

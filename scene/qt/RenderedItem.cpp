@@ -13,9 +13,12 @@ RenderedItem::RenderedItem(QQuickItem* parent) : QQuickItem(parent)
     setFlag(ItemHasContents, true);
 }
 
+// Marked for the coming frame before it begins: asking for it from within
+// the frame's polishing would draw a second frame.
 void RenderedItem::rerender()
 {
     polish();
+    update();
 }
 
 qreal RenderedItem::ratio() const
@@ -55,7 +58,6 @@ void RenderedItem::updatePolish()
     // Whole pixels: the picture is shown at its own resolution, never stretched.
     m_imageRect = QRectF(drawnRect().topLeft(), QSizeF(m_image.size()) / r);
     m_imageChanged = true;
-    update();
 }
 
 QSGNode* RenderedItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)

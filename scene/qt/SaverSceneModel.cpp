@@ -4,7 +4,6 @@
 #include "scene/logic/SceneDrift.h"
 #include "scene/qt/QtValues.h"
 #include "scene/qt/SceneFonts.h"
-#include "scene/qt/SceneValues.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -221,7 +220,7 @@ void SaverSceneModel::tickClock()
 
 QString SaverSceneModel::layout() const
 {
-    return toQString(rawValue(m_composition.layout));
+    return text(rawValue(m_composition.layout));
 }
 
 QString SaverSceneModel::sideClock() const

@@ -1,7 +1,7 @@
 #include "scene/qt/SceneFeed.h"
 
 #include "core/store/BackgroundFile.h"
-#include "scene/qt/SceneValues.h"
+#include "scene/qt/QtValues.h"
 
 namespace qv {
 
@@ -68,7 +68,7 @@ QString SceneFeed::cutoutPath() const
 
 QString SceneFeed::glass() const
 {
-    return toQString(rawValue(m_feed->glass()));
+    return text(rawValue(m_feed->glass()));
 }
 
 } // namespace qv

@@ -68,8 +68,8 @@ QFont SceneText::font() const
                                             static_cast<qsizetype>(SymbolGlyphs::fontFamily.size()))
                         : SceneFonts::family(m_rounded ? FontDesign::rounded : FontDesign::default_, m_weight));
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(m_pixelSize))));
-    if (!isSymbol)
-        font.setWeight(static_cast<QFont::Weight>(std::clamp(m_weight, 100, 900)));
+    // The icon font has one weight; a bold symbol is emboldened by the font engine.
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(m_weight, 100, 900)));
     return font;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scene/qt/RenderedItem.h"
-#include "scene/qt/SceneValues.h"
+#include "scene/qt/QtValues.h"
 
 #include <QColor>
 #include <QFont>

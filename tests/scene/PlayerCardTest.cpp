@@ -1,4 +1,5 @@
 #include "scene/logic/PlayerCard.h"
+#include "scene/logic/SessionLines.h"
 #include "scene/logic/StatusTint.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ AgentSession with(AgentSession s, F change)
     return s;
 }
 
+// The card's action line, as the side layouts' column shows it too.
 TEST(PlayerCardActionLine, ByStatus)
 {
     const std::vector<ActionCase> cases = {
@@ -102,7 +104,7 @@ TEST(PlayerCardActionLine, ByStatus)
          "Finished just now \u00b7 took 0s"},
     };
     for (const ActionCase& c : cases)
-        EXPECT_EQ(PlayerCard::actionLine(c.session, now), c.line) << c.name;
+        EXPECT_EQ(actionLine(c.session, now), c.line) << c.name;
 }
 
 TEST(PlayerCardActionLine, ColourAndShadow)

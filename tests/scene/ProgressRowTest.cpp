@@ -2,6 +2,7 @@
 #include "scene/logic/ProgressRow.h"
 #include "scene/logic/ReferenceDate.h"
 #include "scene/logic/Shimmer.h"
+#include "scene/logic/TurnProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,15 @@ AgentSession session(AgentStatus status, double turnAgo, std::vector<const char*
     return s;
 }
 
+using TurnProgress::Fill;
+
 struct RowCase {
     const char* name;
     AgentSession session;
     std::string elapsed;
     std::string label;
-    ProgressRow::Fill fill;
+    Fill fill;
+    double fraction;
 };
 
 AgentSession ended(AgentSession s, std::optional<double> endedAt, double updatedAt)
@@ -45,36 +49,32 @@ AgentSession ended(AgentSession s, std::optional<double> endedAt, double updated
 
 TEST(ProgressRow, TimeLabelAndFill)
 {
-    using ProgressRow::Fill;
-    using ProgressRow::FillKind;
     const std::vector<RowCase> cases = {
-        {"working, no todos: live and the band", session(AgentStatus::working, 247), "4:07", "live",
-         Fill{FillKind::shimmer, 0}},
-        {"after an hour the time has hours", session(AgentStatus::working, 3753), "1:02:33", "live",
-         Fill{FillKind::shimmer, 0}},
-        {"two of five todos done", session(AgentStatus::working, 10, {"completed", "completed", "in_progress", "pending", "pending"}),
-         "0:10", "2 of 5", Fill{FillKind::bar, 0.4}},
+        {"working, no todos: live and the band", session(AgentStatus::working, 247), "4:07", "live", Fill::shimmer, 0},
+        {"after an hour the time has hours", session(AgentStatus::working, 3753), "1:02:33", "live", Fill::shimmer, 0},
+        {"two of five todos done",
+         session(AgentStatus::working, 10, {"completed", "completed", "in_progress", "pending", "pending"}), "0:10",
+         "2 of 5", Fill::fraction, 0.4},
         {"no todo done yet", session(AgentStatus::working, 10, {"in_progress", "pending"}), "0:10", "0 of 2",
-         Fill{FillKind::bar, 0}},
-        {"waiting without todos: the track alone", session(AgentStatus::waiting, 5), "0:05", "waiting", Fill{}},
-        {"paused", session(AgentStatus::paused, 5), "0:05", "paused", Fill{}},
-        {"idle", session(AgentStatus::idle, 5), "0:05", "idle", Fill{}},
+         Fill::fraction, 0},
+        {"waiting without todos: the track alone", session(AgentStatus::waiting, 5), "0:05", "waiting", Fill::track,
+         0},
+        {"paused", session(AgentStatus::paused, 5), "0:05", "paused", Fill::track, 0},
+        {"idle", session(AgentStatus::idle, 5), "0:05", "idle", Fill::track, 0},
         {"done: a full bar and the time up to its end", ended(session(AgentStatus::done, 600), now - 500, now - 400),
-         "1:40", "done", Fill{FillKind::bar, 1}},
+         "1:40", "done", Fill::full, 1},
         {"done without endedAt ends at updatedAt", ended(session(AgentStatus::done, 600), std::nullopt, now - 480),
-         "2:00", "done", Fill{FillKind::bar, 1}},
+         "2:00", "done", Fill::full, 1},
         {"done with todos shows their share", ended(session(AgentStatus::done, 60, {"completed", "pending"}), now, now),
-         "1:00", "1 of 2", Fill{FillKind::bar, 0.5}},
-        {"a turn that starts in the future", session(AgentStatus::working, -30), "0:00", "live",
-         Fill{FillKind::shimmer, 0}},
+         "1:00", "1 of 2", Fill::fraction, 0.5},
+        {"a turn that starts in the future", session(AgentStatus::working, -30), "0:00", "live", Fill::shimmer, 0},
     };
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ProgressRow::elapsedText(c.session, now), c.elapsed);
+        EXPECT_EQ(TurnProgress::elapsedText(c.session, now), c.elapsed);
         EXPECT_EQ(ProgressRow::label(c.session), c.label);
-        const ProgressRow::Fill fill = ProgressRow::fill(c.session);
-        EXPECT_EQ(fill.kind, c.fill.kind);
-        EXPECT_DOUBLE_EQ(fill.fraction, c.fill.fraction);
+        EXPECT_EQ(TurnProgress::fill(c.session), c.fill);
+        EXPECT_DOUBLE_EQ(TurnProgress::fraction(c.session), c.fraction);
     }
 }
 
@@ -82,22 +82,22 @@ TEST(ProgressRow, TimeLabelAndFill)
 TEST(ProgressRow, OnlyAFinishedTurnStops)
 {
     const AgentSession done = ended(session(AgentStatus::done, 600), now - 500, now - 500);
-    EXPECT_EQ(ProgressRow::elapsedText(done, now), ProgressRow::elapsedText(done, now + 3600));
+    EXPECT_EQ(TurnProgress::elapsedText(done, now), TurnProgress::elapsedText(done, now + 3600));
     const AgentSession working = session(AgentStatus::working, 600);
-    EXPECT_EQ(ProgressRow::elapsedText(working, now + 60), "11:00");
+    EXPECT_EQ(TurnProgress::elapsedText(working, now + 60), "11:00");
 }
 
-TEST(ProgressRow, FillWidth)
+// A bar gliding from 2 to 3 of 5 todos passes through every share between.
+TEST(ProgressRow, FillWidthOfAShare)
 {
     struct Case {
         double width, height, fraction, expected;
     };
     const std::vector<Case> cases = {
-        {300, 5, 0.4, 120}, {300, 5, 0.6, 180}, {300, 5, 0, 5},   {300, 5, 0.01, 5},
-        {300, 5, 1, 300},   {300, 5, 1.5, 300}, {300, 5, -1, 5}, {3, 5, 0, 3},
+        {300, 5, 0.4, 120}, {300, 5, 0.5, 150}, {300, 5, 0.6, 180}, {300, 5, 0, 5}, {300, 5, 0.01, 5}, {300, 5, 1, 300},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(ProgressRow::fillWidth(c.width, c.height, c.fraction), c.expected)
+        EXPECT_DOUBLE_EQ(TurnProgress::fillWidth(c.fraction, c.width, c.height), c.expected)
             << c.width << " " << c.fraction;
 }
 

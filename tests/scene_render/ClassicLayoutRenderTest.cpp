@@ -1,7 +1,7 @@
 // The classic layout drawn for real: what the focused session's card says,
 // which of its controls can be pressed, the waiting border, the empty pill,
 // the stack raised for the password field and the lyrics' first line.
-#include "scene/logic/PlayerCard.h"
+#include "scene/logic/SessionLines.h"
 #include "scene/logic/StatusTint.h"
 #include "tests/scene_render/SceneHarness.h"
 
@@ -86,7 +86,10 @@ TEST(ClassicLayoutRender, TheCardShowsTheFocusedSession)
     ASSERT_TRUE(runUntil([&] { return card.text("title") == QString::fromStdString(focused->title); }));
 
     EXPECT_EQ(card.text("agent").toStdString(), focused->agent);
-    EXPECT_EQ(card.text("actionLine").toStdString(), PlayerCard::actionLine(*focused, sceneNow(scene)));
+    EXPECT_TRUE(card.shown("agentPicture"));
+    EXPECT_TRUE(card.item("agentPicture")->property("loaded").toBool());
+    EXPECT_DOUBLE_EQ(card.item("agentPicture")->width(), 26 * sceneScale);
+    EXPECT_EQ(card.text("actionLine").toStdString(), actionLine(*focused, sceneNow(scene)));
     EXPECT_FALSE(card.shown("emptyPill"));
     EXPECT_EQ(card.shown("lyricsPanel"), !focused->stream.empty());
 
@@ -115,6 +118,9 @@ TEST(ClassicLayoutRender, APausedSessionOffersPlay)
     EXPECT_EQ(focusedId(scene), id);
     EXPECT_EQ(card.text("actionLine"), "Paused");
     EXPECT_TRUE(card.pressable("toggleButton"));
+    // Nothing on the card moves between its seconds.
+    const QObject* frames = scene.root()->findChild<QObject*>("frameClock");
+    EXPECT_TRUE(runUntil([&] { return !frames->property("running").toBool(); }));
 }
 
 // The border breathes from faint to bright, and each waiting period starts
@@ -192,12 +198,18 @@ std::string lonelySession(double now)
                        std::string(59, 'W') + "\u2026", now - 600, now - 247, now);
 }
 
-TEST(ClassicLayoutRender, TheLongestTitleOnOneLineAndAnUnmeasuredSession)
+// The live feed over a home whose hook state file holds that session.
+SceneSetup withLonelySession()
 {
     SceneSetup setup{blackWallpaper()};
     setup.demo = false;
     setup.stateFile = lonelySession(1'700'000'000.0);
-    SceneUnderTest scene(setup);
+    return setup;
+}
+
+TEST(ClassicLayoutRender, TheLongestTitleOnOneLineAndAnUnmeasuredSession)
+{
+    SceneUnderTest scene(withLonelySession());
     const Card card(scene);
     ASSERT_TRUE(card.ready("playerCard"));
     const QQuickItem* title = card.item("title");
@@ -216,6 +228,26 @@ TEST(ClassicLayoutRender, TheLongestTitleOnOneLineAndAnUnmeasuredSession)
     EXPECT_EQ(card.text("elapsed"), "4:07");
     EXPECT_EQ(card.text("progressLabel"), "live");
     EXPECT_EQ(card.item("progressBar")->property("fill").toString(), "shimmer");
+}
+
+// The band moves with the clock while the card is on screen, and nothing is
+// stepped once the scene is hidden.
+TEST(ClassicLayoutRender, TheShimmerStepsOnlyWhileShown)
+{
+    SceneUnderTest scene(withLonelySession());
+    const Card card(scene);
+    ASSERT_TRUE(card.ready("playerCard"));
+    const QObject* frames = scene.root()->findChild<QObject*>("frameClock");
+    ASSERT_TRUE(frames);
+    EXPECT_TRUE(frames->property("running").toBool());
+    scene.clock.advance(0.5);
+    EXPECT_TRUE(runUntil([&] { return card.item("progressBar")->property("date").toDouble() == scene.clock.now(); }));
+
+    scene.view.hide();
+    EXPECT_TRUE(runUntil([&] { return !frames->property("running").toBool(); }));
+    scene.clock.advance(0.5);
+    runUntil([] { return false; }, 200);
+    EXPECT_NE(card.item("progressBar")->property("date").toDouble(), scene.clock.now());
 }
 
 TEST(ClassicLayoutRender, TheButtonsStepTheFocusAndToggle)

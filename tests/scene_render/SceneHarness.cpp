@@ -2,16 +2,13 @@
 
 #include "core/store/AppearanceFile.h"
 #include "core/store/Depth.h"
-#include "scene/qt/SceneFonts.h"
 #include "tests/support/XServer.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
 
-#include <cstdlib>
 #include <fstream>
 
 Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
@@ -21,28 +18,7 @@ namespace qv::test {
 QGuiApplication& sceneApplication()
 {
     static XServer server("1280x800x24");
-    static int argc = 1;
-    static char name[] = "scene_render_tests";
-    static char* argv[] = {name, nullptr};
-    static const bool environment = [] {
-        ::setenv("DISPLAY", server.display().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("QT_QUICK_BACKEND", "software", 1);
-        return true;
-    }();
-    (void)environment;
-    static auto* app = new QGuiApplication(argc, argv);
-    SceneFonts::load();
-    return *app;
-}
-
-bool runUntil(const std::function<bool()>& done, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return testApplication(server, "scene_render_tests");
 }
 
 std::string writePicture(const TempDir& dir, const std::string& name, double subjectTop, double subjectBottom)

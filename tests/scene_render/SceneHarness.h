@@ -6,6 +6,7 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestApplication.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -19,13 +20,8 @@
 
 namespace qv::test {
 
-// The application of the scene tests, on an X server of their own, with the
-// software renderer and the scene's fonts. Made once, never destroyed: at
-// exit Qt's own statics may already be gone.
+// The application of the scene tests, on an X server of their own.
 QGuiApplication& sceneApplication();
-
-// Runs the event loop until the condition holds or the time is up.
-bool runUntil(const std::function<bool()>& done, int milliseconds = 10000);
 
 // A picture file: a plain colour, or a cut-out whose subject fills the given
 // band of rows (fractions of the height) and is clear elsewhere.

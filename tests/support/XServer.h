@@ -19,6 +19,8 @@ public:
 
     // ":N", for DISPLAY.
     [[nodiscard]] const std::string& display() const { return m_display; }
+    // The server's process, for measuring what drawing costs it.
+    [[nodiscard]] pid_t pid() const { return m_server.pid(); }
     // The titles of the top-level windows mapped on the screen now.
     [[nodiscard]] std::vector<std::string> shownWindowTitles() const;
     // Whether a window with this title is mapped. Qt appends the application's

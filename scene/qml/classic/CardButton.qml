@@ -22,6 +22,7 @@ Item {
     SceneText {
         anchors.centerIn: parent
         symbol: button.symbol
+        weight: Font.Bold
         pixelSize: (button.control.size !== undefined ? button.control.size : 0) * button.s
         color: Qt.rgba(1, 1, 1, button.control.opacity !== undefined ? button.control.opacity : 0)
         shadowColor: button.shadowColor

@@ -28,6 +28,7 @@ Item {
     // Steps the shimmer and the waiting border while either is on screen.
     FrameClock {
         id: frames
+        objectName: "frameClock"
         feed: layout.sceneModel.feed
         running: layout.visible && layout.sceneModel.onScreen && card.visible
                  && (classic.card.fill === "shimmer" || classic.card.waiting)

@@ -21,10 +21,11 @@ Item {
 
     // Appearing: grows a little and fades in.
     onVisibleChanged: if (visible) appearing.restart()
-    ParallelAnimation {
+    opacity: appearing.progress
+    scale: ClassicMetrics.lyrics.appearScale + (1 - ClassicMetrics.lyrics.appearScale) * appearing.progress
+    SceneTransition {
         id: appearing
-        NumberAnimation { target: panel; property: "opacity"; from: 0; to: 1; duration: 350; easing.type: Easing.OutQuad }
-        NumberAnimation { target: panel; property: "scale"; from: 0.98; to: 1; duration: 350; easing.type: Easing.OutQuad }
+        duration: ClassicMetrics.lyrics.appearMs
     }
 
     SceneGlass {

@@ -47,6 +47,15 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: card.metrics.agentRowSpacing * card.s
 
+                RoundedPicture {
+                    objectName: "agentPicture"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: card.model.agentPicture !== ""
+                    width: card.metrics.agentIconSize * card.s
+                    height: width
+                    radius: card.metrics.agentIconRadius * card.s
+                    source: card.model.agentPicture
+                }
                 SceneText {
                     objectName: "agent"
                     anchors.verticalCenter: parent.verticalCenter
@@ -95,27 +104,24 @@ Item {
                 shadowColor: card.model.shadowColor
                 shadowRadius: card.shadowRadius
                 // A new text fades in.
+                opacity: actionFade.progress
                 onTextChanged: actionFade.restart()
-                NumberAnimation {
+                SceneTransition {
                     id: actionFade
-                    target: actionLine
-                    property: "opacity"
-                    from: 0
-                    to: 1
                     duration: card.metrics.actionFadeMs
-                    easing.type: Easing.InOutQuad
                 }
             }
 
             // Another session's header grows in, the old one gone.
+            opacity: headerSwap.progress
+            scale: card.metrics.headerSwapScale + (1 - card.metrics.headerSwapScale) * headerSwap.progress
             Connections {
                 target: card.model
                 function onSessionIdChanged() { headerSwap.restart() }
             }
-            ParallelAnimation {
+            SceneTransition {
                 id: headerSwap
-                NumberAnimation { target: header; property: "opacity"; from: 0; to: 1; duration: 350; easing.type: Easing.OutQuad }
-                NumberAnimation { target: header; property: "scale"; from: 0.94; to: 1; duration: 350; easing.type: Easing.OutQuad }
+                duration: card.metrics.headerSwapMs
             }
         }
 

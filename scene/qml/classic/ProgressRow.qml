@@ -15,9 +15,19 @@ Item {
     readonly property var metrics: ClassicMetrics.progress
     readonly property real minimumSide: metrics.sideMinimumWidth * s
     // Glides to a new progress, as a spring settles.
-    property real fraction: model.fillFraction
-    Behavior on fraction {
-        NumberAnimation { duration: row.metrics.fillSpringMs; easing.type: Easing.OutCubic }
+    readonly property real fraction: fractionFrom + (fractionTo - fractionFrom) * glide.progress
+    property real fractionFrom: model.fillFraction
+    property real fractionTo: model.fillFraction
+    readonly property real target: model.fillFraction
+    onTargetChanged: {
+        fractionFrom = fraction
+        fractionTo = target
+        glide.restart()
+    }
+    SceneTransition {
+        id: glide
+        curve: "spring"
+        duration: row.metrics.fillSpringMs
     }
 
     implicitHeight: Math.max(elapsed.implicitHeight, bar.height)

@@ -65,6 +65,7 @@ RowLayout {
         SceneText {
             anchors.centerIn: parent
             symbol: controls.metrics.checkmarkSymbol
+            weight: Font.Bold
             pixelSize: controls.metrics.checkmarkSize * controls.s
             color: controls.metrics.checkmarkColor
             shadowColor: controls.shadowColor

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "tests/support/XServer.h"
+
+#include <QGuiApplication>
+
+#include <functional>
+
+namespace qv::test {
+
+// The one application object of a test program, on the given X server, with
+// Qt Quick's software renderer and the scene's fonts; made on first use,
+// before anything else of Qt's, and never destroyed: at exit Qt's own
+// statics may already be gone.
+QGuiApplication& testApplication(const XServer& server, const char* name);
+
+// Runs the event loop until `done` holds or the time is up; whether it holds.
+bool runUntil(const std::function<bool()>& done, int milliseconds = 10000);
+
+} // namespace qv::test
