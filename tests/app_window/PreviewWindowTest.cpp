@@ -7,6 +7,8 @@
 #include "tests/app_window/WindowTestApp.h"
 
 #include <QKeyEvent>
+#include <QQuickItem>
+#include <QTest>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -128,6 +130,50 @@ TEST_F(PreviewWindowTest, EscapeAndControlWCloseAndShowBringsTheSameWindowBack)
     EXPECT_TRUE(runUntil([&] { return window->isVisible(); }));
     press(Qt::Key_W, "\x17", Qt::ControlModifier);
     EXPECT_TRUE(runUntil([&] { return !window->isVisible(); }));
+}
+
+// Items made by a Repeater or a Loader are found through the visual tree.
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The scene's layout pill, tapped as a user would, writes the layout to
+// background.json through the model, and the scene follows it.
+TEST_F(PreviewWindowTest, TheLayoutPillWritesTheLayoutAndTheSceneFollows)
+{
+    QQuickWindow* window = preview->window();
+    ASSERT_TRUE(runUntil([&] { return window->isExposed(); }));
+    press(Qt::Key_D, "d"); // the demo sessions, so that a session is focused
+    press(Qt::Key_L, "l");
+    ASSERT_EQ(storedLayout(), SaverLayout::lyrics);
+    const auto pillItem = [&]() -> QQuickItem* {
+        QQuickItem* item = findItem(window->contentItem(), "pillItem_queue");
+        return item && item->isVisible() && item->width() > 0 ? item : nullptr;
+    };
+    ASSERT_TRUE(runUntil([&] { return pillItem() != nullptr; }));
+    runUntil([] { return false; }, 300); // let the layout's fade settle
+    const QPointF centre = pillItem()->mapToScene(QPointF(pillItem()->width() / 2, pillItem()->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_TRUE(runUntil([&] { return storedLayout() == SaverLayout::queue; }));
+    QObject* scene = findItem(window->contentItem(), "cards");
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(runUntil([&] {
+        for (QObject* o = scene; o; o = o->parent()) {
+            const QVariant model = o->property("model");
+            if (QObject* m = model.value<QObject*>(); m && m->property("layout").isValid())
+                return m->property("layout").toString() == "queue";
+        }
+        return false;
+    }));
 }
 
 } // namespace
