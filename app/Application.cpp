@@ -15,6 +15,9 @@
 #include "app/model/AppModel.h"
 #include "app/model/QtMainLoop.h"
 #include "app/model/Recap.h"
+#include "app/support/CrashCollector.h"
+#include "app/support/DiagnosticsActions.h"
+#include "app/support/Updates.h"
 #include "app/windows/ApplicationWindows.h"
 #include "app/windows/PlaceholderWindows.h"
 #include "app/windows/preview/PreviewWindow.h"
@@ -113,6 +116,9 @@ struct Platform {
     NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
     DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
                             qEnvironmentVariable("XDG_SESSION_ID")};
+    CrashCollector crashes{{.home = home, .version = QV_VERSION, .mainLoop = &loop, .timing = {}}};
+    Updates updates{{.clock = &clock, .scheduler = &loop, .mainQueue = &loop, .defaults = &defaults,
+                     .build = BuildInfo::current(), .limits = {}}};
 
     // The preview's own demo feed: the demo sessions over this user's appearance.
     std::unique_ptr<SceneFeed> demoFeed()
@@ -155,6 +161,8 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
     env.windows = &platform.windows;
     env.nowPlaying = &platform.nowPlaying;
     env.away = &platform.away;
+    env.crashes = &platform.crashes;
+    env.updates = &platform.updates;
     return env;
 }
 
@@ -188,6 +196,13 @@ int runApplication(int argc, char** argv)
     SceneFeed liveFeed(model.feed(), platform.clock);
     platform.preview.setLiveFeed(&liveFeed);
     platform.windows.setModel(&model);
+    DiagnosticsActions diagnostics({.model = &model,
+                                    .home = platform.home,
+                                    .build = BuildInfo::current(),
+                                    .describeSystem = describeSystem,
+                                    .recentLog = ALog::recent,
+                                    .toClipboard = DiagnosticsActions::systemClipboard(),
+                                    .sessionBus = QDBusConnection::sessionBus()});
 
     QObject::connect(&instance, &SingleInstance::commandReceived, &model,
                      [&](const QStringList& arguments) { runCommand(model, platform.windows, arguments); });
@@ -197,6 +212,8 @@ int runApplication(int argc, char** argv)
     app.installEventFilter(&keys);
 
     const int code = QApplication::exec();
+    // What follows may take a while, and is no hang.
+    platform.crashes.stop();
     platform.preview.destroyWindow();
     return code;
 }
