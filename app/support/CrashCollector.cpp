@@ -2,8 +2,6 @@
 
 #include "app/support/CrashHandler.h"
 #include "app/support/SavedReports.h"
-#include "core/store/AtomicWrite.h"
-#include "core/store/StateFolder.h"
 #include "core/sys/ALog.h"
 
 #include <array>
@@ -34,8 +32,6 @@ void CrashCollector::subscribe()
 {
     const std::string folder = crash::reportsFolder(m_options.home);
     try {
-        Background::makeDir(m_options.home);
-        makeFolders(folder, 0700);
         crash::installCrashHandler(folder, m_options.version);
         crash::prepareMainThreadSampling();
         m_hangWriter = std::make_unique<crash::ReportWriter>(folder, m_options.version);

@@ -8,8 +8,8 @@ namespace qv::crash {
 // Saves a report in `folder` when the process receives SIGSEGV, SIGABRT,
 // SIGBUS, SIGFPE or SIGILL, then lets the signal end the process as it
 // would have (or hands it to the handler that was there before). Once per
-// process: later calls change nothing. Throws std::system_error when the
-// folder cannot be opened. Call it from the main thread, which gets a stack
+// process: later calls change nothing. Throws when the writer cannot be
+// made (see ReportWriter). Call it from the main thread, which gets a stack
 // of its own for the handler, so that even a stack overflow is reported.
 void installCrashHandler(const std::string& folder, std::string_view version);
 

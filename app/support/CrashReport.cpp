@@ -9,6 +9,8 @@
 #include <dirent.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utf8proc.h>
 
@@ -196,8 +198,12 @@ const char* signalName(int signal) noexcept
 }
 
 ReportWriter::ReportWriter(const std::string& folder, std::string_view version)
-    : m_folder(openFile(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
+    const std::string parent = parentFolder(folder);
+    if (folder.size() >= m_folder.size() || parent.size() >= m_parent.size())
+        throw std::length_error("the path of the reports' folder is too long: " + folder);
+    folder.copy(m_folder.data(), folder.size());
+    parent.copy(m_parent.data(), parent.size());
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         throwSystemError(errno, "cannot make a pipe for the backtrace of", folder);
@@ -205,6 +211,17 @@ ReportWriter::ReportWriter(const std::string& folder, std::string_view version)
     m_linesIn = UniqueFd(ends[1]);
     FixedText text{m_version.data(), m_version.size() - 1};
     text.add(version);
+}
+
+int ReportWriter::openFolder() const noexcept
+{
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    const int fd = ::open(m_folder.data(), flags);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    ::mkdir(m_parent.data(), 0700);
+    ::mkdir(m_folder.data(), 0700);
+    return ::open(m_folder.data(), flags);
 }
 
 bool ReportWriter::write(const ReportFacts& facts) noexcept
@@ -216,20 +233,26 @@ bool ReportWriter::write(const ReportFacts& facts) noexcept
     char temporary[16] = {};
     FixedText{temporary, sizeof temporary - 1}.add(temporaryName(facts.kind));
 
-    const int fd = ::openat(m_folder.get(), temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    const int folder = openFolder();
+    if (folder < 0)
         return false;
+    const int fd = ::openat(folder, temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        ::close(folder);
+        return false;
+    }
     Output out{fd, m_outBuffer.data(), m_outBuffer.size()};
     writeBody(out, facts, now);
     out.flush();
     const bool written = !out.failed && ::fsync(fd) == 0;
     ::close(fd);
-    if (!written || ::renameat(m_folder.get(), temporary, m_folder.get(), name) != 0) {
-        ::unlinkat(m_folder.get(), temporary, 0);
-        return false;
-    }
-    keepNewest(keptReports);
-    return true;
+    const bool renamed = written && ::renameat(folder, temporary, folder, name) == 0;
+    if (!renamed)
+        ::unlinkat(folder, temporary, 0);
+    ::close(folder);
+    if (renamed)
+        keepNewest(keptReports);
+    return renamed;
 }
 
 void ReportWriter::writeBody(Output& out, const ReportFacts& facts, double now) noexcept
@@ -300,7 +323,7 @@ void ReportWriter::keepNewest(size_t count) noexcept
 {
     // A descriptor of its own, so that listing never moves another
     // writer's position in the folder.
-    const int fd = ::openat(m_folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(m_folder.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     size_t found = 0;
@@ -317,16 +340,16 @@ void ReportWriter::keepNewest(size_t count) noexcept
             at += entry->d_reclen;
         }
     }
-    ::close(fd);
     while (found > count) {
         size_t oldest = 0;
         for (size_t i = 1; i < found; ++i) {
             if (std::string_view(m_names[i].data()) < std::string_view(m_names[oldest].data()))
                 oldest = i;
         }
-        ::unlinkat(m_folder.get(), m_names[oldest].data(), 0);
+        ::unlinkat(fd, m_names[oldest].data(), 0);
         m_names[oldest] = m_names[--found];
     }
+    ::close(fd);
 }
 
 } // namespace qv::crash

@@ -40,12 +40,14 @@ size_t reportName(double seconds, Kind kind, char* out, size_t capacity) noexcep
 [[nodiscard]] const char* signalName(int signal) noexcept;
 
 // Writes reports into one folder. Made with everything a report needs
-// (the open folder, the version, a pipe for the backtrace's lines, its own
-// buffers), so that write() needs nothing else. One writer serves one thread
-// at a time.
+// (the folder's path, the version, a pipe for the backtrace's lines, its own
+// buffers), so that write() needs nothing else. The folder and its parent
+// are made (0700) by the first report: a run without one leaves no trace.
+// One writer serves one thread at a time.
 class ReportWriter {
 public:
-    // Opens the folder, which must exist; throws std::system_error.
+    // Throws std::system_error when the pipe cannot be made, and
+    // std::length_error for a path too long to keep.
     ReportWriter(const std::string& folder, std::string_view version);
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;
@@ -63,11 +65,14 @@ public:
 
 private:
     struct Output;
+    // The folder, made when missing; -1 when it cannot be opened.
+    [[nodiscard]] int openFolder() const noexcept;
     void writeBody(Output& out, const ReportFacts& facts, double now) noexcept;
     void writeBacktrace(Output& out, const ReportFacts& facts) noexcept;
     void drainLines(Output& out, bool& first) noexcept;
 
-    UniqueFd m_folder;
+    std::array<char, 4096> m_folder{};
+    std::array<char, 4096> m_parent{};
     UniqueFd m_linesIn;  // backtrace_symbols_fd writes here...
     UniqueFd m_linesOut; // ...and the report reads it back to quote it
     std::array<char, 64> m_version{};

@@ -128,27 +128,36 @@ TEST(CrashCollector, TellsTheLogOfCrashesOfEarlierRunsOnce)
     EXPECT_EQ(logLinesWith(line), before + 1) << "told once";
 }
 
-TEST(CrashCollector, MakesThePrivateFolderItWritesTo)
+TEST(CrashCollector, LeavesNoTraceUntilSomethingGoesWrong)
 {
     application();
     TempDir home;
     CrashCollector({.home = home.path(), .version = "1", .mainLoop = nullptr, .timing = {}}).subscribe();
-    struct stat info {};
-    ASSERT_EQ(::stat(crash::reportsFolder(home.path()).c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    ASSERT_EQ(::stat((home / ".quorvalent").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_FALSE(pathExists(home / ".quorvalent"));
 }
 
-TEST(CrashCollector, CannotSaveWhereTheStateFolderIsAFile)
+TEST(CrashHandler, TheFirstReportMakesThePrivateFolders)
+{
+    TempDir home;
+    const std::string folder = crash::reportsFolder(home.path());
+    const int status = crashProbe(folder, "raise-segv");
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(crash::savedReports(folder).size(), 1u);
+    for (const std::string& made : {home / ".quorvalent", folder}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(made.c_str(), &info), 0) << made;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
+    }
+}
+
+TEST(CrashHandler, ACrashThatCannotBeSavedStillEndsTheProcess)
 {
     TempDir home;
     home.write(".quorvalent", "not a folder");
-    CrashCollector({.home = home.path(), .version = "1", .mainLoop = nullptr, .timing = {}}).subscribe();
+    const int status = crashProbe(crash::reportsFolder(home.path()), "null-write");
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
     EXPECT_EQ(home.read(".quorvalent"), "not a folder");
-    const auto entries = ALog::recent();
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back().message.rfind("Crash and hang reports cannot be saved: ", 0), 0u) << entries.back().message;
 }
 
 TEST(CrashCollector, ABlockedMainLoopLeavesOneHangReportWithTheMainThreadsStack)

@@ -96,6 +96,15 @@ TEST_F(ReportFolder, AHangReportIsValidJsonWithTheMainFacts)
     EXPECT_THAT(*folderEntries(folder()), ElementsAre(names.front())) << "no temporary file left";
 }
 
+TEST_F(ReportFolder, FailsQuietlyWhereNoFolderCanBeMade)
+{
+    home.write("file", "");
+    crash::ReportWriter writer(home / "file/diagnostics", "1");
+    EXPECT_FALSE(writer.write({.kind = crash::Kind::hang}));
+    writer.keepNewest(0);
+    EXPECT_EQ(home.read("file"), "");
+}
+
 TEST_F(ReportFolder, QuotesWhatItCannotWriteAsIs)
 {
     crash::ReportWriter writer(folder(), "1.0 \"beta\"\n\t\\ \xff\xfe é");
