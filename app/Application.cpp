@@ -2,6 +2,7 @@
 
 #include "app/agents/ProgramsFolder.h"
 #include "app/linux/Autostart.h"
+#include "app/linux/ColorScheme.h"
 #include "app/linux/DesktopAwaySignals.h"
 #include "app/linux/FprintBiometrics.h"
 #include "app/linux/GnomeDesktopBackground.h"
@@ -18,9 +19,11 @@
 #include "app/support/CrashCollector.h"
 #include "app/support/DiagnosticsActions.h"
 #include "app/support/Updates.h"
+#include "app/wallpaper/CatalogStore.h"
 #include "app/windows/ApplicationWindows.h"
 #include "app/windows/PlaceholderWindows.h"
 #include "app/windows/preview/PreviewWindow.h"
+#include "app/windows/recap/AwayPanel.h"
 #include "core/readers/LiveReaders.h"
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/SceneFonts.h"
@@ -30,6 +33,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
+#include <QNetworkAccessManager>
 #include <QQmlEngine>
 
 #include <cstdio>
@@ -103,6 +107,8 @@ struct Platform {
     QtMainLoop loop;
     std::string home = userHome();
     UserDefaults defaults{UserDefaults::standardPath(home)};
+    QNetworkAccessManager network;
+    CatalogStore catalog{CatalogSource{home, &clock, &network, CatalogStore::catalogURL(defaults), {}}};
     GnomeDesktopBackground desktop{clock};
     FprintBiometrics biometrics;
     Autostart autostart{Autostart::standardEntryPath(home),
@@ -112,13 +118,14 @@ struct Platform {
     QQmlEngine engine;
     PlaceholderWindows placeholders{engine};
     PreviewWindow preview{engine, demoFeed()};
-    ApplicationWindows windows{placeholders, preview};
+    AwayPanel recap{engine, {.scheduler = &loop, .clock = &clock, .prefersDark = ColorScheme::prefersDark}};
+    ApplicationWindows windows{placeholders, preview, recap};
     NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
     DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
                             qEnvironmentVariable("XDG_SESSION_ID")};
     CrashCollector crashes{{.home = home, .version = QV_VERSION, .mainLoop = &loop, .timing = {}}};
     Updates updates{{.clock = &clock, .scheduler = &loop, .mainQueue = &loop, .defaults = &defaults,
-                     .build = BuildInfo::current(), .limits = {}}};
+                     .network = &network, .build = BuildInfo::current(), .limits = Updates::feedLimits}};
 
     // The preview's own demo feed: the demo sessions over this user's appearance.
     std::unique_ptr<SceneFeed> demoFeed()
@@ -160,6 +167,7 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
     env.loginItem = &platform.autostart;
     env.windows = &platform.windows;
     env.nowPlaying = &platform.nowPlaying;
+    env.catalog = &platform.catalog;
     env.away = &platform.away;
     env.crashes = &platform.crashes;
     env.updates = &platform.updates;

@@ -1,12 +1,25 @@
 // Renders the saver scene into a PNG, without a desktop:
 //   qv-shot [--demo | --home DIR] [--layout classic|lyrics|queue] [--glass clear|balanced|frosted]
-//           [--wallpaper FILE] [--size WxH] [--at SECONDS] [--backend software|opengl] OUT.png
+//           [--wallpaper FILE] [--own-clock] [--cutout] [--size WxH] [--at SECONDS]
+//           [--backend software|opengl] [--raise-password] [--pause ID] [--focus ID]
+//           [--away SECONDS] [--later SECONDS] OUT.png
 // With --demo (the default) the demo sessions play in a home of its own, with
-// the wallpaper, layout and glass given; with --home the live feed reads that
-// home as it is. --at runs the feed that many seconds (of its own clock) before
-// the picture is taken. An X server of its own is started when DISPLAY is unset.
+// the wallpaper, layout and glass given, and with --own-clock the scene's own
+// clock chosen; --cutout first prepares the wallpaper's subject cut-out there,
+// as the application does, so that the clock can go behind the subject. With
+// --home the live feed reads that home as it is. --at runs the feed that many
+// seconds (of its own clock) before the picture is taken. --raise-password
+// keeps room for the password field, --pause shows a session as paused,
+// --focus holds the focus on a session and --away opens an away period that
+// many seconds before the start, so that sessions finishing in it stay on
+// show. --later moves the scene's clock on that many seconds (a fraction too)
+// once the scene is up, without ticking the feed, so that the breath of a
+// waiting card, the shimmer and the lyrics move on. An X server of its own is
+// started when DISPLAY is unset.
 #include "core/feed/AgentFeed.h"
 #include "core/readers/LiveReaders.h"
+#include "app/wallpaper/DepthWorker.h"
+#include "app/wallpaper/SaliencyMasker.h"
 #include "core/store/AppearanceFile.h"
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/SceneFeed.h"
@@ -21,11 +34,13 @@
 #include <QQuickView>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
@@ -37,19 +52,41 @@ struct Options {
     std::optional<std::string> layout;
     std::optional<std::string> glass;
     std::optional<std::string> wallpaper;
+    bool ownClock = false;
+    bool cutout = false;
     int width = 1512;
     int height = 982;
     int at = 12;
     std::optional<std::string> backend;
+    bool raisePassword = false;
+    std::set<std::string> paused;
+    std::optional<std::string> focus;
+    std::optional<int> away;
+    double later = 0;
     std::string out;
 };
 
 int usage()
 {
-    std::fputs("usage: qv-shot [--demo | --home DIR] [--layout L] [--glass G] [--wallpaper FILE] [--size WxH]\n"
-               "               [--at SECONDS] [--backend software|opengl] OUT.png\n",
+    std::fputs("usage: qv-shot [--demo | --home DIR] [--layout L] [--glass G] [--wallpaper FILE] [--own-clock]\n"
+               "               [--cutout] [--size WxH] [--at SECONDS] [--backend software|opengl] [--raise-password]\n"
+               "               [--pause ID] [--focus ID] [--away SECONDS] [--later SECONDS] OUT.png\n",
                stderr);
     return 2;
+}
+
+// A whole or decimal number, whatever the locale; nothing for anything else.
+template <typename T>
+std::optional<T> number(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    T value{};
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
 }
 
 std::optional<Options> parse(int argc, char** argv)
@@ -70,13 +107,37 @@ std::optional<Options> parse(int argc, char** argv)
             options.glass = value();
         else if (arg == "--wallpaper")
             options.wallpaper = value();
+        else if (arg == "--own-clock")
+            options.ownClock = true;
+        else if (arg == "--cutout")
+            options.cutout = true;
         else if (arg == "--backend")
             options.backend = value();
-        else if (arg == "--at") {
+        else if (arg == "--raise-password")
+            options.raisePassword = true;
+        else if (arg == "--pause") {
             const auto v = value();
             if (!v)
                 return std::nullopt;
-            options.at = std::atoi(v->c_str());
+            options.paused.insert(*v);
+        } else if (arg == "--focus") {
+            options.focus = value();
+            if (!options.focus)
+                return std::nullopt;
+        } else if (arg == "--away") {
+            options.away = number<int>(value());
+            if (!options.away)
+                return std::nullopt;
+        } else if (arg == "--later") {
+            const auto later = number<double>(value());
+            if (!later || *later < 0)
+                return std::nullopt;
+            options.later = *later;
+        } else if (arg == "--at") {
+            const auto at = number<int>(value());
+            if (!at || *at < 0)
+                return std::nullopt;
+            options.at = *at;
         } else if (arg == "--size") {
             const auto v = value();
             if (!v || std::sscanf(v->c_str(), "%dx%d", &options.width, &options.height) != 2)
@@ -120,6 +181,8 @@ qv::BackgroundFile appearanceFor(const Options& options)
         file.glass = qv::glassFromRaw(*options.glass);
     if (options.layout)
         file.layout = qv::layoutFromRaw(*options.layout);
+    if (options.ownClock)
+        file.ownClock = true;
     return file;
 }
 
@@ -130,6 +193,16 @@ void runUntil(const std::function<bool()>& done, int milliseconds)
     timer.start();
     while (!done() && timer.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The wallpaper's cut-out, made on the depth worker as the application makes it.
+bool prepareCutout(const std::string& home, const std::string& wallpaper)
+{
+    qv::DepthWorker worker(home, std::make_unique<qv::SaliencyMasker>());
+    std::optional<bool> made;
+    worker.prepareStill(wallpaper, [&](bool has) { made = has; });
+    runUntil([&] { return made.has_value(); }, 120000);
+    return made.value_or(false);
 }
 
 } // namespace
@@ -158,6 +231,8 @@ int main(int argc, char** argv)
     const std::string home = demo ? demoHome.path() : *options->home;
     if (demo)
         qv::Background::write(home, appearanceFor(*options));
+    if (demo && options->cutout && options->wallpaper && !prepareCutout(home, *options->wallpaper))
+        std::fprintf(stderr, "qv-shot: the wallpaper has no subject to cut out\n");
 
     ShotClock clock;
     StillScheduler scheduler;
@@ -169,11 +244,17 @@ int main(int argc, char** argv)
         environment.readers = qv::liveReaders(home, clock);
     qv::AgentFeed feed(demo, std::move(environment));
     qv::SceneFeed sceneFeed(feed, clock);
+    feed.setRaiseForPassword(options->raisePassword);
+    feed.setPausedIDs(options->paused);
+    if (options->away)
+        feed.beginAway(clock.now() - *options->away);
     feed.start();
     for (int second = 0; second < options->at; ++second) {
         clock.advance(1);
         feed.tick();
     }
+    if (options->focus)
+        feed.focus(*options->focus);
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -188,10 +269,19 @@ int main(int argc, char** argv)
     view.resize(options->width, options->height);
     view.show();
     QObject* wallpaper = view.rootObject()->property("wallpaper").value<QObject*>();
-    // The wallpaper loads off the main thread and fades in over 0.8 s.
+    QObject* model = view.rootObject()->property("model").value<QObject*>();
+    const auto* cutout = view.rootObject()->findChild<QQuickItem*>("subjectCutout");
+    // The wallpaper, the depth map and the cut-out load off the main thread,
+    // one after the other; the pictures fade in over 0.8 s.
     runUntil([&] { return !wallpaper->property("busy").toBool(); }, 200);
     runUntil([&] { return !wallpaper->property("busy").toBool(); }, 20000);
+    runUntil([&] { return sceneFeed.cutoutPath().isEmpty() || model->property("hasDepthMap").toBool(); }, 5000);
+    runUntil([&] { return !cutout->isVisible() || cutout->property("loaded").toBool(); }, 20000);
     runUntil([] { return false; }, 1200);
+    if (options->later > 0) {
+        clock.advance(options->later);
+        runUntil([] { return false; }, 1200);
+    }
     const QImage shot = view.grabWindow();
     if (shot.isNull() || !shot.save(QString::fromStdString(options->out))) {
         std::fprintf(stderr, "qv-shot: cannot write %s\n", options->out.c_str());

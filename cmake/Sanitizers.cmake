@@ -27,6 +27,10 @@ if(QV_SANITIZE)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-Wno-maybe-uninitialized)
   endif()
+  # The tests add this to their environment: the reports that are not leaks of
+  # a program of ours, and why, are in the file.
+  set(qv_sanitizer_test_properties
+      ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${CMAKE_CURRENT_LIST_DIR}/LeakSuppressions.txt")
 endif()
 if(qv_fuzzing)
   add_compile_options(-fsanitize=fuzzer-no-link)

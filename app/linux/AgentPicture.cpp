@@ -1,5 +1,8 @@
 #include "app/linux/AgentPicture.h"
 
+#include "scene/logic/AgentIcon.h"
+#include "scene/qt/AgentPictures.h"
+
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -7,27 +10,22 @@ namespace qv {
 
 namespace {
 
-constexpr const char* resourceFolder = ":/qt/qml/Quorvalent/App/resources/";
 constexpr const char* dataFolder = "quorvalent/";
 
 } // namespace
 
 QString agentKey(const std::string& agent)
 {
-    QString key;
-    for (const char32_t c : QString::fromStdString(agent).toLower().toUcs4()) {
-        if (QChar::isLetterOrNumber(c))
-            key += QString::fromUcs4(&c, 1);
-    }
-    return key;
+    return QString::fromStdString(AgentIcon::key(agent));
 }
 
 std::optional<QString> agentPicturePath(const std::string& agent)
 {
-    const QString name = QStringLiteral("agent-%1.png").arg(agentKey(agent));
-    const QString resource = resourceFolder + name;
-    if (QFileInfo(resource).isFile())
-        return resource;
+    // The pictures the scene shows, as a path QFile reads.
+    const QString resource = AgentPictures::url(agent);
+    if (resource.startsWith(QLatin1String("qrc:")))
+        return resource.mid(3);
+    const QString name = QString::fromStdString(AgentIcon::resourceName(AgentIcon::key(agent)));
     const QString data = QStandardPaths::locate(QStandardPaths::GenericDataLocation, dataFolder + name);
     if (!data.isEmpty())
         return data;

@@ -1,5 +1,6 @@
 #include "app/linux/GnomeDesktopBackground.h"
 
+#include "app/linux/ColorScheme.h"
 #include "app/linux/GSettingsValues.h"
 #include "app/linux/GnomeSlideshow.h"
 #include "core/sys/Files.h"
@@ -14,7 +15,6 @@ namespace qv {
 namespace {
 
 constexpr const char* backgroundSchema = "org.gnome.desktop.background";
-constexpr const char* interfaceSchema = "org.gnome.desktop.interface";
 
 struct GFree {
     void operator()(gpointer memory) const { g_free(memory); }
@@ -24,11 +24,6 @@ using GText = std::unique_ptr<gchar, GFree>;
 std::optional<std::string> stringSetting(const char* schema, const char* key)
 {
     return GSettingsValues::text(schema, key);
-}
-
-bool prefersDark()
-{
-    return stringSetting(interfaceSchema, "color-scheme") == "prefer-dark";
 }
 
 std::optional<std::string> pathOfUri(const std::string& uri)
@@ -56,7 +51,7 @@ GnomeDesktopBackground::GnomeDesktopBackground(const Clock& clock) : m_clock(clo
 std::optional<std::string> GnomeDesktopBackground::picturePath() const
 {
     std::optional<std::string> uri;
-    if (prefersDark())
+    if (ColorScheme::gnomePrefersDark().value_or(false))
         uri = stringSetting(backgroundSchema, "picture-uri-dark");
     if (!uri)
         uri = stringSetting(backgroundSchema, "picture-uri");

@@ -1,6 +1,7 @@
 #include "app/linux/Tray.h"
 
 #include "app/model/AppModel.h"
+#include "app/windows/AppIcon.h"
 #include "core/sys/ALog.h"
 
 #include <QGuiApplication>
@@ -82,7 +83,7 @@ Tray::Tray(DockActions actions, QObject* parent)
         ALog::app.info("No system tray: the application menu is offered by the desktop file's actions only");
         return;
     }
-    m_icon = std::make_unique<QSystemTrayIcon>(QIcon::fromTheme("quorvalent", QIcon(":/qt/qml/Quorvalent/App/quorvalent.svg")));
+    m_icon = std::make_unique<QSystemTrayIcon>(QIcon::fromTheme("quorvalent", QIcon(appIconPath)));
     m_icon->setToolTip(QStringLiteral("Quorvalent"));
     m_icon->setContextMenu(m_menu.get());
     connect(m_menu.get(), &QMenu::aboutToShow, this, &Tray::rebuild);

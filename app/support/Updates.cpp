@@ -4,8 +4,10 @@
 #include "core/sys/ALog.h"
 
 #include <QDesktopServices>
-#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QPointer>
+
+#include <fmt/format.h>
 
 namespace qv {
 
@@ -19,11 +21,7 @@ Updates::Updates(Environment environment, QObject* parent) : QObject(parent), m_
     });
 }
 
-Updates::~Updates()
-{
-    // Before the network it uses.
-    delete std::exchange(m_fetch, nullptr);
-}
+Updates::~Updates() = default;
 
 bool Updates::checksAutomatically() const
 {
@@ -87,24 +85,34 @@ void Updates::check(bool onRequest)
 {
     if (m_state == State::checking)
         return;
-    if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
+    if (!m_env.network) {
+        setResult(State::failed, QStringLiteral("This copy has no network to ask."));
+        return;
+    }
     setCanCheck(false);
     setResult(State::checking);
-    m_fetch = new HttpsFetch(*m_network, feedAddress(), m_env.limits,
-                             [this, onRequest](FetchResult fetched) { finish(std::move(fetched), onRequest); });
-    m_fetch->setParent(this);
+    m_body.clear();
+    const auto sink = [this](QByteArrayView piece) -> std::optional<std::string> {
+        m_body.append(piece);
+        return std::nullopt;
+    };
+    m_fetch = SafeDownload::start(
+        *m_env.network, QNetworkRequest(feedAddress()), m_env.limits, sink,
+        [this, onRequest](const SafeDownload::Result& result) { finish(result, onRequest); }, this);
 }
 
-void Updates::finish(FetchResult fetched, bool onRequest)
+void Updates::finish(const SafeDownload::Result& result, bool onRequest)
 {
-    // Called from inside the fetch: it goes once it has returned.
-    std::exchange(m_fetch, nullptr)->deleteLater();
+    m_fetch.reset();
     m_env.defaults->set(lastCheckKey, m_env.clock->now());
-    if (fetched.body)
-        conclude(*fetched.body);
+    using Kind = SafeDownload::Result::Kind;
+    if (result.kind == Kind::response && result.status == 200)
+        conclude(m_body);
+    else if (result.kind == Kind::response)
+        setResult(State::failed, QString::fromStdString(fmt::format("The update feed answered {}.", result.status)));
     else
-        setResult(State::failed, fetched.error);
+        setResult(State::failed, QString::fromStdString("Couldn't read the update feed: " + result.cause));
+    m_body.clear();
     setCanCheck(true);
     if (m_state == State::failed)
         ALog::app.info("Update check {}failed: {}", onRequest ? "" : "in the background ", m_error.toStdString());

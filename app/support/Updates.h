@@ -2,10 +2,11 @@
 
 #include "app/model/UserDefaults.h"
 #include "app/support/BuildInfo.h"
-#include "app/support/HttpsFetch.h"
+#include "app/support/SafeDownload.h"
 #include "core/sys/Clock.h"
 #include "core/sys/Scheduler.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -13,8 +14,6 @@
 
 #include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace qv {
 
@@ -51,9 +50,15 @@ public:
         Scheduler* scheduler = nullptr;
         MainQueue* mainQueue = nullptr;
         UserDefaults* defaults = nullptr;
+        QNetworkAccessManager* network = nullptr;
         BuildInfo build;
-        FetchLimits limits;
+        SafeDownload::Limits limits;
     };
+
+    // A feed is a few hundred bytes.
+    static constexpr SafeDownload::Limits feedLimits{.maxBytes = 256 * 1024,
+                                                     .timeout = std::chrono::milliseconds(20'000),
+                                                     .maxRedirects = 5};
 
     static constexpr const char* feedAddressKey = "updateFeedAddress";
     static constexpr const char* automaticKey = "automaticUpdateChecks";
@@ -82,7 +87,8 @@ public:
     [[nodiscard]] QString errorText() const { return m_error; }
     [[nodiscard]] QUrl feedAddress() const;
 
-    // A check on the user's behalf; nothing while one runs.
+    // A check on the user's behalf; nothing while one runs. Without a
+    // network to ask, it fails at once.
     Q_INVOKABLE void checkNow();
     // Hands the newer release's address to the browser; nothing when no newer
     // release is known.
@@ -97,15 +103,15 @@ Q_SIGNALS:
 private:
     void checkIfDue();
     void check(bool onRequest);
-    void finish(FetchResult fetched, bool onRequest);
+    void finish(const SafeDownload::Result& result, bool onRequest);
     void conclude(const QByteArray& body);
     void setCanCheck(bool can);
     void setResult(State state, QString error = {});
 
     Environment m_env;
     std::unique_ptr<Timer> m_dueTimer;
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    HttpsFetch* m_fetch = nullptr;
+    LaterPtr<SafeDownload> m_fetch;
+    QByteArray m_body;
     bool m_canCheck = false;
     State m_state = State::idle;
     QString m_latestVersion;

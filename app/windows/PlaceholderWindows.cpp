@@ -4,8 +4,6 @@
 
 #include <QQmlComponent>
 
-#include <cmath>
-
 namespace qv {
 
 PlaceholderWindows::PlaceholderWindows(QQmlEngine& engine) : m_engine(engine) {}
@@ -18,31 +16,6 @@ void PlaceholderWindows::showMainWindow()
          QStringLiteral("This window will hold the Appearance and Behavior pages: the live preview of the "
                         "screen-saver scene, its layout, glass and wallpaper, the lock-screen controls, the "
                         "password room, the recap on return and the approval alerts."));
-}
-
-void PlaceholderWindows::showPreview()
-{
-    show("preview", QStringLiteral("Quorvalent Preview"), QStringLiteral("Lock Screen Preview"),
-         QStringLiteral("This window will show the full screen-saver scene at the screen's proportions, with "
-                        "its clock, wallpaper and the card of the focused session."));
-}
-
-void PlaceholderWindows::showRecap(const Recap& recap)
-{
-    const long minutes = std::lround(recap.awayFor / 60);
-    show("recap", QStringLiteral("While you were away"), QStringLiteral("While you were away"),
-         QStringLiteral("Away for %1 min: %2 finished, %3 waiting, %4 still working. This panel will list each "
-                        "session that finished or waits for you.")
-             .arg(minutes)
-             .arg(recap.finished.size())
-             .arg(recap.waiting.size())
-             .arg(recap.working));
-}
-
-void PlaceholderWindows::closeRecap()
-{
-    if (QQuickWindow* recap = window("recap"))
-        recap->hide();
 }
 
 QQuickWindow* PlaceholderWindows::window(const std::string& name) const

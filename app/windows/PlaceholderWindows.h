@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/model/Services.h"
-
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -11,18 +9,16 @@
 
 namespace qv {
 
-// Stands in for the settings, preview and recap windows until they are
-// built: each is a plain window that says what it will hold, created once
-// and brought back by every later show.
-class PlaceholderWindows final : public Windows {
+// Stands in for the settings window until it is built: a plain window that
+// says what it will hold, created once and brought back by every later show.
+class PlaceholderWindows final {
 public:
     explicit PlaceholderWindows(QQmlEngine& engine);
-    ~PlaceholderWindows() override;
+    PlaceholderWindows(const PlaceholderWindows&) = delete;
+    PlaceholderWindows& operator=(const PlaceholderWindows&) = delete;
+    ~PlaceholderWindows();
 
-    void showMainWindow() override;
-    void showPreview() override;
-    void showRecap(const Recap& recap) override;
-    void closeRecap() override;
+    void showMainWindow();
 
     // The window shown under that name, if any; for tests and screenshots.
     [[nodiscard]] QQuickWindow* window(const std::string& name) const;

@@ -74,7 +74,7 @@ namespace {
 
 std::string indexPath(const std::string& home)
 {
-    return joinPath(folder(home), "index.json");
+    return joinPath(folder(home), indexName);
 }
 
 } // namespace

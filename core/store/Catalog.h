@@ -35,6 +35,9 @@ struct Index {
 // The catalogue folder in the state folder under `home`.
 [[nodiscard]] std::string folder(const std::string& home);
 
+// The index's name in that folder.
+inline constexpr std::string_view indexName = "index.json";
+
 // The stored index, or an empty one when it is missing or damaged.
 [[nodiscard]] Index read(const std::string& home);
 

@@ -6,6 +6,9 @@
 #include "core/sys/ALog.h"
 #include "core/sys/Files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qv::Depth {
 
 using json::Json;
@@ -87,7 +90,52 @@ std::optional<std::string> existingInside(const std::string& home, const std::st
     return path;
 }
 
+// Only the files our preparers made: names directly in the depth folder,
+// never a folder, and a link is removed itself, not what it points to.
+void removeMade(const std::string& home, const std::optional<std::string>& file)
+{
+    if (!file || parentFolder(*file) != folder(home) || !isBeneath(*file, folder(home)))
+        return;
+    struct stat status {};
+    if (::lstat(file->c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+        return;
+    // A file already gone is what was wanted; other failures leave a stray
+    // file behind, which costs only space.
+    (void)::unlink(file->c_str());
+}
+
+bool names(const Entry& entry, const std::optional<std::string>& file)
+{
+    return file && (entry.cutout == file || entry.video == file);
+}
+
+void dropVanished(const std::string& home, Index& index)
+{
+    for (auto it = index.begin(); it != index.end();) {
+        if (pathExists(it->first)) {
+            ++it;
+            continue;
+        }
+        removeMade(home, it->second.cutout);
+        removeMade(home, it->second.video);
+        it = index.erase(it);
+    }
+}
+
 } // namespace
+
+void record(const std::string& home, const std::string& path, const Entry& entry)
+{
+    Index index = read(home);
+    dropVanished(home, index);
+    if (const auto old = index.find(path); old != index.end()) {
+        for (const auto& file : {old->second.cutout, old->second.video})
+            if (!names(entry, file))
+                removeMade(home, file);
+    }
+    index[path] = entry;
+    write(home, index);
+}
 
 Index read(const std::string& home)
 {

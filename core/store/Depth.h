@@ -38,6 +38,13 @@ void write(const std::string& home, const Index& index);
 // it cannot be read.
 [[nodiscard]] double stamp(const std::string& path);
 
+// Records `entry` for the wallpaper `path` in the index as it stands on disk
+// now, after a preparation's long work: entries whose wallpaper is gone are
+// dropped with their files, and the files of the entry being replaced that
+// the new one does not name are removed. The index names its files, but only
+// files directly inside the depth folder are ever removed.
+void record(const std::string& home, const std::string& path, const Entry& entry);
+
 // The cut-out of the wallpaper `path` when its entry is current and the file
 // exists in the depth folder.
 [[nodiscard]] std::optional<std::string> cutout(const std::string& home, const std::string& path);

@@ -253,12 +253,77 @@ std::string lowercase(std::string_view text)
     return out;
 }
 
+std::u32string scalarValues(std::string_view text)
+{
+    std::u32string values;
+    values.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const Decoded d = decodeAt(text, at);
+        values.push_back(d.c);
+        at += d.size;
+    }
+    return values;
+}
+
 bool secondIsUppercase(std::string_view text)
 {
     const size_t second = firstCharacters(text, 1).size();
     if (second >= text.size())
         return false;
     return utf8proc_isupper(static_cast<utf8proc_int32_t>(decodeAt(text, second).c));
+}
+
+std::string capitalized(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool wordStart = true;
+    for (size_t at = 0; at < text.size();) {
+        const Decoded d = decodeAt(text, at);
+        const auto c = static_cast<utf8proc_int32_t>(d.c);
+        if (isWhiteSpace(d.c)) {
+            append(out, d.c);
+            wordStart = true;
+        } else {
+            append(out, static_cast<char32_t>(wordStart ? utf8proc_totitle(c) : utf8proc_tolower(c)));
+            wordStart = false;
+        }
+        at += d.size;
+    }
+    return out;
+}
+
+namespace {
+
+bool isLetterOrNumber(char32_t c)
+{
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string lettersAndNumbers(std::string_view text, std::u32string_view alsoKept)
+{
+    std::string out;
+    Characters characters(text);
+    for (size_t start = 0, end = 0; characters.next(end); start = end) {
+        const char32_t first = decodeAt(text, start).c;
+        if (isLetterOrNumber(first) || alsoKept.find(first) != std::u32string_view::npos)
+            out.append(text.substr(start, end - start));
+    }
+    return out;
 }
 
 } // namespace qv::unicode

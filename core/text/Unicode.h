@@ -43,6 +43,21 @@ namespace qv::unicode {
 // case mappings), so "ß" upper-cases to itself and a final "Σ" gives "σ".
 [[nodiscard]] std::string lowercase(std::string_view text);
 
+// The Unicode scalar values of a text, in order; each ill-formed sequence
+// reads as one U+FFFD, as validUtf8 replaces it.
+[[nodiscard]] std::u32string scalarValues(std::string_view text);
+
+// The first character of each word in title case and every other code point
+// in lower case; words are what white space separates. "sunset-at DAWN"
+// gives "Sunset-at Dawn", and a word that starts with a digit keeps it:
+// "1ST" gives "1st".
+[[nodiscard]] std::string capitalized(std::string_view text);
+
+// The characters of well-formed UTF-8 that start with a letter or a number of
+// any script, or with one of `alsoKept`, in order; the rest are dropped.
+// "Sunset at Dawn!" gives "SunsetatDawn" and "Café №5" "Café5".
+[[nodiscard]] std::string lettersAndNumbers(std::string_view text, std::u32string_view alsoKept = {});
+
 // Whether the character after the first one starts with an upper-case letter.
 [[nodiscard]] bool secondIsUppercase(std::string_view text);
 

@@ -24,6 +24,8 @@ Item {
 
     readonly property SaverSceneModel model: sceneModel
     readonly property WallpaperImages wallpaper: wallpaperImages
+    // What the glass surfaces cut their backdrops for.
+    readonly property Item backdrop: background
     // Where the cards go; the layouts fill it.
     default property alias cards: cardLayer.data
 
@@ -37,6 +39,14 @@ Item {
         showsClock: scene.showsClock
         ownsFeed: scene.ownsFeed
         onScreen: scene.visible && scene.Window.window !== null && scene.Window.window.visible
+    }
+
+    // The side layouts' frame; also where the title behind the subject goes.
+    SideLayoutModel {
+        id: sideModel
+        scene: sceneModel
+        layoutChoice: scene.layoutChoice
+        onLayoutChosen: layout => scene.layoutChosen(layout)
     }
 
     WallpaperImages {
@@ -62,15 +72,31 @@ Item {
         model: sceneModel
     }
 
-    // 4: the subject cut out of the wallpaper, over what sits behind it.
-    Image {
+    // 3: the side layouts' title behind the subject, where the column reported it.
+    SideTitle {
+        objectName: "titleBehind"
+        visible: sceneModel.titleBehindLayer
+        x: sceneModel.titleFrame.x
+        y: sceneModel.titleFrame.y
+        width: sceneModel.titleFrame.width
+        height: sceneModel.titleFrame.height
+        s: sceneModel.s
+        sizes: sideModel.sizes
+        text: sideTitleSource.title
+        PlayerColumnModel {
+            id: sideTitleSource
+            scene: sceneModel
+        }
+    }
+
+    // 4: the subject cut out of the wallpaper, over what sits behind it; it
+    // loads only while something sits there.
+    SubjectCutout {
         objectName: "subjectCutout"
         anchors.fill: parent
         visible: sceneModel.subjectCutoutLayer
-        source: visible ? "file://" + scene.feed.cutoutPath : ""
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
-        cache: false
+        path: visible ? scene.feed.cutoutPath : ""
+        pixelSize: wallpaperImages.size
     }
 
     // 5: the clock in front.
@@ -87,13 +113,49 @@ Item {
         model: sceneModel
     }
 
-    // 7: the cards, wandering slowly against burn-in; they step once a second.
+    // 7: the cards, wandering slowly against burn-in; they step once a second,
+    // on whole pixels so that their texts stay sharp.
     Item {
         id: cardLayer
         objectName: "cards"
         width: parent.width
         height: parent.height
-        x: sceneModel.driftX
-        y: sceneModel.driftY
+        x: Math.round(sceneModel.driftX * scene.Screen.devicePixelRatio) / scene.Screen.devicePixelRatio
+        y: Math.round(sceneModel.driftY * scene.Screen.devicePixelRatio) / scene.Screen.devicePixelRatio
+
+        Loader {
+            id: classicLayer
+            objectName: "classicLayer"
+            // The scene, by a name its layout's own `scene` does not hide.
+            readonly property Item saverScene: scene
+            anchors.fill: parent
+            active: sceneModel.layout === "classic"
+            sourceComponent: ClassicLayout {
+                scene: classicLayer.saverScene
+                onToggle: sessionId => classicLayer.saverScene.toggle(sessionId)
+            }
+        }
+
+        Loader {
+            id: sideLayer
+            objectName: "sideLayer"
+            readonly property Item saverScene: scene
+            anchors.fill: parent
+            active: sceneModel.layout === "lyrics" || sceneModel.layout === "queue"
+            sourceComponent: SideLayout {
+                scene: sideLayer.saverScene
+                model: sideModel
+            }
+        }
+    }
+
+    // 8: the small clock in the top trailing corner of the side layouts.
+    CornerClock {
+        objectName: "cornerClock"
+        visible: sceneModel.sideClock === "corner"
+        x: scene.width - sceneModel.cornerClockTrailing - width
+        y: sceneModel.cornerClockTop
+        sceneModel: sceneModel
+        sizes: sideModel.sizes
     }
 }

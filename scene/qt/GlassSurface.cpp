@@ -1,9 +1,11 @@
 #include "scene/qt/GlassSurface.h"
 
 #include "scene/logic/LiquidGlass.h"
+#include "scene/qt/SceneValues.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
 
 namespace qv {
 
@@ -15,12 +17,6 @@ constexpr double regularVeilOpacity = 0.07;
 constexpr double rimOpacity = 0.14;
 // The opaque surface of reduce transparency: the dark scheme's window colour.
 const QColor windowBackground(30, 30, 32);
-
-QColor toQColor(const Rgba& c)
-{
-    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
-                            static_cast<float>(c.opacity));
-}
 
 LiquidGlassSurface surfaceFor(const QString& level)
 {
@@ -70,6 +66,27 @@ void GlassSurface::setReduceTransparency(bool on) { set(m_reduceTransparency, on
 void GlassSurface::setIncreasedContrast(bool on) { set(m_increasedContrast, on); }
 void GlassSurface::setRevision(qreal revision) { set(m_revision, revision); }
 
+void GlassSurface::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change != ItemSceneChange)
+        return;
+    disconnect(m_frameConnection);
+    if (value.window)
+        m_frameConnection = connect(value.window, &QQuickWindow::afterAnimating, this, &GlassSurface::followMoves);
+}
+
+QRectF GlassSurface::placeOverBackdrop() const
+{
+    return m_backdropItem ? mapRectToItem(m_backdropItem, boundingRect()) : QRectF();
+}
+
+void GlassSurface::followMoves()
+{
+    if (isVisible() && placeOverBackdrop() != m_paintedPlace)
+        update();
+}
+
 QPainterPath GlassSurface::shape() const
 {
     const QRectF rect = boundingRect();
@@ -86,6 +103,7 @@ bool GlassSurface::contains(const QPointF& point) const
 
 void GlassSurface::paint(QPainter* painter)
 {
+    m_paintedPlace = placeOverBackdrop();
     const LiquidGlassSurface surface = surfaceFor(m_level);
     const GlassMaterial material = surface.material(m_reduceTransparency, m_increasedContrast);
     const QPainterPath path = shape();
@@ -99,7 +117,7 @@ void GlassSurface::paint(QPainter* painter)
     const QImage& backdrop = material == GlassMaterial::regular ? m_regularBackdrop : m_clearBackdrop;
     if (!backdrop.isNull() && m_backdropItem && m_backdropItem->width() > 0) {
         // The part of the backdrop that lies behind this surface.
-        const QRectF here = mapRectToItem(m_backdropItem, boundingRect());
+        const QRectF& here = m_paintedPlace;
         const double sx = backdrop.width() / m_backdropItem->width();
         const double sy = backdrop.height() / m_backdropItem->height();
         const QRectF source(here.x() * sx, here.y() * sy, here.width() * sx, here.height() * sy);

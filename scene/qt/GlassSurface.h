@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/qt/SceneValues.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
@@ -10,8 +12,9 @@ namespace qv {
 // A translucent glass surface cut to a rounded rectangle or a capsule: the
 // blurred wallpaper behind it, seen through the shape, under a tint. The
 // blurred backdrops are made once per wallpaper (WallpaperImages); this item
-// only cuts the part behind it out of them. Taps outside the shape do not
-// reach it.
+// only cuts the part behind it out of them, and cuts it anew before any
+// frame in which it lies elsewhere over the wallpaper (the drift, the layout
+// moving it). Taps outside the shape do not reach it.
 class GlassSurface : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -26,8 +29,8 @@ class GlassSurface : public QQuickPaintedItem {
     Q_PROPERTY(bool capsule READ capsule WRITE setCapsule NOTIFY changed)
     Q_PROPERTY(bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency NOTIFY changed)
     Q_PROPERTY(bool increasedContrast READ increasedContrast WRITE setIncreasedContrast NOTIFY changed)
-    // Bound to whatever moves the surface over the wallpaper (the drift), so
-    // it cuts its backdrop anew.
+    // Changing it cuts the backdrop anew; the surface also does so by itself
+    // whenever it moved over the wallpaper.
     Q_PROPERTY(qreal revision READ revision WRITE setRevision NOTIFY changed)
 
 public:
@@ -58,17 +61,24 @@ public:
 Q_SIGNALS:
     void changed();
 
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 private:
     template <typename T>
     void set(T& field, const T& value)
     {
-        if (field == value)
+        if (!assignChanged(field, value))
             return;
-        field = value;
         update();
         Q_EMIT changed();
     }
     [[nodiscard]] QPainterPath shape() const;
+    // Where the surface lies over the backdrop item now.
+    [[nodiscard]] QRectF placeOverBackdrop() const;
+    // Before each frame: a surface that moved over the wallpaper since its
+    // last paint cuts its backdrop anew.
+    void followMoves();
 
     QPointer<QQuickItem> m_backdropItem;
     QImage m_clearBackdrop;
@@ -79,6 +89,8 @@ private:
     bool m_reduceTransparency = false;
     bool m_increasedContrast = false;
     qreal m_revision = 0;
+    QRectF m_paintedPlace;
+    QMetaObject::Connection m_frameConnection;
 };
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "scene/logic/LockClock.h"
 #include "scene/qt/Blur.h"
+#include "scene/qt/TabularText.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -64,33 +65,13 @@ void LockClockItem::relayout()
     update();
 }
 
-// The time as one path with monospaced digits: each digit is centred in a
-// cell as wide as the widest digit, so the clock does not jitter as it ticks.
+// The time as one path with monospaced digits, centred on centreX, so the
+// clock does not jitter as it ticks.
 QPainterPath LockClockItem::timePath(qreal centreX, qreal baseline) const
 {
-    const QFont font = timeFont(m_family, m_weight, m_s);
-    const QFontMetricsF metrics(font);
-    qreal digitCell = 0;
-    for (QChar digit = u'0'; digit <= u'9'; digit = QChar(digit.unicode() + 1))
-        digitCell = std::max(digitCell, metrics.horizontalAdvance(digit));
-    const qreal kerning = LockClock::timeKerning * m_s;
-    std::vector<qreal> widths;
-    qreal total = 0;
-    for (const QChar c : m_timeText) {
-        const qreal w = c.isDigit() ? digitCell : metrics.horizontalAdvance(c);
-        widths.push_back(w);
-        total += w + kerning;
-    }
-    total -= widths.empty() ? 0 : kerning;
-    QPainterPath path;
-    qreal x = centreX - total / 2;
-    for (qsizetype i = 0; i < m_timeText.size(); ++i) {
-        const QChar c = m_timeText.at(i);
-        const qreal w = widths[static_cast<size_t>(i)];
-        path.addText(x + (w - metrics.horizontalAdvance(c)) / 2, baseline, font, QString(c));
-        x += w + kerning;
-    }
-    return path;
+    const TabularText time =
+        TabularText::make(m_timeText, timeFont(m_family, m_weight, m_s), LockClock::timeKerning * m_s);
+    return time.path.translated(centreX - time.width / 2, baseline);
 }
 
 void LockClockItem::paint(QPainter* painter)

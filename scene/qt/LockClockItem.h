@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/qt/SceneValues.h"
+
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -43,9 +45,8 @@ private:
     template <typename T>
     void set(T& field, const T& value)
     {
-        if (field == value)
+        if (!assignChanged(field, value))
             return;
-        field = value;
         relayout();
         Q_EMIT changed();
     }

@@ -2,12 +2,12 @@
 
 #include "scene/logic/LockClock.h"
 #include "scene/logic/SceneDrift.h"
+#include "scene/qt/QtValues.h"
 #include "scene/qt/SceneFonts.h"
+#include "scene/qt/SceneValues.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -16,11 +16,6 @@ namespace qv {
 namespace {
 
 constexpr int cardTickMs = 1000;
-
-QString text(std::string_view raw)
-{
-    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
-}
 
 // The cut-out's opacity, read off the main thread.
 std::optional<DepthMap> readDepthMap(const QString& path)
@@ -168,23 +163,15 @@ void SaverSceneModel::loadDepthMap()
 {
     const QString path = m_feed ? m_feed->cutoutPath() : QString();
     m_depthMapPath = path;
-    const uint64_t generation = ++m_depthGeneration;
     if (path.isEmpty()) {
+        m_depthLoad.drop();
         if (m_depthMap)
             setDepthMap(std::nullopt);
         return;
     }
-    const QPointer<SaverSceneModel> self(this);
-    m_pool.start([self, generation, path] {
-        std::optional<DepthMap> map = readDepthMap(path);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, map = std::move(map)]() mutable {
-                if (self && generation == self->m_depthGeneration)
-                    self->setDepthMap(std::move(map));
-            },
-            Qt::QueuedConnection);
-    });
+    m_depthLoad.start(
+        this, [path] { return readDepthMap(path); },
+        [this](std::optional<DepthMap> map) { setDepthMap(std::move(map)); });
 }
 
 void SaverSceneModel::recompose()
@@ -234,7 +221,7 @@ void SaverSceneModel::tickClock()
 
 QString SaverSceneModel::layout() const
 {
-    return text(rawValue(m_composition.layout));
+    return toQString(rawValue(m_composition.layout));
 }
 
 QString SaverSceneModel::sideClock() const
@@ -249,7 +236,7 @@ QString SaverSceneModel::sideClock() const
 
 QString SaverSceneModel::clockFamily() const
 {
-    return SceneFonts::family(m_composition.style.design);
+    return SceneFonts::family(m_composition.style.design, clockWeight());
 }
 
 int SaverSceneModel::clockWeight() const

@@ -3,10 +3,10 @@
 #include "scene/logic/DepthMap.h"
 #include "scene/logic/SceneComposition.h"
 #include "scene/logic/TitleFrame.h"
+#include "scene/qt/LatestLoad.h"
 #include "scene/qt/SceneFeed.h"
 
 #include <QObject>
-#include <QThreadPool>
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
@@ -134,7 +134,6 @@ private:
     TitleFrame m_titleFrame;
     std::optional<DepthMap> m_depthMap;
     QString m_depthMapPath;
-    uint64_t m_depthGeneration = 0;
     SceneComposition m_composition;
     QString m_timeText;
     QString m_dateText;
@@ -143,8 +142,7 @@ private:
     QTimer m_secondTimer;
     QTimer m_minuteTimer;
     QMetaObject::Connection m_feedConnection;
-    // Its own threads, so that no load outlives this object.
-    QThreadPool m_pool;
+    LatestLoad<std::optional<DepthMap>> m_depthLoad;
 };
 
 } // namespace qv

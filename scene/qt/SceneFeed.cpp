@@ -1,6 +1,7 @@
 #include "scene/qt/SceneFeed.h"
 
 #include "core/store/BackgroundFile.h"
+#include "scene/qt/SceneValues.h"
 
 namespace qv {
 
@@ -67,8 +68,7 @@ QString SceneFeed::cutoutPath() const
 
 QString SceneFeed::glass() const
 {
-    const std::string_view raw = rawValue(m_feed->glass());
-    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+    return toQString(rawValue(m_feed->glass()));
 }
 
 } // namespace qv

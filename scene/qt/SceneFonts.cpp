@@ -3,6 +3,7 @@
 #include "scene/logic/SymbolGlyphs.h"
 
 #include <QDir>
+#include <QFont>
 #include <QFontDatabase>
 
 namespace qv::SceneFonts {
@@ -44,6 +45,19 @@ QString family(FontDesign design)
     case FontDesign::monospaced: return QStringLiteral("DejaVu Sans Mono");
     }
     return QStringLiteral("Inter");
+}
+
+// Debian's Quicksand names its light and medium faces as families of their
+// own; the regular family holds only the regular and bold faces.
+QString family(FontDesign design, int weight)
+{
+    if (design != FontDesign::rounded)
+        return family(design);
+    if (weight < QFont::Normal - 50)
+        return QStringLiteral("Quicksand Light");
+    if (weight >= QFont::Medium - 50 && weight < QFont::DemiBold)
+        return QStringLiteral("Quicksand Medium");
+    return family(design);
 }
 
 QString textFamily()

@@ -15,6 +15,10 @@ void load();
 // rounded one, DejaVu for the serif and monospaced ones.
 [[nodiscard]] QString family(FontDesign design);
 
+// The family that holds a design's face of the weight (100 to 900): the
+// rounded design's light and medium faces are families of their own.
+[[nodiscard]] QString family(FontDesign design, int weight);
+
 // The family of the scene's text.
 [[nodiscard]] QString textFamily();
 

@@ -1,25 +1,12 @@
 #include "scene/qt/SideShade.h"
 
 #include "scene/logic/WallpaperBackground.h"
+#include "scene/qt/QtValues.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
 namespace qv {
-
-namespace {
-
-template <size_t N>
-void addStops(QLinearGradient& gradient, const std::array<GradientStop, N>& stops)
-{
-    for (const GradientStop& stop : stops)
-        gradient.setColorAt(stop.location, QColor::fromRgbF(static_cast<float>(stop.color.red),
-                                                            static_cast<float>(stop.color.green),
-                                                            static_cast<float>(stop.color.blue),
-                                                            static_cast<float>(stop.color.opacity)));
-}
-
-} // namespace
 
 SideShade::SideShade(QQuickItem* parent) : QQuickPaintedItem(parent)
 {

@@ -3,13 +3,10 @@
 #include "core/store/Wallpaper.h"
 #include "scene/logic/WallpaperBackground.h"
 #include "scene/qt/Blur.h"
+#include "scene/qt/PictureDecoding.h"
 
-#include <QCoreApplication>
-#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -22,33 +19,6 @@ namespace {
 // glass lets the wallpaper's shapes through, the regular one only its colours.
 constexpr double clearGlassBlur = 0.016;
 constexpr double regularGlassBlur = 0.045;
-
-// Decodes only as many pixels as the size needs, upright as the camera meant.
-QImage decodeFilling(const QString& path, QSize size)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize full = reader.size();
-    if (full.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
-        full.transpose();
-    if (full.isValid()) {
-        const double scale = std::max(double(size.width()) / full.width(), double(size.height()) / full.height());
-        if (scale < 1) {
-            QSize scaled(static_cast<int>(std::ceil(full.width() * scale)), static_cast<int>(std::ceil(full.height() * scale)));
-            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-                scaled.transpose();
-            reader.setScaledSize(scaled);
-        }
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    // Fill the size with the aspect ratio kept; the overflow is cut evenly.
-    image = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QRect crop((image.width() - size.width()) / 2, (image.height() - size.height()) / 2, size.width(),
-                     size.height());
-    return image.copy(crop).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
 
 // The blurred copy, faded in from the leading edge as the side shade shows it.
 QImage sideShadeCopy(const QImage& picture)
@@ -101,36 +71,26 @@ WallpaperImages::Set WallpaperImages::make(const QString& path, QSize size)
 
 void WallpaperImages::reload()
 {
-    const uint64_t generation = ++m_generation;
     const std::optional<std::string> path =
         m_path.isEmpty() ? std::nullopt : std::optional<std::string>(m_path.toStdString());
     // Videos are drawn by the video layer; until it is built they show nothing here.
     if (WallpaperBackground::load(path) != WallpaperBackground::Load::pictureFile || !m_size.isValid() ||
         m_size.isEmpty()) {
-        finished(generation, {});
+        m_load.drop();
+        finished({});
         return;
     }
     if (!m_busy) {
         m_busy = true;
         Q_EMIT busyChanged();
     }
-    const QPointer<WallpaperImages> self(this);
-    m_pool.start([self, generation, path = m_path, size = m_size] {
-        Set set = make(path, size);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, set = std::move(set)]() mutable {
-                if (self)
-                    self->finished(generation, std::move(set));
-            },
-            Qt::QueuedConnection);
-    });
+    m_load.start(
+        this, [path = m_path, size = m_size] { return make(path, size); },
+        [this](Set set) { finished(std::move(set)); });
 }
 
-void WallpaperImages::finished(uint64_t generation, Set set)
+void WallpaperImages::finished(Set set)
 {
-    if (generation != m_generation)
-        return; // a newer load is under way
     m_set = std::move(set);
     Q_EMIT imagesChanged();
     if (m_busy) {

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "scene/qt/LatestLoad.h"
+
 #include <QImage>
 #include <QObject>
-#include <QThreadPool>
 #include <QSize>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <cstdint>
 
 namespace qv {
 
@@ -61,15 +61,13 @@ Q_SIGNALS:
 
 private:
     void reload();
-    void finished(uint64_t generation, Set set);
+    void finished(Set set);
 
     QString m_path;
     QSize m_size;
     Set m_set;
-    uint64_t m_generation = 0;
     bool m_busy = false;
-    // Its own threads, so that no load outlives this object.
-    QThreadPool m_pool;
+    LatestLoad<Set> m_load;
 };
 
 } // namespace qv

@@ -122,8 +122,9 @@ AppHarness::AppHarness(Options options) : clock(options.start)
                                                              .scheduler = &updatesScheduler,
                                                              .mainQueue = &mainQueue,
                                                              .defaults = defaults.get(),
+                                                             .network = nullptr,
                                                              .build = {"1.2.3", "", ""},
-                                                             .limits = {}});
+                                                             .limits = Updates::feedLimits});
     AppEnvironment env;
     env.clock = &clock;
     env.scheduler = &m_loggingScheduler;

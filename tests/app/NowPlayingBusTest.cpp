@@ -38,9 +38,12 @@ TEST_F(NowPlayingOnBus, TheFocusedSessionIsALiveTrack)
     EXPECT_EQ(metadata.value("xesam:artist").toStringList(), QStringList{"Claude \u00B7 app"});
     EXPECT_EQ(metadata.value("xesam:album").toString(), "Editing main.cpp");
     EXPECT_EQ(trackIdOf(properties), "/org/quorvalent/Quorvalent/session/s1");
-    // A live stream has no length; this agent has no picture.
+    // A live stream has no length; the agent's picture is a file the desktop
+    // can read, copied out of the resources into the state folder's cache.
     EXPECT_FALSE(metadata.contains("mpris:length"));
-    EXPECT_FALSE(metadata.contains("mpris:artUrl"));
+    const QString art = metadata.value("mpris:artUrl").toString();
+    EXPECT_TRUE(art.startsWith("file:///")) << art.toStdString();
+    EXPECT_TRUE(art.endsWith("/.quorvalent/cache/agent-claude.png")) << art.toStdString();
 }
 
 TEST_F(NowPlayingOnBus, WhatTheMediaControlsShow)

@@ -1,4 +1,3 @@
-#include "app/support/HttpsFetch.h"
 #include "app/support/UpdateFeed.h"
 #include "app/support/Version.h"
 
@@ -107,34 +106,6 @@ TEST(UpdateFeed, RefusesFeedsThatSaySomethingElse)
         } catch (const UpdateFeedError& error) {
             EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
         }
-    }
-}
-
-TEST(FetchAddress, HttpsEverywhereAndPlainHttpOnlyOnLoopback)
-{
-    struct Case {
-        const char* address;
-        bool allowed;
-    };
-    const std::vector<Case> cases = {
-        {"https://quorvalent.app/updates.json", true},
-        {"https://quorvalent.app:8443/updates.json?x=1", true},
-        {"http://127.0.0.1:8080/feed.json", true},
-        {"http://127.9.9.9/feed.json", true},
-        {"http://[::1]:8080/feed.json", true},
-        {"http://quorvalent.app/updates.json", false},
-        {"http://localhost/feed.json", false},
-        {"http://10.0.0.1/feed.json", false},
-        {"http://0.0.0.0/feed.json", false},
-        {"ftp://quorvalent.app/updates.json", false},
-        {"file:///etc/passwd", false},
-        {"https:///updates.json", false},
-        {"https://me:secret@quorvalent.app/updates.json", false},
-        {"not an address", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.address);
-        EXPECT_EQ(isFetchAddress(QUrl(c.address)), c.allowed);
     }
 }
 

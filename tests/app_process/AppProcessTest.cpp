@@ -71,6 +71,9 @@ protected:
             GTEST_SKIP() << "the application logs to the journal here, so its log lines are not on its output";
         folder.makeFolder("home");
         folder.makeFolder("runtime");
+        // The home is the real one (below): a catalogue fetched at start-up
+        // would land there. A closed port on this machine keeps it off the network.
+        folder.write("config/quorvalent/settings.json", R"({"catalogURL": "http://127.0.0.1:9/wallpapers/catalog.json"})");
         ::chmod((folder / "runtime").c_str(), 0700);
     }
 

@@ -6,7 +6,6 @@
 #include "tests/app/AppHarness.h"
 #include "tests/app_window/WindowTestApp.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -45,7 +44,7 @@ protected:
     [[nodiscard]] std::optional<SaverLayout> storedLayout() const { return Background::read(app.home.path()).layout; }
     [[nodiscard]] QString toast() const { return preview->toast()->text(); }
 
-    QGuiApplication& gui = application(); // before anything of Qt's
+    QGuiApplication& gui = windowTestApplication(); // before anything of Qt's
     AppHarness app{{.launch = {.noWindow = true}}};
     QQmlEngine engine;
     std::unique_ptr<SceneFeed> liveFeed;

@@ -31,7 +31,7 @@ QtObject {
 
 TEST(SupportFromQml, UpdatesAndDiagnosticsAreThere)
 {
-    QGuiApplication& gui = application();
+    QGuiApplication& gui = windowTestApplication();
     (void)gui;
     AppHarness app({.launch = {.noWindow = true}});
     DiagnosticsActions diagnostics({.model = &app.model(),

@@ -1,7 +1,6 @@
 #include "tests/app_window/WindowTestApp.h"
 
 #include "scene/qt/SceneFonts.h"
-#include "tests/support/XServer.h"
 
 #include <QElapsedTimer>
 #include <QtQml/QQmlExtensionPlugin>
@@ -13,13 +12,18 @@ Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
 
 namespace qv::test {
 
-QGuiApplication& application()
+const XServer& windowTestServer()
 {
     static XServer server("1512x982x24");
+    return server;
+}
+
+QGuiApplication& windowTestApplication()
+{
     static int argc = 1;
     static char name[] = "app_window_tests";
     static char* argv[] = {name, nullptr};
-    ::setenv("DISPLAY", server.display().c_str(), 1);
+    ::setenv("DISPLAY", windowTestServer().display().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("QT_QUICK_BACKEND", "software", 1);
     // The desktop settings the windows read stay in memory: no settings daemon,

@@ -1,16 +1,21 @@
 #pragma once
 
+#include "tests/support/XServer.h"
+
 #include <QGuiApplication>
 
 #include <functional>
 
 namespace qv::test {
 
-// The one application object of the window tests, on an X server of the
-// tests' own with the software renderer; made on first use.
-QGuiApplication& application();
+// The X server of the window tests, 1512 × 982 like a laptop's screen.
+[[nodiscard]] const XServer& windowTestServer();
 
-// Runs Qt's loop until the condition holds or the time is up; whether it holds.
+// The one application object of the window tests, on that server, with the
+// scene's fonts; made on first use, before anything else of Qt's.
+QGuiApplication& windowTestApplication();
+
+// Runs the event loop until `done` holds or the time is up; whether it holds.
 bool runUntil(const std::function<bool()>& done, int milliseconds = 5000);
 
 } // namespace qv::test

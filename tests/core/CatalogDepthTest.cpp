@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,6 +205,115 @@ TEST_F(DepthCache, DamagedIndexReadsEmptyAndIsReplacedWhole)
     Depth::write(home.path(), index);
     EXPECT_EQ(Depth::read(home.path()), index);
     EXPECT_EQ(Depth::decode(Depth::encode(index)), index);
+}
+
+// What a preparation leaves when it records its result: the entry, the files
+// still named, and nothing else removed.
+struct RecordCase {
+    const char* name;
+    Depth::Index before;           // file names stand for files in the depth folder
+    Depth::Entry recorded;         // recorded for "wall.png"
+    std::vector<std::string> kept; // depth files that must remain
+    std::vector<std::string> gone; // depth files that must have been removed
+    std::vector<std::string> sources; // sources left in the index
+};
+
+class DepthRecord : public ::testing::TestWithParam<RecordCase> {
+protected:
+    std::string depth(const std::string& name) const { return Depth::folder(home.path()) + "/" + name; }
+    std::optional<std::string> depth(const std::optional<std::string>& name) const
+    {
+        return name ? std::optional(depth(*name)) : std::nullopt;
+    }
+    // Sources name files of the home; an entry's files, files of the depth folder.
+    Depth::Index inHome(const Depth::Index& index) const
+    {
+        Depth::Index result;
+        for (const auto& [source, entry] : index)
+            result[home / source] = {entry.sourceStamp, depth(entry.cutout), depth(entry.video)};
+        return result;
+    }
+
+    test::TempDir home;
+};
+
+TEST_P(DepthRecord, KeepsWhatIsNamedAndRemovesWhatIsReplaced)
+{
+    const RecordCase& c = GetParam();
+    home.write("wall.png", "picture");
+    home.write("other.png", "picture");
+    for (const char* name : {"old.png", "new.png", "other.png", "gone.png", "gone.mov", "old.mov"})
+        home.write(".quorvalent/depth/" + std::string(name), "made");
+    Depth::write(home.path(), inHome(c.before));
+
+    Depth::record(home.path(), home / "wall.png", inHome({{"wall.png", c.recorded}}).begin()->second);
+
+    const Depth::Index index = Depth::read(home.path());
+    EXPECT_EQ(index.at(home / "wall.png"), inHome({{"wall.png", c.recorded}}).begin()->second);
+    std::vector<std::string> sources;
+    for (const auto& [source, entry] : index)
+        sources.push_back(lastPathComponent(source));
+    EXPECT_EQ(sources, c.sources);
+    for (const std::string& name : c.kept)
+        EXPECT_TRUE(pathExists(depth(name))) << name;
+    for (const std::string& name : c.gone)
+        EXPECT_FALSE(pathExists(depth(name))) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preparations, DepthRecord,
+    ::testing::Values(
+        RecordCase{"first cut-out", {}, {5, "new.png", {}}, {"new.png", "old.png"}, {}, {"wall.png"}},
+        RecordCase{"a new cut-out replaces the old one",
+                   {{"wall.png", {4, "old.png", {}}}}, {5, "new.png", {}}, {"new.png"}, {"old.png"}, {"wall.png"}},
+        RecordCase{"no subject any more: the old cut-out goes",
+                   {{"wall.png", {4, "old.png", {}}}}, {5, {}, {}}, {}, {"old.png"}, {"wall.png"}},
+        RecordCase{"the same file named again stays",
+                   {{"wall.png", {4, "new.png", {}}}}, {5, "new.png", {}}, {"new.png"}, {}, {"wall.png"}},
+        RecordCase{"a video's movie and matte both replaced",
+                   {{"wall.png", {4, "old.png", "old.mov"}}}, {5, "new.png", "gone.mov"}, {"new.png", "gone.mov"},
+                   {"old.png", "old.mov"}, {"wall.png"}},
+        RecordCase{"another source's entry stays with its files",
+                   {{"other.png", {4, "other.png", {}}}}, {5, "new.png", {}}, {"other.png", "new.png"}, {},
+                   {"other.png", "wall.png"}},
+        RecordCase{"a vanished source goes with its files",
+                   {{"vanished.png", {4, "gone.png", "gone.mov"}}}, {5, "new.png", {}}, {"new.png"},
+                   {"gone.png", "gone.mov"}, {"wall.png"}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+// The index is ours, but it is a file anyone can edit: whatever it names
+// outside the depth folder, a folder inside it or a link's target survives.
+TEST(DepthRecordSafety, RemovesOnlyFilesDirectlyInTheDepthFolder)
+{
+    test::TempDir home;
+    home.write("wall.png", "picture");
+    home.write("precious.txt", "keep me");
+    home.write(".quorvalent/depth/sub/inner.png", "keep me");
+    home.write(".quorvalent/keep.json", "keep me");
+    const std::string folder = Depth::folder(home.path());
+    ASSERT_EQ(::symlink((home / "precious.txt").c_str(), (folder + "/link.png").c_str()), 0);
+    Depth::write(home.path(), {
+        {home / "gone-1.png", {1, home / "precious.txt", folder + "/../keep.json"}},
+        {home / "gone-2.png", {1, folder + "/sub/inner.png", folder + "/sub"}},
+        {home / "gone-3.png", {1, folder + "/link.png", folder}},
+        {home / "wall.png", {1, folder + "/./link.png", folder + "/sub/../../keep.json"}},
+    });
+
+    Depth::record(home.path(), home / "wall.png", {2, {}, {}});
+
+    EXPECT_EQ(home.read("precious.txt"), "keep me");
+    EXPECT_EQ(home.read(".quorvalent/keep.json"), "keep me");
+    EXPECT_EQ(home.read(".quorvalent/depth/sub/inner.png"), "keep me");
+    EXPECT_TRUE(isDirectory(folder));
+    // The link itself was one of ours to remove; its target is untouched.
+    EXPECT_FALSE(readLink(folder + "/link.png"));
+    EXPECT_EQ(Depth::read(home.path()), (Depth::Index{{home / "wall.png", {2, {}, {}}}}));
 }
 
 } // namespace

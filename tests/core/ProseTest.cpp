@@ -193,5 +193,31 @@ TEST(Unicode, CaseMappingsCoverEveryScript)
     }
 }
 
+TEST(Unicode, LettersAndNumbersByCategory)
+{
+    const struct {
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {"Open Code", "OpenCode"},
+        {"OPEN-CODE", "OPENCODE"},
+        {"v2.1_beta", "v21beta"},
+        {"été ½ ٣", "été½٣"},                // letters with accents, a vulgar fraction, an Arabic-Indic digit
+        {"e\xCC\x81", "e\xCC\x81"},          // a letter and its combining accent are one character, kept whole
+        {"東京!", "東京"},
+        {"-- ++ \xF0\x9F\x98\x80", ""},      // punctuation, symbols, an emoji
+        {"a\xFF" "b", "ab"},                  // an ill-formed byte is dropped
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unicode::lettersAndNumbers(c.text), c.kept) << c.text;
+}
+
+TEST(Unicode, ScalarValuesReadIllFormedBytesAsReplacement)
+{
+    EXPECT_EQ(unicode::scalarValues(""), U"");
+    EXPECT_EQ(unicode::scalarValues("a\xC3\xA9\xF0\x9F\x98\x80"), U"a\u00E9\U0001F600");
+    EXPECT_EQ(unicode::scalarValues("a\xE2\x82z"), U"a\uFFFDz"); // a cut sequence is one U+FFFD
+}
+
 } // namespace
 } // namespace qv

@@ -1,22 +1,20 @@
 #include "tests/support/LoopbackHttpServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <optional>
+
 #include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace qv::test {
 
 namespace {
 
-// A request that takes longer than this to arrive is dropped.
-constexpr int requestTimeoutMs = 2000;
-constexpr size_t requestLimit = 64 * 1024;
+constexpr int connectionLifetimeMs = 10000;
+constexpr qint64 fillerPiece = 64 * 1024;
 
-const char* reason(int status)
+QByteArray reason(int status)
 {
     switch (status) {
     case 200: return "OK";
@@ -27,132 +25,131 @@ const char* reason(int status)
     }
 }
 
-// The request's head, or what arrived of it within the time.
-std::string readHead(int connection)
-{
-    std::string head;
-    char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos && head.size() < requestLimit) {
-        pollfd ready{connection, POLLIN, 0};
-        if (::poll(&ready, 1, requestTimeoutMs) <= 0)
-            break;
-        const ssize_t n = ::read(connection, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        head.append(buffer, static_cast<size_t>(n));
-    }
-    return head;
-}
-
-std::string pathOf(const std::string& head)
-{
-    const size_t start = head.find(' ');
-    const size_t end = start == std::string::npos ? start : head.find(' ', start + 1);
-    return end == std::string::npos ? std::string() : head.substr(start + 1, end - start - 1);
-}
-
-void writeAll(int connection, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(connection, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0)
-            return; // the client went away, as a client that gave up does
-        done += static_cast<size_t>(n);
-    }
-}
-
-std::string encode(const LoopbackHttpServer::Response& response)
-{
-    std::string text = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
-    for (const auto& [name, value] : response.headers)
-        text += name + ": " + value + "\r\n";
-    if (response.withLength)
-        text += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-    text += "Connection: close\r\n\r\n";
-    return text + response.body;
-}
-
 } // namespace
+
+class LoopbackHttpServer::Connection {
+public:
+    explicit Connection(QTcpSocket* socket) : socket(socket)
+    {
+        lifetime.setSingleShot(true);
+        QObject::connect(&lifetime, &QTimer::timeout, socket, [s = socket] { s->abort(); });
+        lifetime.start(connectionLifetimeMs);
+    }
+    ~Connection() { socket->deleteLater(); }
+
+    // The request once its head is whole.
+    std::optional<Request> takeRequest()
+    {
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (answered || end < 0)
+            return std::nullopt;
+        answered = true;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        Request request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.path = first.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+        }
+        return request;
+    }
+
+    QTcpSocket* socket;
+    QTimer lifetime;
+    QByteArray buffer;
+    bool answered = false;
+    qint64 fillerLeft = 0;
+};
 
 LoopbackHttpServer::LoopbackHttpServer()
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 16) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(m_stop, O_CLOEXEC) != 0) {
-        if (m_listener >= 0)
-            ::close(m_listener);
+    if (!m_server.listen(QHostAddress::LocalHost))
         throw std::runtime_error("cannot listen on 127.0.0.1");
-    }
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { run(); });
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {
-    (void)::write(m_stop[1], "x", 1);
-    m_thread.join();
-    for (const int connection : m_held)
-        ::close(connection);
-    ::close(m_listener);
-    ::close(m_stop[0]);
-    ::close(m_stop[1]);
+    m_server.close();
+    for (auto& connection : m_connections)
+        QObject::disconnect(connection->socket, nullptr, nullptr, nullptr);
 }
 
-void LoopbackHttpServer::serve(const std::string& path, Response response)
+QUrl LoopbackHttpServer::url(const QByteArray& path) const
 {
-    const std::lock_guard lock(m_mutex);
-    m_responses[path] = std::move(response);
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()) + QString::fromUtf8(path));
 }
 
-std::string LoopbackHttpServer::address(std::string_view path) const
+void LoopbackHttpServer::serve(const QByteArray& path, HttpAnswer answer)
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+    m_answers[path] = std::move(answer);
 }
 
-int LoopbackHttpServer::requests(const std::string& path) const
+void LoopbackHttpServer::redirect(const QByteArray& path, const QUrl& to, int status)
 {
-    const std::lock_guard lock(m_mutex);
-    const auto found = m_requests.find(path);
-    return found == m_requests.end() ? 0 : found->second;
+    serve(path, HttpAnswer{.status = status, .headers = {{"Location", to.toEncoded()}}});
 }
 
-void LoopbackHttpServer::run()
+size_t LoopbackHttpServer::requestsFor(const QByteArray& path) const
 {
-    while (true) {
-        pollfd ready[2] = {{m_listener, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-        if (::poll(ready, 2, -1) < 0)
-            continue;
-        if (ready[1].revents != 0)
-            return;
-        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection >= 0)
-            answer(connection);
+    size_t count = 0;
+    for (const Request& request : m_requests)
+        count += request.path == path ? 1 : 0;
+    return count;
+}
+
+void LoopbackHttpServer::accept()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        m_connections.push_back(std::make_unique<Connection>(socket));
+        Connection* connection = m_connections.back().get();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, connection] {
+            if (auto request = connection->takeRequest()) {
+                m_requests.push_back(*request);
+                answer(*connection, *request);
+            }
+        });
     }
 }
 
-void LoopbackHttpServer::answer(int connection)
+void LoopbackHttpServer::answer(Connection& connection, const Request& request)
 {
-    const std::string path = pathOf(readHead(connection));
-    Response response{.status = 404, .headers = {}, .body = "not here"};
-    {
-        const std::lock_guard lock(m_mutex);
-        ++m_requests[path];
-        if (const auto found = m_responses.find(path); found != m_responses.end())
-            response = found->second;
-    }
-    if (response.silent) {
-        m_held.push_back(connection);
+    const auto found = m_answers.find(request.path);
+    const HttpAnswer answer = found != m_answers.end() ? found->second : HttpAnswer{.status = 404, .body = "missing"};
+    if (answer.silent)
+        return;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n";
+    for (const auto& [name, value] : answer.headers)
+        head += name + ": " + value + "\r\n";
+    if (answer.streamed == 0)
+        head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    QTcpSocket* socket = connection.socket;
+    socket->write(head);
+    if (answer.streamed == 0) {
+        socket->write(answer.body);
+        socket->disconnectFromHost();
         return;
     }
-    writeAll(connection, encode(response));
-    ::close(connection);
+    // Feeds the filler as the client drains it, so that a client that stops
+    // reading is seen in streamedBytes().
+    connection.fillerLeft = answer.streamed;
+    const auto feed = [this, &connection] {
+        QTcpSocket* s = connection.socket;
+        if (connection.fillerLeft == 0 || s->bytesToWrite() > fillerPiece || s->state() != QAbstractSocket::ConnectedState)
+            return;
+        const qint64 n = std::min(fillerPiece, connection.fillerLeft);
+        connection.fillerLeft -= n;
+        m_streamed += n;
+        s->write(QByteArray(n, 'x'));
+        if (connection.fillerLeft == 0)
+            s->disconnectFromHost();
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    feed();
 }
 
 } // namespace qv::test

@@ -1,56 +1,60 @@
 #pragma once
 
-#include <atomic>
+#include <QByteArray>
+#include <QTcpServer>
+#include <QUrl>
+
 #include <map>
-#include <mutex>
-#include <string>
-#include <string_view>
-#include <thread>
-#include <utility>
+#include <memory>
 #include <vector>
 
 namespace qv::test {
 
-// A web server of a test's own on 127.0.0.1, on a port the system picks, so
-// that nothing a test fetches leaves the machine. It answers each path with
-// the response the test set (404 for any other) on a thread of its own, one
-// request per connection.
+// What the server answers to one path.
+struct HttpAnswer {
+    int status = 200;
+    QByteArray body;
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    // More than zero: that many filler bytes instead of the body, without a
+    // length, written only as fast as the client takes them.
+    qint64 streamed = 0;
+    // Accepts the request and never answers.
+    bool silent = false;
+};
+
+// A plain HTTP/1.1 server on 127.0.0.1 and a port of its own, served by the
+// test's Qt loop. Unknown paths get a 404; every connection is closed after
+// its answer, or after ten seconds whatever happens. Records the requests.
 class LoopbackHttpServer {
 public:
-    struct Response {
-        int status = 200;
-        std::vector<std::pair<std::string, std::string>> headers;
-        std::string body;
-        // Content-Length, else the body ends where the connection does.
-        bool withLength = true;
-        // Reads the request and never answers; the connection stays open
-        // until the server stops.
-        bool silent = false;
-    };
-
-    LoopbackHttpServer(); // throws std::runtime_error when it cannot listen
-    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
-    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer();
     ~LoopbackHttpServer();
 
-    void serve(const std::string& path, Response response);
-    // "http://127.0.0.1:<port><path>"
-    [[nodiscard]] std::string address(std::string_view path) const;
-    // How many requests for the path arrived.
-    [[nodiscard]] int requests(const std::string& path) const;
+    // http://127.0.0.1:port + path
+    [[nodiscard]] QUrl url(const QByteArray& path) const;
+
+    void serve(const QByteArray& path, HttpAnswer answer);
+    void redirect(const QByteArray& path, const QUrl& to, int status = 302);
+
+    struct Request {
+        QByteArray path;
+        std::map<QByteArray, QByteArray> headers; // names in lower case
+    };
+    [[nodiscard]] const std::vector<Request>& requests() const { return m_requests; }
+    [[nodiscard]] size_t requestsFor(const QByteArray& path) const;
+    // Body bytes handed to the socket for a streamed answer, all requests together.
+    [[nodiscard]] qint64 streamedBytes() const { return m_streamed; }
 
 private:
-    void run();
-    void answer(int connection);
+    class Connection;
+    void accept();
+    void answer(Connection& connection, const Request& request);
 
-    int m_listener = -1;
-    int m_stop[2] = {-1, -1};
-    int m_port = 0;
-    mutable std::mutex m_mutex;
-    std::map<std::string, Response> m_responses;
-    std::map<std::string, int> m_requests;
-    std::vector<int> m_held; // the silent responses' connections
-    std::thread m_thread;
+    QTcpServer m_server;
+    std::map<QByteArray, HttpAnswer> m_answers;
+    std::vector<Request> m_requests;
+    qint64 m_streamed = 0;
+    std::vector<std::unique_ptr<Connection>> m_connections;
 };
 
 } // namespace qv::test

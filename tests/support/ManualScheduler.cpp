@@ -8,7 +8,7 @@ namespace {
 
 class Handle final : public Timer {
 public:
-    Handle(std::weak_ptr<std::map<int, std::function<void()>>> timers, int id) : m_timers(std::move(timers)), m_id(id) {}
+    Handle(std::weak_ptr<ManualScheduler::Entries> timers, int id) : m_timers(std::move(timers)), m_id(id) {}
     ~Handle() override
     {
         if (auto timers = m_timers.lock())
@@ -16,31 +16,39 @@ public:
     }
 
 private:
-    std::weak_ptr<std::map<int, std::function<void()>>> m_timers;
+    std::weak_ptr<ManualScheduler::Entries> m_timers;
     int m_id;
 };
 
 } // namespace
 
-std::unique_ptr<Timer> ManualScheduler::repeat(double, std::function<void()> action)
+std::unique_ptr<Timer> ManualScheduler::repeat(double intervalSeconds, std::function<void()> action)
 {
     const int id = m_next++;
-    (*m_timers)[id] = std::move(action);
+    (*m_timers)[id] = {intervalSeconds, std::move(action)};
     return std::make_unique<Handle>(m_timers, id);
 }
 
 void ManualScheduler::fire()
 {
     std::vector<int> ids;
-    for (const auto& [id, action] : *m_timers)
+    for (const auto& [id, entry] : *m_timers)
         ids.push_back(id);
     for (int id : ids) {
         const auto it = m_timers->find(id);
         if (it != m_timers->end()) {
-            auto action = it->second;
+            auto action = it->second.action;
             action();
         }
     }
+}
+
+std::vector<double> ManualScheduler::liveIntervals() const
+{
+    std::vector<double> intervals;
+    for (const auto& [id, entry] : *m_timers)
+        intervals.push_back(entry.interval);
+    return intervals;
 }
 
 } // namespace qv::test

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace qv::test {
 
@@ -16,9 +17,17 @@ public:
     // Runs every live timer once.
     void fire();
     [[nodiscard]] size_t liveTimers() const { return m_timers->size(); }
+    // The intervals the live timers were made with, oldest timer first.
+    [[nodiscard]] std::vector<double> liveIntervals() const;
+
+    struct Entry {
+        double interval = 0;
+        std::function<void()> action;
+    };
+    using Entries = std::map<int, Entry>;
 
 private:
-    std::shared_ptr<std::map<int, std::function<void()>>> m_timers = std::make_shared<std::map<int, std::function<void()>>>();
+    std::shared_ptr<Entries> m_timers = std::make_shared<Entries>();
     int m_next = 0;
 };
 

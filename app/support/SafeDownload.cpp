@@ -1,0 +1,190 @@
+#include "app/support/SafeDownload.h"
+
+#include "app/support/UrlPolicy.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <fmt/format.h>
+
+namespace qv {
+
+namespace {
+
+// Enough to keep the transfer moving while bounding what Qt holds for us
+// between two reads.
+constexpr qint64 readBuffer = 256 * 1024;
+
+// Errors that Qt reports for a complete HTTP response with an error status,
+// as opposed to a network failure or a response cut off.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = error;
+    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
+           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+}
+
+} // namespace
+
+LaterPtr<SafeDownload> SafeDownload::start(QNetworkAccessManager& network, QNetworkRequest request, Limits limits,
+                                           Sink sink, Done done, QObject* parent)
+{
+    LaterPtr<SafeDownload> download(new SafeDownload(network, std::move(request), limits, std::move(sink),
+                                                     std::move(done), parent));
+    download->send(download->m_request.url());
+    return download;
+}
+
+SafeDownload::SafeDownload(QNetworkAccessManager& network, QNetworkRequest request, Limits limits, Sink sink, Done done,
+                           QObject* parent)
+    : QObject(parent), m_network(network), m_request(std::move(request)), m_limits(limits), m_sink(std::move(sink)),
+      m_done(std::move(done))
+{
+    // Each redirect is looked at here before it is followed.
+    m_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    m_request.setTransferTimeout(static_cast<int>(m_limits.timeout.count()));
+}
+
+SafeDownload::~SafeDownload()
+{
+    stop();
+}
+
+void SafeDownload::send(const QUrl& url)
+{
+    m_url = url;
+    if (auto refusal = UrlPolicy::refusal(m_url)) {
+        m_refusal = std::move(refusal);
+        QTimer::singleShot(0, this, [this] { report(result()); });
+        return;
+    }
+    QNetworkRequest request = m_request;
+    request.setUrl(url);
+    m_reply = m_network.get(request);
+    m_reply->setParent(this);
+    m_reply->setReadBufferSize(readBuffer);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &SafeDownload::headersArrived);
+    connect(m_reply, &QNetworkReply::readyRead, this, &SafeDownload::take);
+    connect(m_reply, &QNetworkReply::finished, this, &SafeDownload::finished);
+}
+
+void SafeDownload::drop(QNetworkReply* reply)
+{
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void SafeDownload::stop()
+{
+    m_done = nullptr;
+    m_sink = nullptr;
+    if (m_reply)
+        drop(m_reply);
+}
+
+std::optional<QUrl> SafeDownload::redirectTarget() const
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (status < 300 || status > 399 || !target.isValid())
+        return std::nullopt;
+    return m_url.resolved(target.toUrl());
+}
+
+void SafeDownload::headersArrived()
+{
+    // Final answers other than 200 are of no use: their bodies are never read.
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 200 && status != 200 && !redirectTarget()) {
+        m_answered = status;
+        m_reply->abort();
+        return;
+    }
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > m_limits.maxBytes)
+        refuse(fmt::format("{} announces {} bytes, more than the {} taken", m_url.toDisplayString().toStdString(),
+                           length.toLongLong(), m_limits.maxBytes));
+}
+
+void SafeDownload::take()
+{
+    // A redirect's own body is nothing of ours.
+    const bool redirect = m_reply && redirectTarget().has_value();
+    while (m_reply && !m_refusal && !m_answered && m_reply->bytesAvailable() > 0) {
+        const QByteArray piece = m_reply->read(readBuffer);
+        if (redirect)
+            continue;
+        m_received += piece.size();
+        if (m_received > m_limits.maxBytes)
+            return refuse(fmt::format("{} holds more than the {} bytes taken", m_url.toDisplayString().toStdString(),
+                                      m_limits.maxBytes));
+        if (!m_sink)
+            return;
+        if (auto failure = m_sink(piece))
+            return refuse(std::move(*failure));
+    }
+}
+
+void SafeDownload::refuse(std::string cause)
+{
+    if (m_refusal || m_answered || !m_reply)
+        return;
+    m_refusal = std::move(cause);
+    // Finishes the reply at once, which reports the refusal.
+    m_reply->abort();
+}
+
+void SafeDownload::finished()
+{
+    if (m_refusal || m_answered)
+        return report(result());
+    take();
+    if (m_refusal)
+        return;
+    if (const auto target = redirectTarget(); target && m_reply->error() == QNetworkReply::NoError)
+        return follow(*target);
+    report(result());
+}
+
+void SafeDownload::follow(const QUrl& target)
+{
+    drop(m_reply);
+    if (++m_redirects > m_limits.maxRedirects)
+        m_refusal = fmt::format("more than {} redirects", m_limits.maxRedirects);
+    else if (auto refusal = UrlPolicy::redirectRefusal(m_url, target))
+        m_refusal = std::move(refusal);
+    if (m_refusal)
+        return report(result());
+    send(target);
+}
+
+SafeDownload::Result SafeDownload::result() const
+{
+    if (m_refusal)
+        return {Result::Kind::refused, 0, *m_refusal};
+    if (m_answered)
+        return {Result::Kind::response, *m_answered, {}};
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && isStatusError(m_reply->error()))
+        return {Result::Kind::response, status.toInt(), {}};
+    // Every abort of ours is told above; a cancelled transfer is Qt's end of
+    // a silence past the time-out, which Qt words only as "Operation canceled".
+    if (m_reply->error() == QNetworkReply::OperationCanceledError)
+        return {Result::Kind::transportFailure, 0,
+                fmt::format("nothing came from {} for {} s", m_url.toDisplayString().toStdString(),
+                            std::chrono::duration<double>(m_limits.timeout).count())};
+    return {Result::Kind::transportFailure, 0, m_reply->errorString().toStdString()};
+}
+
+void SafeDownload::report(const Result& result)
+{
+    if (!m_done)
+        return;
+    const Done done = std::exchange(m_done, nullptr);
+    m_sink = nullptr;
+    done(result);
+}
+
+} // namespace qv

@@ -1,0 +1,130 @@
+#include "app/wallpaper/DepthMasker.h"
+
+#include "app/wallpaper/ForegroundMasker.h"
+#include "core/store/AtomicWrite.h"
+#include "core/store/Depth.h"
+#include "core/store/StateFolder.h"
+#include "core/sys/Files.h"
+#include "scene/qt/PictureDecoding.h"
+
+#include <QColorSpace>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// A new name is drawn for every cut-out, so that a new one never replaces a
+// file that an index entry still names.
+constexpr int nameAttempts = 8;
+
+// The cut-out is stored in sRGB, whatever space the picture came in.
+QImage inSrgb(QImage image)
+{
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace::SRgb);
+    image.setColorSpace(QColorSpace::SRgb);
+    return image;
+}
+
+std::string newCutoutName()
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
+    return "cutout-" + id.toStdString() + ".png";
+}
+
+} // namespace
+
+DepthMasker::DepthMasker(std::string home, const ForegroundMasker& masker) : m_home(std::move(home)), m_masker(masker)
+{
+}
+
+void DepthMasker::prepare(const std::string& path) const
+{
+    const double stamp = Depth::stamp(path);
+    const Depth::Index index = Depth::read(m_home);
+    if (const auto found = index.find(path); found != index.end() && found->second.sourceStamp == stamp)
+        return;
+    Depth::record(m_home, path, {stamp, makeCutout(path), std::nullopt});
+}
+
+// Large pictures are decoded at the smaller size directly where the format can.
+QImage DepthMasker::load(const std::string& path)
+{
+    const auto reader = uprightReader(QString::fromStdString(path));
+    const QSize upright = uprightSize(*reader);
+    if (upright.isValid() && upright.width() > widest)
+        decodeAt(*reader, upright * (double(widest) / upright.width()));
+    QImage image = reader->read();
+    if (image.width() > widest)
+        image = image.scaled(widest, std::max(1, qRound(image.height() * double(widest) / image.width())),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+std::optional<std::string> DepthMasker::makeCutout(const std::string& path) const
+{
+    const QImage picture = load(path);
+    if (picture.isNull())
+        return std::nullopt;
+    const QImage mask = m_masker.mask(picture);
+    if (mask.isNull() || mask.size() != picture.size() || !isSubject(averageAlpha(mask)))
+        return std::nullopt;
+    QImage cutout = inSrgb(picture);
+    cutout.setAlphaChannel(mask.convertToFormat(QImage::Format_Grayscale8));
+    return write(cutout);
+}
+
+double DepthMasker::averageAlpha(const QImage& mask)
+{
+    if (mask.isNull())
+        return 0;
+    const QImage grey = mask.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        uint64_t rowSum = 0;
+        for (int x = 0; x < grey.width(); ++x)
+            rowSum += row[x];
+        sum += static_cast<double>(rowSum);
+    }
+    return sum / 255.0 / (static_cast<double>(grey.width()) * grey.height());
+}
+
+bool DepthMasker::isSubject(double coverage)
+{
+    return coverage > leastCoverage && coverage < mostCoverage;
+}
+
+std::optional<std::string> DepthMasker::write(const QImage& cutout) const
+{
+    const std::string folder = Depth::folder(m_home);
+    try {
+        Background::makeDir(m_home);
+        makeFolders(folder, 0700);
+    } catch (const std::exception&) {
+        // The write below fails too.
+    }
+    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+        const std::string path = joinPath(folder, newCutoutName());
+        if (pathExists(path))
+            continue;
+        QSaveFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::WriteOnly))
+            return std::nullopt;
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QImageWriter writer(&file, "png");
+        if (!writer.write(cutout) || !file.commit())
+            return std::nullopt;
+        return path;
+    }
+    return std::nullopt;
+}
+
+} // namespace qv

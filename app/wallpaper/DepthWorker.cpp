@@ -1,0 +1,63 @@
+#include "app/wallpaper/DepthWorker.h"
+
+#include "app/wallpaper/DepthMasker.h"
+#include "app/wallpaper/ForegroundMasker.h"
+#include "core/store/Depth.h"
+
+#include <QThread>
+
+namespace qv {
+
+DepthWorker::DepthWorker(std::string home, std::unique_ptr<ForegroundMasker> masker, QObject* parent)
+    : QObject(parent), m_home(std::move(home)), m_masker(std::move(masker))
+{
+    m_pool.setMaxThreadCount(1);
+    // The preparations may take seconds of processor time; the scene and the
+    // user come first.
+    m_pool.setThreadPriority(QThread::LowPriority);
+}
+
+DepthWorker::~DepthWorker()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+// A call queued on this object is dropped when the object goes first.
+void DepthWorker::post(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void DepthWorker::run(Work work, std::function<void(double)> progress, std::function<void(bool)> done)
+{
+    m_pool.start([this, work = std::move(work), progress = std::move(progress), done = std::move(done)] {
+        const Progress report = [this, progress](double value) {
+            if (progress)
+                post([progress, value] { progress(value); });
+        };
+        const bool answer = [&] {
+            // A preparation that fails in a way its own code did not foresee
+            // has made nothing; the thread and the jobs after it go on.
+            try {
+                return work(report);
+            } catch (const std::exception&) {
+                return false;
+            }
+        }();
+        if (done)
+            post([done, answer] { done(answer); });
+    });
+}
+
+void DepthWorker::prepareStill(const std::string& path, std::function<void(bool)> done)
+{
+    run(
+        [this, path](const Progress&) {
+            DepthMasker(m_home, *m_masker).prepare(path);
+            return Depth::cutout(m_home, path).has_value();
+        },
+        {}, std::move(done));
+}
+
+} // namespace qv

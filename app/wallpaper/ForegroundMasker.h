@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+
+namespace qv {
+
+// Finds the subject of a still picture: the person, animal or thing that
+// stands in front of the rest.
+class ForegroundMasker {
+public:
+    ForegroundMasker() = default;
+    ForegroundMasker(const ForegroundMasker&) = delete;
+    ForegroundMasker& operator=(const ForegroundMasker&) = delete;
+    virtual ~ForegroundMasker() = default;
+
+    // The subject's mask: an 8-bit grey picture of the picture's size, 0 over
+    // the background and 255 over the subject, soft along its edge. A null
+    // image when nothing stands out. Called off the main thread; one call
+    // shares nothing with another.
+    [[nodiscard]] virtual QImage mask(const QImage& picture) const = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/model/Recap.h"
+#include "core/sys/Clock.h"
+#include "core/sys/Scheduler.h"
+#include "scene/logic/SceneGeometry.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qv {
+
+class ClickMonitor;
+
+// The recap card: a small frameless window near the top right corner of the
+// primary screen that floats above other windows and never takes the focus.
+// It fades in, and goes by itself after a while, on a click anywhere (where
+// the platform reports clicks in other applications), on a click on it, or
+// on close(). Each show builds a fresh window.
+class AwayPanel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application has one recap panel")
+
+public:
+    struct Services {
+        Scheduler* scheduler = nullptr; // runs the auto-close
+        const Clock* clock = nullptr;   // the moment finish times are told from
+        // Whether the desktop is dark; asked at each show.
+        std::function<bool()> prefersDark;
+    };
+
+    AwayPanel(QQmlEngine& engine, Services services, QObject* parent = nullptr);
+    ~AwayPanel() override;
+
+    // Closes any card shown, then shows one for the recap: near the top right
+    // corner of the primary screen, or under the anchor (desktop coordinates).
+    void show(const Recap& recap, const std::optional<SceneRect>& anchor = std::nullopt);
+    // Fades the card out; harmless when none is shown.
+    Q_INVOKABLE void close();
+
+    // The card shown now, if any; for tests and screenshots.
+    [[nodiscard]] QQuickWindow* window() const { return m_window.get(); }
+    [[nodiscard]] bool hearsClicks() const { return m_clicks != nullptr; }
+
+private:
+    [[nodiscard]] std::unique_ptr<QQuickWindow> createWindow(const Recap& recap);
+    void orderOutLater(std::unique_ptr<QQuickWindow> window);
+
+    QQmlEngine& m_engine;
+    Services m_services;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<ClickMonitor> m_clicks;
+    std::unique_ptr<Timer> m_hideWork;
+    // Closed cards while they fade out.
+    std::vector<std::unique_ptr<QQuickWindow>> m_leaving;
+};
+
+} // namespace qv

@@ -1,0 +1,427 @@
+#include "scene/qt/LyricsView.h"
+
+#include "scene/logic/Easing.h"
+#include "scene/logic/Shimmer.h"
+#include "scene/qt/Blur.h"
+#include "scene/qt/SceneFonts.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// The glide after a move ends once the spring has settled.
+constexpr double glideSeconds = 1.2;
+// Blur and shadow spread about twice their radius.
+constexpr qreal spreadPerRadius = 2;
+// The farthest row's blur, in base points: three lines ahead.
+constexpr qreal largestBlur = 3 * 2.6;
+
+QTextOption wrapping()
+{
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// Lays out a line wrapped at `width`; its height.
+qreal layOutText(QTextLayout& layout, qreal width)
+{
+    layout.setTextOption(wrapping());
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
+// What streamList gave back as the stream.
+std::vector<StreamLine> streamLines(const QVariantList& list)
+{
+    std::vector<StreamLine> lines;
+    lines.reserve(static_cast<size_t>(list.size()));
+    for (const QVariant& item : list) {
+        const QVariantMap map = item.toMap();
+        lines.push_back({map.value(QStringLiteral("text")).toString().toStdString(),
+                         map.value(QStringLiteral("at")).toDouble(), map.value(QStringLiteral("index")).toLongLong()});
+    }
+    return lines;
+}
+
+// Pictures are kept by their blur in thousandths of a point.
+int blurKey(qreal blur)
+{
+    return static_cast<int>(std::lround(blur * 1000));
+}
+
+bool sameIds(const std::vector<StreamLine>& a, const std::vector<StreamLine>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const StreamLine& x, const StreamLine& y) { return x.at == y.at && x.index == y.index; });
+}
+
+} // namespace
+
+LyricsView::LyricsView(QQuickItem* parent) : RenderedItem(parent)
+{
+    setAcceptedMouseButtons(Qt::NoButton);
+    m_readTimer.setInterval(static_cast<int>(LyricsPanel::advanceInterval * 1000));
+    connect(&m_readTimer, &QTimer::timeout, this, &LyricsView::advanceNow);
+    m_glideTimer.setInterval(Shimmer::frameIntervalMs);
+    m_glideTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_glideTimer, &QTimer::timeout, this, &LyricsView::stepGlide);
+}
+
+LyricsView::~LyricsView() = default;
+
+void LyricsView::setFeed(SceneFeed* feed)
+{
+    if (feed == m_feed)
+        return;
+    m_feed = feed;
+    Q_EMIT feedChanged();
+    restart();
+}
+
+void LyricsView::setIdentity(const QString& identity)
+{
+    if (identity == m_identity)
+        return;
+    m_identity = identity;
+    Q_EMIT identityChanged();
+    restart();
+}
+
+void LyricsView::setS(qreal s) { setStyle(m_s, s); }
+void LyricsView::setBare(bool bare) { setStyle(m_bare, bare); }
+void LyricsView::setFontSize(qreal size) { setStyle(m_fontSize, size); }
+void LyricsView::setAnchorY(qreal anchor) { setStyle(m_anchorY, anchor); }
+void LyricsView::setGlass(const QString& glass) { setStyle(m_glass, glass); }
+
+void LyricsView::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (!active)
+        m_shown = false;
+    else if (!m_shown)
+        appear();
+    updateTimers();
+    Q_EMIT activeChanged();
+}
+
+void LyricsView::setLines(const QVariantList& list)
+{
+    if (list == m_lineList)
+        return;
+    m_lineList = list;
+    std::vector<StreamLine> lines = streamLines(list);
+    const bool idsChanged = !sameIds(lines, m_lines);
+    m_lines = std::move(lines);
+    m_rows.clear();
+    Q_EMIT linesChanged();
+    if (idsChanged && m_panel && m_shown)
+        follow(m_panel->linesChanged(m_lines));
+    else if (m_active && !m_shown)
+        appear();
+    updateTimers();
+    rerender();
+}
+
+// A fresh panel: its reading position starts anew.
+void LyricsView::restart()
+{
+    m_panel = m_feed ? std::make_unique<LyricsPanel>(m_feed->clock()) : nullptr;
+    m_shown = false;
+    m_currentFrom.reset();
+    m_glideTimer.stop();
+    if (m_active)
+        appear();
+    updateTimers();
+    Q_EMIT cursorChanged();
+    rerender();
+}
+
+void LyricsView::appear()
+{
+    if (!m_panel)
+        return;
+    m_shown = true;
+    follow(m_panel->appear(m_lines));
+}
+
+void LyricsView::advanceNow()
+{
+    if (m_panel && m_shown)
+        follow(m_panel->advanceIfReady(m_lines));
+}
+
+void LyricsView::follow(LyricsPanel::Scroll scroll)
+{
+    switch (scroll) {
+    case LyricsPanel::Scroll::none:
+        return;
+    case LyricsPanel::Scroll::jump:
+        m_glideTimer.stop();
+        m_currentFrom = current();
+        break;
+    case LyricsPanel::Scroll::spring:
+        // From wherever the last glide has come to.
+        m_offsetFrom = m_offset;
+        if (!m_currentFrom)
+            m_currentFrom = current();
+        m_glide.start();
+        m_glideTimer.start();
+        break;
+    }
+    Q_EMIT cursorChanged();
+    rerender();
+}
+
+void LyricsView::stepGlide()
+{
+    if (m_glide.elapsed() >= static_cast<qint64>(glideSeconds * 1000)) {
+        m_glideTimer.stop();
+        m_currentFrom = current();
+        prunePictures();
+    }
+    rerender();
+}
+
+// Only the pictures of the rows' present looks stay.
+void LyricsView::prunePictures()
+{
+    const auto at = current();
+    for (size_t k = 0; k < m_rows.size(); ++k) {
+        auto& pictures = m_rows[k].pictures;
+        if (!at) {
+            pictures.clear();
+            continue;
+        }
+        const auto style = LyricsPanel::rowStyle(static_cast<int64_t>(k) - static_cast<int64_t>(*at), m_s);
+        const int keep = blurKey(style.blur);
+        std::erase_if(pictures, [keep](const auto& entry) { return entry.first != keep; });
+    }
+}
+
+void LyricsView::updateTimers()
+{
+    if (m_active && m_panel && !m_lines.empty())
+        m_readTimer.start();
+    else
+        m_readTimer.stop();
+}
+
+QString LyricsView::cursor() const
+{
+    return m_panel && m_panel->cursor() ? QString::fromStdString(*m_panel->cursor()) : QString();
+}
+
+QString LyricsView::currentText() const
+{
+    const auto at = current();
+    return at ? QString::fromStdString(m_lines[*at].text) : QString();
+}
+
+std::optional<size_t> LyricsView::current() const
+{
+    if (!m_panel)
+        return m_lines.empty() ? std::nullopt : std::optional(m_lines.size() - 1);
+    return m_panel->currentPosition(m_lines);
+}
+
+QFont LyricsView::font() const
+{
+    QFont font(SceneFonts::textFamily());
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(m_fontSize * m_s))));
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+// Room around a row's text for its blur and its shadow.
+qreal LyricsView::pictureMargin() const
+{
+    const qreal spread = spreadPerRadius * std::max(largestBlur, LyricsPanel::shadowRadius) * m_s;
+    return std::ceil(spread + LyricsPanel::shadowOffsetY * m_s) + 2;
+}
+
+qreal LyricsView::padding() const
+{
+    return m_bare ? 0 : LyricsPanel::horizontalPadding * m_s;
+}
+
+void LyricsView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    RenderedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.width() != oldGeometry.width())
+        m_rows.clear();
+}
+
+void LyricsView::layOut()
+{
+    if (m_rows.size() == m_lines.size() && m_rowsWidth == width())
+        return;
+    m_rows.clear();
+    m_rowsWidth = width();
+    const QFont f = font();
+    const qreal spacing = LyricsPanel::rowSpacing * m_s;
+    qreal y = LyricsPanel::topSpacer * m_s + spacing;
+    for (const StreamLine& line : m_lines) {
+        Row row;
+        row.id = QString::fromStdString(line.id());
+        row.text = QString::fromStdString(line.text);
+        QTextLayout layout(row.text, f);
+        row.top = y;
+        row.height = std::max(layOutText(layout, width() - 2 * padding()), QFontMetricsF(f).height());
+        y += row.height + spacing;
+        m_rows.push_back(std::move(row));
+    }
+}
+
+qreal LyricsView::contentHeight() const
+{
+    const qreal spacing = LyricsPanel::rowSpacing * m_s;
+    const qreal end = m_rows.empty() ? LyricsPanel::topSpacer * m_s + spacing : m_rows.back().top + m_rows.back().height + spacing;
+    return end + LyricsPanel::bottomSpacer * m_s;
+}
+
+qreal LyricsView::targetOffset() const
+{
+    const auto at = current();
+    if (!at || *at >= m_rows.size())
+        return 0;
+    const Row& row = m_rows[*at];
+    return LyricsPanel::scrollOffset(row.top, row.height, height(), contentHeight(), m_anchorY);
+}
+
+QImage LyricsView::makePicture(const Row& row, qreal blur, qreal ratio) const
+{
+    const qreal shadowRadius = LyricsPanel::shadowRadius * m_s;
+    const qreal pad = pictureMargin();
+    const qreal textWidth = width() - 2 * padding();
+    QImage text(QSize(static_cast<int>(std::ceil((textWidth + 2 * pad) * ratio)),
+                      static_cast<int>(std::ceil((row.height + 2 * pad) * ratio))),
+                QImage::Format_ARGB32_Premultiplied);
+    if (text.isNull())
+        return {};
+    text.fill(Qt::transparent);
+    {
+        QPainter painter(&text);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(ratio, ratio);
+        painter.setPen(Qt::white);
+        QTextLayout layout(row.text, font());
+        layOutText(layout, textWidth);
+        layout.draw(&painter, QPointF(pad, pad));
+    }
+    if (blur > 0)
+        text = blurred(text, blur * ratio);
+    const auto level = glassFromRaw(m_glass.toStdString()).value_or(GlassLevel::clear);
+    const double shadowOpacity = LyricsPanel::rowShadowOpacity(level);
+    if (shadowOpacity <= 0)
+        return text;
+    QImage shadow = text;
+    {
+        QPainter tint(&shadow);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(shadow.rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(shadowOpacity)));
+    }
+    shadow = blurred(shadow, shadowRadius * ratio);
+    QImage result(text.size(), QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.drawImage(QPointF(0, LyricsPanel::shadowOffsetY * m_s * ratio), shadow);
+    painter.drawImage(QPointF(0, 0), text);
+    return result;
+}
+
+const QImage& LyricsView::picture(Row& row, qreal blur, qreal ratio)
+{
+    const int key = blurKey(blur);
+    auto found = row.pictures.find(key);
+    if (found == row.pictures.end())
+        found = row.pictures.emplace(key, makePicture(row, blur, ratio)).first;
+    return found->second;
+}
+
+qreal LyricsView::glideProgress(double seconds) const
+{
+    return Easing::spring(seconds, LyricsPanel::scrollSpringResponse, LyricsPanel::scrollSpringDamping);
+}
+
+void LyricsView::render(QPainter& painter)
+{
+    layOut();
+    const auto to = current();
+    if (!to || m_rows.empty())
+        return;
+    const bool gliding = m_glideTimer.isActive();
+    const double seconds = gliding ? m_glide.elapsed() / 1000.0 : glideSeconds;
+    const qreal target = targetOffset();
+    m_offset = gliding ? m_offsetFrom + (target - m_offsetFrom) * glideProgress(seconds) : target;
+    const size_t from = std::min(m_currentFrom.value_or(*to), m_rows.size() - 1);
+    const double eased = Easing::easeInOut(seconds / LyricsPanel::styleSeconds);
+    const qreal r = ratio();
+    const qreal pad = pictureMargin();
+
+    const auto draw = [&](Row& row, const LyricsPanel::RowStyle& style, double weight, qreal scale, qreal y) {
+        if (weight <= 0)
+            return;
+        const QImage& image = picture(row, style.blur, r);
+        painter.save();
+        painter.translate(padding(), y + row.height / 2);
+        painter.scale(scale, scale);
+        painter.translate(0, -row.height / 2);
+        painter.setOpacity(style.opacity * weight);
+        painter.drawImage(QRectF(-pad, -pad, image.width() / r, image.height() / r), image);
+        painter.restore();
+    };
+    for (size_t k = 0; k < m_rows.size(); ++k) {
+        Row& row = m_rows[k];
+        const qreal y = row.top - m_offset;
+        if (y + row.height + pad < 0 || y - pad > height())
+            continue;
+        const auto position = static_cast<int64_t>(k);
+        const LyricsPanel::RowStyle now = LyricsPanel::rowStyle(position - static_cast<int64_t>(*to), m_s);
+        const LyricsPanel::RowStyle before = LyricsPanel::rowStyle(position - static_cast<int64_t>(from), m_s);
+        const qreal scale = before.scale + (now.scale - before.scale) * eased;
+        if (before == now || eased >= 1) {
+            draw(row, now, 1, scale, y);
+        } else {
+            draw(row, before, 1 - eased, scale, y);
+            draw(row, now, eased, scale, y);
+        }
+    }
+    // The fade at the top and the bottom.
+    QLinearGradient mask(0, 0, 0, height());
+    for (const GradientStop& stop : LyricsPanel::fadeMask(m_bare))
+        mask.setColorAt(stop.location, QColor::fromRgbF(0, 0, 0, static_cast<float>(stop.color.opacity)));
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.fillRect(boundingRect(), mask);
+}
+
+QVariantList streamList(const std::vector<StreamLine>& stream)
+{
+    QVariantList list;
+    list.reserve(static_cast<qsizetype>(stream.size()));
+    for (const StreamLine& line : stream)
+        list.append(QVariantMap{{QStringLiteral("text"), QString::fromStdString(line.text)},
+                                {QStringLiteral("at"), line.at},
+                                {QStringLiteral("index"), static_cast<qlonglong>(line.index)}});
+    return list;
+}
+
+} // namespace qv

@@ -1,0 +1,98 @@
+#include "scene/qt/PlayerCardModel.h"
+
+#include "scene/logic/ContextPill.h"
+#include "scene/logic/PlayerCard.h"
+#include "scene/logic/ProgressRow.h"
+#include "scene/logic/StatusTint.h"
+#include "scene/qt/SceneValues.h"
+
+namespace qv {
+
+namespace {
+
+QVariantMap control(const std::optional<PlayerCard::Control>& c)
+{
+    if (!c)
+        return {};
+    return {{QStringLiteral("symbol"), toQString(c->symbol)},
+            {QStringLiteral("size"), c->size},
+            {QStringLiteral("enabled"), c->enabled},
+            {QStringLiteral("opacity"), c->opacity()}};
+}
+
+QString fillName(ProgressRow::FillKind kind)
+{
+    switch (kind) {
+    case ProgressRow::FillKind::bar: return QStringLiteral("bar");
+    case ProgressRow::FillKind::shimmer: return QStringLiteral("shimmer");
+    case ProgressRow::FillKind::none: return QStringLiteral("none");
+    }
+    return QStringLiteral("none");
+}
+
+template <typename T>
+void assign(T& field, const T& value, bool& dirty)
+{
+    dirty = assignChanged(field, value) || dirty;
+}
+
+} // namespace
+
+PlayerCardModel::PlayerCardModel(QObject* parent) : QObject(parent) {}
+
+void PlayerCardModel::show(const AgentSession* session, double now, int64_t index, int64_t count, GlassLevel glass)
+{
+    bool dirty = false;
+    assign(m_hasSession, session != nullptr, dirty);
+    assign(m_shadowColor, QColor::fromRgbF(0, 0, 0, static_cast<float>(PlayerCard::contentShadowOpacity(glass))),
+           dirty);
+    m_border.follow(session && session->status == AgentStatus::waiting ? std::optional(session->id) : std::nullopt,
+                    now);
+    assign(m_waiting, m_border.shown(), dirty);
+    if (session) {
+        const AgentSession& s = *session;
+        assign(m_sessionId, QString::fromStdString(s.id), dirty);
+        assign(m_status, toQString(statusWord(s.status)), dirty);
+        assign(m_agent, QString::fromStdString(s.agent), dirty);
+        assign(m_contextText, QString::fromStdString(ContextPill::text(s).value_or("")), dirty);
+        assign(m_title, QString::fromStdString(s.title), dirty);
+        assign(m_actionLine, QString::fromStdString(PlayerCard::actionLine(s, now)), dirty);
+        assign(m_actionColor, toQColor(PlayerCard::actionLineColor(s)), dirty);
+        assign(m_tint, toQColor(StatusTint::color(s.status)), dirty);
+        assign(m_elapsedText, QString::fromStdString(ProgressRow::elapsedText(s, now)), dirty);
+        assign(m_progressLabel, QString::fromStdString(ProgressRow::label(s)), dirty);
+        const ProgressRow::Fill fill = ProgressRow::fill(s);
+        assign(m_fill, fillName(fill.kind), dirty);
+        assign(m_fillFraction, fill.fraction, dirty);
+        const PlayerCard::Controls controls = PlayerCard::controls(s, index, count);
+        assign(m_streamOpacity, controls.streamOpacity, dirty);
+        assign(m_previous, control(controls.previous), dirty);
+        assign(m_toggle, control(controls.toggle), dirty);
+        assign(m_next, control(controls.next), dirty);
+        assign(m_checkmark, controls.checkmark, dirty);
+        assign(m_counter, QString::fromStdString(controls.counter), dirty);
+    }
+    if (dirty)
+        Q_EMIT changed();
+    breathe(m_frameDate);
+}
+
+void PlayerCardModel::setFrameDate(double date)
+{
+    if (date == m_frameDate)
+        return;
+    m_frameDate = date;
+    m_breath = m_border.at(date);
+    Q_EMIT breathChanged();
+}
+
+void PlayerCardModel::breathe(double date)
+{
+    const WaitingBorder::Breath breath = m_border.at(date);
+    if (breath == m_breath)
+        return;
+    m_breath = breath;
+    Q_EMIT breathChanged();
+}
+
+} // namespace qv

@@ -1,0 +1,175 @@
+#include "scene/qt/QueueListModel.h"
+
+#include "scene/logic/QueueList.h"
+#include "scene/qt/AgentPictures.h"
+#include "scene/qt/QtValues.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+QueueListModel::Row rowOf(const QueueRow& r)
+{
+    QueueListModel::Row row;
+    row.id = QString::fromStdString(r.id);
+    row.title = QString::fromStdString(r.title);
+    row.subtitle = QString::fromStdString(r.subtitle);
+    row.subtitleColor = toQColor(r.subtitleColor());
+    if (r.art) {
+        row.hasArt = true;
+        row.picture = r.art->agent ? AgentPictures::url(*r.art->agent) : QString();
+        const auto stops = r.art->gradient();
+        row.tileStart = toQColor(stops[0].color);
+        row.tileEnd = toQColor(stops[1].color);
+        row.tileGlyph = glyph(r.art->symbol);
+    }
+    if (r.trailingSymbol)
+        row.trailingGlyph = glyph(*r.trailingSymbol);
+    if (r.trailingColor)
+        row.trailingColor = toQColor(*r.trailingColor);
+    row.divider = r.divider;
+    row.dividerPadding = r.dividerLeadingPadding;
+    return row;
+}
+
+QVariantMap sizesAt(double s)
+{
+    using Q = QueueList;
+    using A = Artwork;
+    return scaledSizes({{"headerSize", Q::headerSize},
+                        {"subtitleSize", Q::subtitleSize},
+                        {"subtitleTopPadding", Q::subtitleTopPadding},
+                        {"subtitleBottomPadding", Q::subtitleBottomPadding},
+                        {"nothingElseSize", Q::nothingElseSize},
+                        {"rowSpacing", Q::rowSpacing},
+                        {"rowVerticalPadding", Q::rowVerticalPadding},
+                        {"rowTextSpacing", Q::rowTextSpacing},
+                        {"rowTitleSize", Q::rowTitleSize},
+                        {"rowSubtitleSize", Q::rowSubtitleSize},
+                        {"rowSpacerMinimum", Q::rowSpacerMinimum},
+                        {"rowSymbolSize", Q::rowSymbolSize},
+                        {"artSide", A::side},
+                        {"artPictureCornerRadius", A::pictureCornerRadius},
+                        {"artTileCornerRadius", A::tileCornerRadius},
+                        {"artSymbolSize", A::symbolSize}},
+                       s);
+}
+
+std::vector<QString> idsOf(const std::vector<QueueListModel::Row>& rows)
+{
+    std::vector<QString> ids;
+    ids.reserve(rows.size());
+    for (const auto& row : rows)
+        ids.push_back(row.id);
+    return ids;
+}
+
+} // namespace
+
+QueueListModel::QueueListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void QueueListModel::setScene(SaverSceneModel* scene)
+{
+    if (scene == m_scene)
+        return;
+    m_scene = scene;
+    Q_EMIT sceneChanged();
+    m_follower.follow(scene, this, [this] { refresh(); });
+}
+
+void QueueListModel::refresh()
+{
+    const SideInputs in = SideInputs::of(m_scene);
+    QString header;
+    QString subtitle;
+    bool nothingElse = false;
+    std::vector<Row> rows;
+    if (in.shown()) {
+        const QueueList queue = QueueList::of(*in.feed, *in.session, in.now, in.composition.s);
+        const std::vector<AgentSession> next = queue.upNext();
+        header = QueueList::header(next) == QueueList::Header::playingNext ? tr("Playing Next") : tr("Recent Steps");
+        subtitle = QString::fromStdString(queue.subtitle(next));
+        nothingElse = queue.showsNothingElse(next);
+        for (const QueueRow& r : queue.rows(next))
+            rows.push_back(rowOf(r));
+    }
+    replaceRows(std::move(rows));
+    QVariantMap sizes = sizesAt(in.composition.s);
+    if (header == m_header && subtitle == m_subtitle && nothingElse == m_showsNothingElse && sizes == m_sizes)
+        return;
+    m_header = header;
+    m_subtitle = subtitle;
+    m_showsNothingElse = nothingElse;
+    m_sizes = std::move(sizes);
+    Q_EMIT changed();
+}
+
+// The same rows in the same order change in place; a new order or set of
+// rows resets the list.
+void QueueListModel::replaceRows(std::vector<Row> rows)
+{
+    if (idsOf(rows) != idsOf(m_rows)) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+        return;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] == m_rows[i])
+            continue;
+        m_rows[i] = std::move(rows[i]);
+        const QModelIndex at = index(static_cast<int>(i));
+        Q_EMIT dataChanged(at, at);
+    }
+}
+
+int QueueListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant QueueListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || static_cast<size_t>(index.row()) >= m_rows.size())
+        return {};
+    const Row& row = m_rows[static_cast<size_t>(index.row())];
+    switch (role) {
+    case RowIdRole: return row.id;
+    case TitleRole: return row.title;
+    case SubtitleRole: return row.subtitle;
+    case SubtitleColorRole: return row.subtitleColor;
+    case HasArtRole: return row.hasArt;
+    case PictureRole: return row.picture;
+    case TileStartRole: return row.tileStart;
+    case TileEndRole: return row.tileEnd;
+    case TileGlyphRole: return row.tileGlyph;
+    case TrailingGlyphRole: return row.trailingGlyph;
+    case TrailingColorRole: return row.trailingColor;
+    case DividerRole: return row.divider;
+    case DividerPaddingRole: return row.dividerPadding;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> QueueListModel::roleNames() const
+{
+    return {
+        {RowIdRole, "rowId"},
+        {TitleRole, "title"},
+        {SubtitleRole, "subtitle"},
+        {SubtitleColorRole, "subtitleColor"},
+        {HasArtRole, "hasArt"},
+        {PictureRole, "picture"},
+        {TileStartRole, "tileStart"},
+        {TileEndRole, "tileEnd"},
+        {TileGlyphRole, "tileGlyph"},
+        {TrailingGlyphRole, "trailingGlyph"},
+        {TrailingColorRole, "trailingColor"},
+        {DividerRole, "divider"},
+        {DividerPaddingRole, "dividerPadding"},
+    };
+}
+
+} // namespace qv

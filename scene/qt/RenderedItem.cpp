@@ -1,0 +1,104 @@
+#include "scene/qt/RenderedItem.h"
+
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+
+#include <cmath>
+
+namespace qv {
+
+RenderedItem::RenderedItem(QQuickItem* parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+}
+
+void RenderedItem::rerender()
+{
+    polish();
+}
+
+qreal RenderedItem::ratio() const
+{
+    return window() ? window()->effectiveDevicePixelRatio() : 1.0;
+}
+
+QRectF RenderedItem::drawnRect() const
+{
+    const qreal margin = bleed();
+    return boundingRect().adjusted(-margin, -margin, margin, margin);
+}
+
+QImage RenderedItem::picture(qreal ratio)
+{
+    const QRectF area = drawnRect();
+    const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)),
+                       static_cast<int>(std::ceil(area.height() * ratio)));
+    if (pixels.isEmpty())
+        return {};
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(ratio, ratio);
+    painter.translate(-area.topLeft());
+    render(painter);
+    return image;
+}
+
+void RenderedItem::updatePolish()
+{
+    const qreal r = ratio();
+    m_image = width() > 0 && height() > 0 ? picture(r) : QImage();
+    // Whole pixels: the picture is shown at its own resolution, never stretched.
+    m_imageRect = QRectF(drawnRect().topLeft(), QSizeF(m_image.size()) / r);
+    m_imageChanged = true;
+    update();
+}
+
+QSGNode* RenderedItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    auto* node = static_cast<QSGImageNode*>(old);
+    if (m_image.isNull()) {
+        delete node;
+        m_imageChanged = false;
+        return nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        m_imageChanged = true;
+    }
+    if (m_imageChanged) {
+        node->setTexture(window()->createTextureFromImage(m_image));
+        node->setSourceRect(QRectF(QPointF(0, 0), m_image.size()));
+        m_imageChanged = false;
+    }
+    // On whole device pixels, so that text stays sharp wherever the layout put it.
+    const qreal r = ratio();
+    const QPointF at = mapToScene(QPointF(0, 0)) * r;
+    const QPointF snap((std::round(at.x()) - at.x()) / r, (std::round(at.y()) - at.y()) / r);
+    node->setRect(m_imageRect.translated(snap));
+    return node;
+}
+
+void RenderedItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        rerender();
+    else if (newGeometry.topLeft() != oldGeometry.topLeft())
+        update();
+}
+
+void RenderedItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        rerender();
+}
+
+} // namespace qv

@@ -1,0 +1,233 @@
+#include "scene/qt/SceneText.h"
+
+#include "scene/logic/SymbolGlyphs.h"
+#include "scene/qt/Blur.h"
+#include "scene/qt/SceneFonts.h"
+#include "scene/qt/TabularText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// Glyphs reach a little past their advance; this much room keeps them whole.
+constexpr qreal glyphOverhang = 2;
+
+// A shadow or a blur spreads about twice its radius.
+constexpr qreal spreadPerRadius = 2;
+
+QTextOption wrapOption(int alignment)
+{
+    QTextOption option(static_cast<Qt::Alignment>(alignment & Qt::AlignHorizontal_Mask));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+} // namespace
+
+SceneText::SceneText(QQuickItem* parent) : RenderedItem(parent)
+{
+    setAcceptedMouseButtons(Qt::NoButton);
+    relayout();
+}
+
+void SceneText::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    Q_EMIT textChanged();
+    relayout();
+}
+
+void SceneText::setSymbol(const QString& symbol) { setStyle(m_symbol, symbol); }
+void SceneText::setGlyph(const QString& glyph) { setStyle(m_glyph, glyph); }
+void SceneText::setMaximumLines(int lines) { setStyle(m_maximumLines, std::max(0, lines)); }
+void SceneText::setRounded(bool rounded) { setStyle(m_rounded, rounded); }
+void SceneText::setPixelSize(qreal size) { setStyle(m_pixelSize, size); }
+void SceneText::setWeight(int weight) { setStyle(m_weight, weight); }
+void SceneText::setColor(const QColor& color) { setStyle(m_color, color); }
+void SceneText::setAlignment(int alignment) { setStyle(m_alignment, alignment); }
+void SceneText::setWrap(bool wrap) { setStyle(m_wrap, wrap); }
+void SceneText::setTabularDigits(bool tabular) { setStyle(m_tabularDigits, tabular); }
+void SceneText::setShadowColor(const QColor& color) { setStyle(m_shadowColor, color); }
+void SceneText::setShadowRadius(qreal radius) { setStyle(m_shadowRadius, radius); }
+void SceneText::setShadowOffsetY(qreal offset) { setStyle(m_shadowOffsetY, offset); }
+void SceneText::setBlur(qreal radius) { setStyle(m_blur, radius); }
+
+QFont SceneText::font() const
+{
+    const bool isSymbol = !m_symbol.isEmpty() || !m_glyph.isEmpty();
+    QFont font(isSymbol ? QString::fromUtf8(SymbolGlyphs::fontFamily.data(),
+                                            static_cast<qsizetype>(SymbolGlyphs::fontFamily.size()))
+                        : SceneFonts::family(m_rounded ? FontDesign::rounded : FontDesign::default_, m_weight));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(m_pixelSize))));
+    if (!isSymbol)
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(m_weight, 100, 900)));
+    return font;
+}
+
+QString SceneText::drawnText() const
+{
+    if (!m_glyph.isEmpty())
+        return m_glyph;
+    if (m_symbol.isEmpty())
+        return m_text;
+    return QString::fromStdString(SymbolGlyphs::glyph(m_symbol.toStdString()));
+}
+
+void SceneText::relayout()
+{
+    const QFont f = font();
+    const QFontMetricsF metrics(f);
+    const QString text = drawnText();
+    QString shown = text;
+    int lines = text.isEmpty() ? 0 : 1;
+    if (m_wrap) {
+        setImplicitWidth(std::ceil(metrics.horizontalAdvance(text)));
+        QTextLayout layout(text, f);
+        layout.setTextOption(wrapOption(m_alignment));
+        layout.beginLayout();
+        qreal height = 0;
+        lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max<qreal>(1, width()));
+            height += line.height();
+            ++lines;
+        }
+        layout.endLayout();
+        if (m_maximumLines > 0 && lines > m_maximumLines) {
+            shown = keptLines(text, f);
+            height = height * m_maximumLines / lines;
+            lines = m_maximumLines;
+        }
+        setImplicitHeight(std::ceil(std::max(height, metrics.height())));
+        m_lineWidth = width();
+    } else {
+        const qreal natural =
+            m_tabularDigits ? TabularText::make(text, f).width : metrics.horizontalAdvance(text);
+        setImplicitWidth(std::ceil(natural));
+        setImplicitHeight(std::ceil(metrics.height()));
+        if (!m_tabularDigits && width() > 0 && natural > width() + 0.5)
+            shown = metrics.elidedText(text, Qt::ElideRight, width());
+        m_lineWidth = shown == text ? natural : metrics.horizontalAdvance(shown);
+    }
+    const bool truncated = shown != text;
+    if (shown != m_shownText || truncated != m_truncated || lines != m_lineCount) {
+        m_shownText = shown;
+        m_truncated = truncated;
+        m_lineCount = lines;
+        Q_EMIT layoutChanged();
+    }
+    rerender();
+}
+
+QString SceneText::keptLines(const QString& text, const QFont& font) const
+{
+    // The lines before the last kept one as they wrap; the last one takes
+    // the rest of the text, cut to the width.
+    QTextLayout layout(text, font);
+    layout.setTextOption(wrapOption(m_alignment));
+    layout.beginLayout();
+    int lastStart = 0;
+    int line = 0;
+    for (QTextLine l = layout.createLine(); l.isValid() && line < m_maximumLines; l = layout.createLine(), ++line) {
+        l.setLineWidth(std::max<qreal>(1, width()));
+        lastStart = l.textStart();
+    }
+    layout.endLayout();
+    const QString last = QFontMetricsF(font).elidedText(text.mid(lastStart).simplified(), Qt::ElideRight, width());
+    return text.left(lastStart) + last;
+}
+
+void SceneText::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    RenderedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.width() != oldGeometry.width())
+        relayout();
+}
+
+qreal SceneText::bleed() const
+{
+    const qreal shadow = m_shadowColor.alpha() > 0 ? m_shadowRadius * spreadPerRadius + std::abs(m_shadowOffsetY) : 0;
+    return std::ceil(glyphOverhang + std::max(shadow, m_blur * spreadPerRadius));
+}
+
+void SceneText::drawLine(QPainter& painter, const QFont& font) const
+{
+    const QFontMetricsF metrics(font);
+    qreal x = 0;
+    if (m_alignment & Qt::AlignHCenter)
+        x = (width() - m_lineWidth) / 2;
+    else if (m_alignment & Qt::AlignRight)
+        x = width() - m_lineWidth;
+    const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+    if (m_tabularDigits) {
+        const TabularText line = TabularText::make(m_shownText, font);
+        painter.fillPath(line.path.translated(x, baseline), m_color);
+        return;
+    }
+    painter.setFont(font);
+    painter.setPen(m_color);
+    painter.drawText(QPointF(x, baseline), m_shownText);
+}
+
+void SceneText::drawWrapped(QPainter& painter, const QFont& font) const
+{
+    QTextLayout layout(m_shownText, font);
+    layout.setTextOption(wrapOption(m_alignment));
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(1, width()));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    painter.setPen(m_color);
+    layout.draw(&painter, QPointF(0, 0));
+}
+
+void SceneText::render(QPainter& painter)
+{
+    if (m_shownText.isEmpty())
+        return;
+    const QFont f = font();
+    if (m_wrap)
+        drawWrapped(painter, f);
+    else
+        drawLine(painter, f);
+}
+
+QImage SceneText::picture(qreal ratio)
+{
+    QImage text = RenderedItem::picture(ratio);
+    if (text.isNull() || m_shownText.isEmpty())
+        return text;
+    if (m_blur > 0)
+        text = blurred(text, m_blur * ratio);
+    if (m_shadowColor.alpha() == 0 || m_shadowRadius <= 0)
+        return text;
+    // The shadow takes the text's shape and opacity, in the shadow's colour.
+    QImage shadow = text;
+    {
+        QPainter tint(&shadow);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(shadow.rect(), m_shadowColor);
+    }
+    shadow = blurred(shadow, m_shadowRadius * ratio);
+    QImage result(text.size(), QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.drawImage(QPointF(0, m_shadowOffsetY * ratio), shadow);
+    painter.drawImage(QPointF(0, 0), text);
+    return result;
+}
+
+} // namespace qv

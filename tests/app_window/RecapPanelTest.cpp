@@ -1,0 +1,325 @@
+// The recap card on an X server of the test's own: shown without taking the
+// focus at the top right corner of the screen, sized by its rows before it is
+// placed, closed by its timer, by close(), by a click on it and by a left or
+// right click anywhere else.
+#include "app/windows/ApplicationWindows.h"
+#include "app/windows/recap/AwayPanel.h"
+#include "tests/app/AppHarness.h"
+#include "tests/app_window/WindowTestApp.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ManualScheduler.h"
+
+#include <QTest>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr int screenWidth = 1512;
+constexpr int screenHeight = 982;
+constexpr int cardWidth = 330;
+
+// Last heard of five minutes ago, half a minute into its turn.
+AgentSession session(const std::string& id, AgentStatus status, double now)
+{
+    AgentSession s = workingSession(id, now - 300);
+    s.status = status;
+    if (status == AgentStatus::done)
+        s.endedAt = s.updatedAt;
+    return s;
+}
+
+Recap recapOf(size_t finished, size_t waiting, int64_t working, double now)
+{
+    Recap recap;
+    recap.awayFor = 2820;
+    for (size_t i = 0; i < finished; ++i)
+        recap.finished.push_back(session("f" + std::to_string(i), AgentStatus::done, now));
+    for (size_t i = 0; i < waiting; ++i)
+        recap.waiting.push_back(session("w" + std::to_string(i), AgentStatus::waiting, now));
+    recap.working = working;
+    return recap;
+}
+
+// Presses and releases a pointer button at a point of the screen, as the user
+// would, through the X server's test extension on a connection of its own.
+void click(int x, int y, uint8_t button)
+{
+    xcb_connection_t* c = xcb_connect(windowTestServer().display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(x), int16_t(y), 0);
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, root, 0, 0, 0);
+    // A round trip: the server has handled the clicks when the answer comes.
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
+// The card's items of that name, in the order they are drawn.
+void collect(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& found)
+{
+    if (item->objectName() == name)
+        found.push_back(item);
+    for (QQuickItem* child : item->childItems())
+        collect(child, name, found);
+}
+
+std::vector<QQuickItem*> itemsNamed(QQuickWindow* window, const QString& name)
+{
+    std::vector<QQuickItem*> found;
+    collect(window->contentItem(), name, found);
+    return found;
+}
+
+QQuickItem* itemNamed(QQuickWindow* window, const QString& name)
+{
+    const std::vector<QQuickItem*> found = itemsNamed(window, name);
+    return found.empty() ? nullptr : found.front();
+}
+
+class RecapPanelTest : public ::testing::Test {
+protected:
+    RecapPanelTest() { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
+
+    // Shows the recap and waits until the card is on screen and faded in.
+    QQuickWindow* showAndWait(const Recap& recap, const std::optional<SceneRect>& anchor = std::nullopt)
+    {
+        panel.show(recap, anchor);
+        QQuickWindow* window = panel.window();
+        if (!window)
+            return nullptr;
+        const bool shown = runUntil([&] {
+            const QQuickItem* view = itemNamed(window, "recapView");
+            return window->isExposed() && view && view->opacity() == 1.0;
+        });
+        return shown ? window : nullptr;
+    }
+
+    // The window that was shown is hidden and gone once it has faded out.
+    static bool goesAway(const QPointer<QQuickWindow>& window) { return runUntil([&] { return window.isNull(); }); }
+
+    QGuiApplication& gui = windowTestApplication(); // before anything of Qt's
+    ManualClock clock;
+    ManualScheduler scheduler;
+    QQmlEngine engine;
+    bool dark = false;
+    AwayPanel panel{engine, {.scheduler = &scheduler, .clock = &clock, .prefersDark = [this] { return dark; }}};
+};
+
+TEST_F(RecapPanelTest, ShownAtTheTopRightWithoutTakingTheFocus)
+{
+    // The user types in another window; the card must leave the focus there.
+    QWindow typing;
+    typing.setGeometry(100, 300, 400, 300);
+    typing.show();
+    typing.requestActivate();
+    ASSERT_TRUE(runUntil([&] { return QGuiApplication::focusWindow() == &typing; }));
+
+    QQuickWindow* window = showAndWait(recapOf(2, 1, 2, clock.now()));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(windowTestServer().shows("While you were away"));
+    const Qt::WindowFlags flags = window->flags();
+    EXPECT_TRUE(flags.testFlag(Qt::Tool));
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    // Give a focus change time to arrive, then look again.
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(QGuiApplication::focusWindow(), &typing);
+    EXPECT_FALSE(window->isActive());
+    EXPECT_TRUE(typing.isActive());
+
+    // Without panels the free area is the whole screen: 10 from the right, 4 from the top.
+    EXPECT_EQ(window->width(), cardWidth);
+    EXPECT_EQ(window->position(), QPoint(screenWidth - cardWidth - 10, 4));
+}
+
+// The card's height comes from its rows, and is known before it is placed: a
+// card taller than the screen is pushed up until its bottom is 6 above the
+// screen's bottom.
+TEST_F(RecapPanelTest, PlacedByItsOwnHeight)
+{
+    struct Case {
+        const char* name;
+        Recap recap;
+        std::optional<SceneRect> anchor;
+        bool tall;
+    };
+    const std::vector<Case> cases = {
+        {"a short card hangs from the top", recapOf(1, 0, 0, clock.now()), std::nullopt, false},
+        {"a card taller than the screen", recapOf(6, 30, 3, clock.now()), std::nullopt, true},
+        {"under an anchor", recapOf(1, 0, 0, clock.now()), SceneRect{200, 100, 80, 24}, false},
+        {"under an anchor near the right edge", recapOf(1, 0, 0, clock.now()), SceneRect{1400, 100, 80, 24}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QQuickWindow* window = showAndWait(c.recap, c.anchor);
+        ASSERT_TRUE(window);
+        const QQuickItem* view = itemNamed(window, "recapView");
+        EXPECT_EQ(window->height(), qRound(view->height()));
+        EXPECT_EQ(window->height() > screenHeight, c.tall);
+        EXPECT_GT(window->height(), 38); // the header and a row at least
+        QPoint expected(screenWidth - cardWidth - 10, 4);
+        if (c.anchor)
+            expected = QPoint(int(std::min(c.anchor->x, double(screenWidth - cardWidth - 6))),
+                              int(c.anchor->y + c.anchor->height + 4));
+        if (c.tall)
+            expected.setY(screenHeight - 6 - window->height());
+        EXPECT_EQ(window->position(), expected);
+    }
+}
+
+TEST_F(RecapPanelTest, ShowsTheCardsTexts)
+{
+    clock.set(1'700'000'000);
+    QQuickWindow* window = showAndWait(recapOf(7, 1, 1, clock.now()));
+    ASSERT_TRUE(window);
+    const std::vector<QQuickItem*> titles = itemsNamed(window, "rowTitle");
+    ASSERT_EQ(titles.size(), 7u); // the waiting session and six of the seven finished
+    EXPECT_EQ(titles.front()->property("text").toString(), "Session w0");
+    EXPECT_EQ(titles.back()->property("text").toString(), "Session f5");
+    EXPECT_EQ(itemsNamed(window, "rowLine").back()->property("text").toString(),
+              QString::fromUtf8("Claude \u00b7 app \u00b7 Finished 5m ago \u00b7 took 30s"));
+    EXPECT_EQ(itemNamed(window, "awayText")->property("text").toString(), "47m");
+    EXPECT_EQ(itemNamed(window, "moreFinished")->property("text").toString(), "and 1 more finished");
+    EXPECT_TRUE(itemNamed(window, "moreFinished")->isVisible());
+    EXPECT_EQ(itemNamed(window, "stillWorking")->property("text").toString(), "1 agent still working");
+    EXPECT_TRUE(itemNamed(window, "divider")->isVisible());
+    EXPECT_EQ(itemNamed(window, "icon")->property("status").toInt(), 1) << "the application's icon is drawn";
+    // The heading fits beside the time away.
+    EXPECT_FALSE(itemNamed(window, "heading")->property("truncated").toBool());
+}
+
+TEST_F(RecapPanelTest, BlackOnADarkDesktopWhiteOnALightOne)
+{
+    for (const bool isDark : {true, false}) {
+        dark = isDark;
+        QQuickWindow* window = showAndWait(recapOf(1, 1, 0, clock.now()));
+        ASSERT_TRUE(window);
+        EXPECT_EQ(itemNamed(window, "recapView")->property("color").value<QColor>(),
+                  isDark ? QColor(Qt::black) : QColor(Qt::white));
+        // Nothing working: neither the divider nor the count.
+        EXPECT_FALSE(itemNamed(window, "divider")->isVisible());
+        EXPECT_FALSE(itemNamed(window, "stillWorking")->isVisible());
+    }
+}
+
+// 20 s, or 45 s while a session waits; a new card restarts the time.
+TEST_F(RecapPanelTest, ClosesByItselfAfterItsTime)
+{
+    struct Case {
+        const char* name;
+        size_t waiting;
+        double stay;
+    };
+    for (const Case& c : {Case{"nothing waits", 0, 20}, Case{"a session waits", 1, 45}}) {
+        SCOPED_TRACE(c.name);
+        const QPointer<QQuickWindow> window = showAndWait(recapOf(2, c.waiting, 0, clock.now()));
+        ASSERT_TRUE(window);
+        EXPECT_THAT(scheduler.liveIntervals(), ElementsAre(c.stay));
+        scheduler.fire();
+        EXPECT_EQ(panel.window(), nullptr);
+        EXPECT_THAT(scheduler.liveIntervals(), IsEmpty());
+        EXPECT_TRUE(goesAway(window));
+        EXPECT_FALSE(windowTestServer().shows("While you were away"));
+    }
+}
+
+TEST_F(RecapPanelTest, ANewCardReplacesTheOneShown)
+{
+    const QPointer<QQuickWindow> first = showAndWait(recapOf(1, 1, 0, clock.now()));
+    ASSERT_TRUE(first);
+    const QPointer<QQuickWindow> second = showAndWait(recapOf(1, 0, 0, clock.now()));
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(goesAway(first));
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_THAT(scheduler.liveIntervals(), ElementsAre(20));
+}
+
+// The model's requests reach the card through the application's windows.
+TEST_F(RecapPanelTest, CloseRecapFadesTheCardOutAndTwiceIsHarmless)
+{
+    AppHarness app({.launch = {.noWindow = true}});
+    FeedEnvironment environment;
+    environment.clock = &app.clock;
+    environment.scheduler = &app.scheduler;
+    environment.home = app.home.path();
+    PreviewWindow preview(engine, std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)),
+                                                              app.clock));
+    PlaceholderWindows placeholders(engine);
+    ApplicationWindows windows(placeholders, preview, panel);
+
+    windows.showRecap(demoRecap(clock.now()));
+    const QPointer<QQuickWindow> window = panel.window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(runUntil([&] { return window->isExposed(); }));
+    windows.closeRecap();
+    EXPECT_EQ(panel.window(), nullptr);
+    EXPECT_FALSE(panel.hearsClicks());
+    EXPECT_THAT(scheduler.liveIntervals(), IsEmpty());
+    // It fades out before it goes.
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(goesAway(window));
+    windows.closeRecap();
+    panel.close();
+    EXPECT_EQ(panel.window(), nullptr);
+}
+
+TEST_F(RecapPanelTest, AClickOnTheCardClosesIt)
+{
+    const QPointer<QQuickWindow> window = showAndWait(recapOf(1, 0, 0, clock.now()));
+    ASSERT_TRUE(window);
+    // Delivered to the window alone, as where the platform reports no clicks
+    // in other windows.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(100, 20));
+    EXPECT_EQ(panel.window(), nullptr);
+    EXPECT_TRUE(goesAway(window));
+}
+
+// Left and right clicks anywhere close the card; the middle button and the
+// wheel do not.
+TEST_F(RecapPanelTest, ALeftOrRightClickElsewhereClosesIt)
+{
+    struct Case {
+        const char* name;
+        uint8_t button;
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {"middle button", 2, false}, {"wheel", 4, false}, {"left button", 1, true}, {"right button", 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointer<QQuickWindow> window = showAndWait(recapOf(1, 0, 0, clock.now()));
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(panel.hearsClicks()) << "X11 reports clicks in other windows";
+        click(300, 600, c.button);
+        if (c.closes) {
+            EXPECT_TRUE(runUntil([&] { return panel.window() == nullptr; }));
+            EXPECT_TRUE(goesAway(window));
+        } else {
+            runUntil([] { return false; }, 300);
+            EXPECT_EQ(panel.window(), window.data());
+        }
+    }
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,91 @@
+#include "tests/scene_render/SceneHarness.h"
+
+#include "core/store/AppearanceFile.h"
+#include "core/store/Depth.h"
+#include "scene/qt/SceneFonts.h"
+#include "tests/support/XServer.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <cstdlib>
+#include <fstream>
+
+Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
+
+namespace qv::test {
+
+QGuiApplication& sceneApplication()
+{
+    static XServer server("1280x800x24");
+    static int argc = 1;
+    static char name[] = "scene_render_tests";
+    static char* argv[] = {name, nullptr};
+    static const bool environment = [] {
+        ::setenv("DISPLAY", server.display().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("QT_QUICK_BACKEND", "software", 1);
+        return true;
+    }();
+    (void)environment;
+    static auto* app = new QGuiApplication(argc, argv);
+    SceneFonts::load();
+    return *app;
+}
+
+bool runUntil(const std::function<bool()>& done, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+std::string writePicture(const TempDir& dir, const std::string& name, double subjectTop, double subjectBottom)
+{
+    sceneApplication();
+    QImage image(640, 400, QImage::Format_ARGB32);
+    image.fill(subjectTop < 0 ? QColor(40, 90, 160) : QColor(Qt::transparent));
+    if (subjectTop >= 0) {
+        QPainter painter(&image);
+        painter.fillRect(QRectF(0, subjectTop * image.height(), image.width(),
+                                (subjectBottom - subjectTop) * image.height()),
+                         QColor(200, 120, 60));
+    }
+    const std::string path = dir / name;
+    image.save(QString::fromStdString(path));
+    return path;
+}
+
+SceneUnderTest::SceneUnderTest(const SceneSetup& setup)
+{
+    Background::write(home.path(), setup.appearance);
+    if (setup.subjectBand && setup.appearance.imagePath) {
+        home.makeFolder(".quorvalent/depth");
+        const std::string cutout =
+            writePicture(home, ".quorvalent/depth/cutout.png", setup.subjectBand->first, setup.subjectBand->second);
+        const std::string& wall = *setup.appearance.imagePath;
+        Depth::write(home.path(), {{wall, {Depth::stamp(wall), cutout, {}}}});
+    }
+    if (!setup.stateFile.empty())
+        std::ofstream(home / ".quorvalent/state.json") << setup.stateFile;
+    FeedEnvironment environment;
+    environment.clock = &clock;
+    environment.scheduler = &scheduler;
+    environment.home = home.path();
+    feed = std::make_unique<AgentFeed>(setup.demo, std::move(environment));
+    sceneFeed = std::make_unique<SceneFeed>(*feed, clock);
+    feed->start();
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setInitialProperties({{"feed", QVariant::fromValue(sceneFeed.get())}});
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quorvalent/Scene/qml/SaverScene.qml")));
+    view.resize(1280, 800);
+    view.show();
+}
+
+} // namespace qv::test

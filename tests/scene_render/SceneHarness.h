@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/feed/AgentFeed.h"
+#include "core/store/BackgroundFile.h"
+#include "scene/qt/SceneFeed.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ManualScheduler.h"
+#include "tests/support/TempDir.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace qv::test {
+
+// The application of the scene tests, on an X server of their own, with the
+// software renderer and the scene's fonts. Made once, never destroyed: at
+// exit Qt's own statics may already be gone.
+QGuiApplication& sceneApplication();
+
+// Runs the event loop until the condition holds or the time is up.
+bool runUntil(const std::function<bool()>& done, int milliseconds = 10000);
+
+// A picture file: a plain colour, or a cut-out whose subject fills the given
+// band of rows (fractions of the height) and is clear elsewhere.
+std::string writePicture(const TempDir& dir, const std::string& name, double subjectTop = -1,
+                         double subjectBottom = -1);
+
+struct SceneSetup {
+    BackgroundFile appearance;
+    // With a subject band, the wallpaper gets a cut-out whose subject fills
+    // those rows, as the depth preparation leaves one in the depth folder.
+    std::optional<std::pair<double, double>> subjectBand;
+    // The demo feed, or the live feed over the home, which reads only the
+    // hook's state file.
+    bool demo = true;
+    // The hook's state.json, for a live feed.
+    std::string stateFile;
+};
+
+// A feed over a home of its own, drawn in a window of the test's X server.
+class SceneUnderTest {
+public:
+    explicit SceneUnderTest(const BackgroundFile& appearance,
+                            std::optional<std::pair<double, double>> subjectBand = std::nullopt)
+        : SceneUnderTest(SceneSetup{appearance, subjectBand})
+    {
+    }
+    explicit SceneUnderTest(const SceneSetup& setup);
+
+    [[nodiscard]] QQuickItem* root() const { return view.rootObject(); }
+    [[nodiscard]] QObject* model() const { return root()->property("model").value<QObject*>(); }
+    [[nodiscard]] QObject* wallpaper() const { return root()->property("wallpaper").value<QObject*>(); }
+    [[nodiscard]] QQuickItem* layer(const char* name) const { return root()->findChild<QQuickItem*>(name); }
+    [[nodiscard]] bool shows(const char* name) const
+    {
+        const QQuickItem* item = layer(name);
+        return item && item->isVisible();
+    }
+
+    QGuiApplication& app = sceneApplication(); // before any window
+    TempDir home;
+    ManualClock clock{1'700'000'000.0};
+    ManualScheduler scheduler;
+    std::unique_ptr<AgentFeed> feed;
+    std::unique_ptr<SceneFeed> sceneFeed;
+    QQuickView view;
+};
+
+} // namespace qv::test
