@@ -16,6 +16,9 @@
 #include "app/model/AppModel.h"
 #include "app/model/QtMainLoop.h"
 #include "app/model/Recap.h"
+#include "app/support/CrashCollector.h"
+#include "app/support/DiagnosticsActions.h"
+#include "app/support/Updates.h"
 #include "app/wallpaper/CatalogStore.h"
 #include "app/windows/ApplicationWindows.h"
 #include "app/windows/PlaceholderWindows.h"
@@ -120,6 +123,9 @@ struct Platform {
     NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
     DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
                             qEnvironmentVariable("XDG_SESSION_ID")};
+    CrashCollector crashes{{.home = home, .version = QV_VERSION, .mainLoop = &loop, .timing = {}}};
+    Updates updates{{.clock = &clock, .scheduler = &loop, .mainQueue = &loop, .defaults = &defaults,
+                     .network = &network, .build = BuildInfo::current(), .limits = Updates::feedLimits}};
 
     // The preview's own demo feed: the demo sessions over this user's appearance.
     std::unique_ptr<SceneFeed> demoFeed()
@@ -163,6 +169,8 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
     env.nowPlaying = &platform.nowPlaying;
     env.catalog = &platform.catalog;
     env.away = &platform.away;
+    env.crashes = &platform.crashes;
+    env.updates = &platform.updates;
     return env;
 }
 
@@ -196,6 +204,13 @@ int runApplication(int argc, char** argv)
     SceneFeed liveFeed(model.feed(), platform.clock);
     platform.preview.setLiveFeed(&liveFeed);
     platform.windows.setModel(&model);
+    DiagnosticsActions diagnostics({.model = &model,
+                                    .home = platform.home,
+                                    .build = BuildInfo::current(),
+                                    .describeSystem = describeSystem,
+                                    .recentLog = ALog::recent,
+                                    .toClipboard = DiagnosticsActions::systemClipboard(),
+                                    .sessionBus = QDBusConnection::sessionBus()});
 
     QObject::connect(&instance, &SingleInstance::commandReceived, &model,
                      [&](const QStringList& arguments) { runCommand(model, platform.windows, arguments); });
@@ -205,6 +220,8 @@ int runApplication(int argc, char** argv)
     app.installEventFilter(&keys);
 
     const int code = QApplication::exec();
+    // What follows may take a while, and is no hang.
+    platform.crashes.stop();
     platform.preview.destroyWindow();
     return code;
 }

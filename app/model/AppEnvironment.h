@@ -12,6 +12,8 @@
 
 namespace qv {
 
+class Updates;
+
 // Everything the model takes from outside. The application hands in the real
 // clock, loop and platform services; tests hand in fakes. A service that this
 // machine lacks, or that is not part of this build, is left empty and the
@@ -35,6 +37,8 @@ struct AppEnvironment {
     LoginItem* loginItem = nullptr;
     Windows* windows = nullptr;
     AwaySignals* away = nullptr;
+    CrashReporting* crashes = nullptr;
+    Updates* updates = nullptr;
 };
 
 } // namespace qv

@@ -43,6 +43,8 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent) : QObject(parent
         // Keeps the installed hook the same as the one this copy carries.
         (void)m_env.hooks->installHook();
     }
+    if (m_env.crashes)
+        m_env.crashes->subscribe();
     ALog::app.info("Launched {}", m_env.version.empty() ? std::string("?") : m_env.version);
     wireNowPlaying();
     if (m_env.nowPlaying)

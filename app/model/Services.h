@@ -85,6 +85,15 @@ public:
     virtual void setEnabled(bool enabled) = 0;
 };
 
+// Reports of the application's own crashes and hangs.
+class CrashReporting {
+public:
+    virtual ~CrashReporting() = default;
+    // Saves a report of every crash and hang from now on, and tells the log
+    // of those that earlier runs saved.
+    virtual void subscribe() = 0;
+};
+
 // The application's windows, each created once and brought back on show.
 class Windows {
 public:

@@ -169,6 +169,12 @@ SafeDownload::Result SafeDownload::result() const
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && isStatusError(m_reply->error()))
         return {Result::Kind::response, status.toInt(), {}};
+    // Every abort of ours is told above; a cancelled transfer is Qt's end of
+    // a silence past the time-out, which Qt words only as "Operation canceled".
+    if (m_reply->error() == QNetworkReply::OperationCanceledError)
+        return {Result::Kind::transportFailure, 0,
+                fmt::format("nothing came from {} for {} s", m_url.toDisplayString().toStdString(),
+                            std::chrono::duration<double>(m_limits.timeout).count())};
     return {Result::Kind::transportFailure, 0, m_reply->errorString().toStdString()};
 }
 

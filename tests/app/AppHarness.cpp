@@ -118,6 +118,13 @@ AppHarness::AppHarness(Options options) : clock(options.start)
     ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     defaults = std::make_unique<UserDefaults>(UserDefaults::standardPath(home.path()));
     hooks.enabled = options.hooksEnabled;
+    updates = std::make_unique<Updates>(Updates::Environment{.clock = &clock,
+                                                             .scheduler = &updatesScheduler,
+                                                             .mainQueue = &mainQueue,
+                                                             .defaults = defaults.get(),
+                                                             .network = nullptr,
+                                                             .build = {"1.2.3", "", ""},
+                                                             .limits = Updates::feedLimits});
     AppEnvironment env;
     env.clock = &clock;
     env.scheduler = &m_loggingScheduler;
@@ -143,12 +150,15 @@ AppHarness::AppHarness(Options options) : clock(options.start)
     env.biometrics = &biometrics;
     env.windows = &windows;
     env.away = options.away ? options.away : &away;
+    env.crashes = &crashes;
+    env.updates = updates.get();
     m_model = std::make_unique<AppModel>(std::move(env));
 }
 
 AppHarness::~AppHarness()
 {
     m_model.reset();
+    updates.reset();
     ::unsetenv("XDG_CONFIG_HOME");
 }
 

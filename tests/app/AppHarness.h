@@ -101,6 +101,12 @@ struct FakeWindows final : Windows {
     std::vector<Recap> recaps;
 };
 
+struct FakeCrashReporting final : CrashReporting {
+    explicit FakeCrashReporting(CallLog& log) : log(log) {}
+    void subscribe() override { log.push_back("crashes.subscribe"); }
+    CallLog& log;
+};
+
 // Keeps the model's away handlers for the test to call.
 struct FakeAwaySignals final : AwaySignals {
     explicit FakeAwaySignals(CallLog& log) : log(log) {}
@@ -156,6 +162,11 @@ public:
     FakeBiometrics biometrics{m_log};
     FakeWindows windows{m_log};
     FakeAwaySignals away{m_log};
+    FakeCrashReporting crashes{m_log};
+    // Never checks by itself: its timer is the test's, and nothing serves
+    // its default feed address.
+    ManualScheduler updatesScheduler;
+    std::unique_ptr<Updates> updates;
     std::shared_ptr<FakeReaderState> reader = std::make_shared<FakeReaderState>();
 
 private:

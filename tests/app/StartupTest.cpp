@@ -19,6 +19,8 @@ TEST(Startup, RunsItsStepsInOrder)
         "feedEnvironment(demo=false)",
         // the registered hook is installed again
         "hooks.installHook",
+        // crash and hang reports are saved from here on
+        "crashes.subscribe",
         // media controls wired and enabled by the setting
         "nowPlaying.setCommands", "nowPlaying.setEnabled(true)",
         // password room, catalogue age
