@@ -1,10 +1,11 @@
 #include "app/linux/Autostart.h"
 
+#include "app/model/UserDefaults.h"
+
 #include "core/store/AtomicWrite.h"
 #include "core/sys/Files.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace qv {
@@ -16,9 +17,7 @@ Autostart::Autostart(std::string entryPath, std::string executable)
 
 std::string Autostart::standardEntryPath(const std::string& home)
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const std::string config = (xdg && xdg[0] == '/') ? std::string(xdg) : joinPath(home, ".config");
-    return joinPath(joinPath(config, "autostart"), "quorvalent.desktop");
+    return joinPath(joinPath(configFolder(home), "autostart"), "quorvalent.desktop");
 }
 
 bool Autostart::isEnabled() const
@@ -33,7 +32,7 @@ void Autostart::setEnabled(bool enabled)
             throwSystemError(errno, "cannot remove", m_entryPath);
         return;
     }
-    makeFolders(m_entryPath.substr(0, m_entryPath.find_last_of('/')), 0755);
+    makeFolders(parentFolder(m_entryPath), 0755);
     const std::string entry = "[Desktop Entry]\n"
                               "Type=Application\n"
                               "Name=Quorvalent\n"

@@ -26,20 +26,19 @@ nlohmann::json readObject(const std::string& path)
     return nlohmann::json::object();
 }
 
-std::string folderOf(const std::string& path)
-{
-    return path.substr(0, path.find_last_of('/'));
-}
-
 } // namespace
+
+std::string configFolder(const std::string& home)
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    return (xdg && xdg[0] == '/') ? std::string(xdg) : joinPath(home, ".config");
+}
 
 UserDefaults::UserDefaults(std::string path) : m_path(std::move(path)), m_values(readObject(m_path)) {}
 
 std::string UserDefaults::standardPath(const std::string& home)
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const std::string config = (xdg && xdg[0] == '/') ? std::string(xdg) : joinPath(home, ".config");
-    return joinPath(joinPath(config, "quorvalent"), "settings.json");
+    return joinPath(joinPath(configFolder(home), "quorvalent"), "settings.json");
 }
 
 const nlohmann::json* UserDefaults::value(const std::string& key) const
@@ -81,7 +80,7 @@ void UserDefaults::set(const std::string& key, nlohmann::json value)
 void UserDefaults::save() const
 {
     try {
-        makeFolders(folderOf(m_path));
+        makeFolders(parentFolder(m_path));
         writeFileAtomically(m_path, m_values.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     } catch (const std::exception& error) {
         ALog::app.error("Settings: {}", error.what());

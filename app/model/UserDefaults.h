@@ -11,6 +11,9 @@ namespace qv {
 // $XDG_CONFIG_HOME/quorvalent/settings.json, rewritten whole and atomically on
 // every change. A value of another type than the reader expects reads as
 // absent, so the caller's default applies.
+// $XDG_CONFIG_HOME, or ~/.config when the variable is unset or not absolute.
+[[nodiscard]] std::string configFolder(const std::string& home);
+
 class UserDefaults {
 public:
     explicit UserDefaults(std::string path);
