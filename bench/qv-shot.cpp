@@ -24,6 +24,7 @@
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/SceneFeed.h"
 #include "scene/qt/SceneFonts.h"
+#include "tests/support/QtWait.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XServer.h"
 
@@ -186,14 +187,7 @@ qv::BackgroundFile appearanceFor(const Options& options)
     return file;
 }
 
-// Runs the event loop until the condition holds or the time is up.
-void runUntil(const std::function<bool()>& done, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using qv::test::runUntil;
 
 // The wallpaper's cut-out, made on the depth worker as the application makes it.
 bool prepareCutout(const std::string& home, const std::string& wallpaper)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/QtWait.h"
+
 #include <QCoreApplication>
 
 #include <chrono>
@@ -10,9 +12,6 @@ namespace qv::test {
 
 // The one Qt application object of the test program, made on first use.
 QCoreApplication& application();
-
-// Runs Qt's loop until the condition holds or the time is up; whether it holds.
-bool runUntil(const std::function<bool()>& done, int milliseconds = 3000);
 
 // Runs the work on a thread of its own, as another program calling in would,
 // while this thread keeps Qt's loop going to serve it; gives its result.

@@ -22,13 +22,4 @@ QGuiApplication& testApplication(const XServer& server, const char* name)
     return *app;
 }
 
-bool runUntil(const std::function<bool()>& done, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 } // namespace qv::test

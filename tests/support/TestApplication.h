@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/QtWait.h"
 #include "tests/support/XServer.h"
 
 #include <QGuiApplication>
@@ -14,7 +15,5 @@ namespace qv::test {
 // statics may already be gone.
 QGuiApplication& testApplication(const XServer& server, const char* name);
 
-// Runs the event loop until `done` holds or the time is up; whether it holds.
-bool runUntil(const std::function<bool()>& done, int milliseconds = 10000);
 
 } // namespace qv::test
