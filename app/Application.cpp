@@ -21,9 +21,10 @@
 #include "app/support/Updates.h"
 #include "app/wallpaper/CatalogStore.h"
 #include "app/windows/ApplicationWindows.h"
-#include "app/windows/PlaceholderWindows.h"
+#include "app/windows/ControlsStyle.h"
 #include "app/windows/preview/PreviewWindow.h"
 #include "app/windows/recap/AwayPanel.h"
+#include "app/windows/settings/SettingsWindow.h"
 #include "core/readers/LiveReaders.h"
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/SceneFonts.h"
@@ -116,10 +117,10 @@ struct Platform {
     AgentProcessControl processes;
     ClaudeHookSwitch hooks{ApprovalHooks::Paths::forHome(home, programsFolder())};
     QQmlEngine engine;
-    PlaceholderWindows placeholders{engine};
     PreviewWindow preview{engine, demoFeed()};
+    SettingsWindow settings{engine, defaults, preview, demoFeed(), &catalog};
     AwayPanel recap{engine, {.scheduler = &loop, .clock = &clock, .prefersDark = ColorScheme::prefersDark}};
-    ApplicationWindows windows{placeholders, preview, recap};
+    ApplicationWindows windows{settings, preview, recap};
     NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
     DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
                             qEnvironmentVariable("XDG_SESSION_ID")};
@@ -127,7 +128,7 @@ struct Platform {
     Updates updates{{.clock = &clock, .scheduler = &loop, .mainQueue = &loop, .defaults = &defaults,
                      .network = &network, .build = BuildInfo::current(), .limits = Updates::feedLimits}};
 
-    // The preview's own demo feed: the demo sessions over this user's appearance.
+    // A window's own demo feed: the demo sessions over this user's appearance.
     std::unique_ptr<SceneFeed> demoFeed()
     {
         FeedEnvironment environment;
@@ -193,6 +194,8 @@ int runApplication(int argc, char** argv)
     QuitOnSignals quit;
     SceneFonts::load();
     chooseGraphicsBackend();
+    ControlsStyle::choose();
+    ControlsStyle::followColorScheme(ColorScheme::prefersDark());
 
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::second)
@@ -203,6 +206,7 @@ int runApplication(int argc, char** argv)
     AppModel model(environmentFor(platform, options));
     SceneFeed liveFeed(model.feed(), platform.clock);
     platform.preview.setLiveFeed(&liveFeed);
+    platform.settings.setLiveFeed(&liveFeed);
     platform.windows.setModel(&model);
     DiagnosticsActions diagnostics({.model = &model,
                                     .home = platform.home,
@@ -222,6 +226,7 @@ int runApplication(int argc, char** argv)
     const int code = QApplication::exec();
     // What follows may take a while, and is no hang.
     platform.crashes.stop();
+    platform.settings.destroyWindow();
     platform.preview.destroyWindow();
     return code;
 }

@@ -247,14 +247,16 @@ TEST_F(RecapPanelTest, ANewCardReplacesTheOneShown)
 TEST_F(RecapPanelTest, CloseRecapFadesTheCardOutAndTwiceIsHarmless)
 {
     AppHarness app({.launch = {.noWindow = true}});
-    FeedEnvironment environment;
-    environment.clock = &app.clock;
-    environment.scheduler = &app.scheduler;
-    environment.home = app.home.path();
-    PreviewWindow preview(engine, std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)),
-                                                              app.clock));
-    PlaceholderWindows placeholders(engine);
-    ApplicationWindows windows(placeholders, preview, panel);
+    const auto demoFeed = [&app] {
+        FeedEnvironment environment;
+        environment.clock = &app.clock;
+        environment.scheduler = &app.scheduler;
+        environment.home = app.home.path();
+        return std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)), app.clock);
+    };
+    PreviewWindow preview(engine, demoFeed());
+    SettingsWindow settings(engine, *app.defaults, preview, demoFeed());
+    ApplicationWindows windows(settings, preview, panel);
 
     windows.showRecap(demoRecap(clock.now()));
     const QPointer<QQuickWindow> window = panel.window();

@@ -1,5 +1,7 @@
 #include "tests/app_window/WindowTestApp.h"
 
+#include "app/windows/ControlsStyle.h"
+
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdlib>
@@ -20,7 +22,9 @@ QGuiApplication& windowTestApplication()
     // The desktop settings the windows read stay in memory: no settings daemon,
     // and no session bus started on the test's display to reach one.
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
-    return testApplication(windowTestServer(), "app_window_tests");
+    QGuiApplication& app = testApplication(windowTestServer(), "app_window_tests");
+    ControlsStyle::choose();
+    return app;
 }
 
 } // namespace qv::test

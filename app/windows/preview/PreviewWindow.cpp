@@ -2,6 +2,7 @@
 
 #include "app/linux/DesktopAccessibility.h"
 #include "app/model/AppModel.h"
+#include "app/windows/SceneActions.h"
 #include "app/windows/preview/PreviewGeometry.h"
 #include "core/sys/ALog.h"
 
@@ -181,29 +182,16 @@ void PreviewWindow::stepLayout(int step)
 
 void PreviewWindow::toggle(const QString& sessionId)
 {
-    const std::string id = sessionId.toStdString();
-    if (m_showsDemo) {
-        std::set<std::string> paused = m_demoFeed->feed().pausedIDs();
-        if (!paused.erase(id))
-            paused.insert(id);
-        m_demoFeed->feed().setPausedIDs(std::move(paused));
-        return;
-    }
-    if (!m_model)
-        return;
-    const AgentFeed& live = m_model->feed();
-    for (const AgentSession& session : live.sessions()) {
-        if (session.id == id) {
-            m_model->setPaused(session, !live.pausedIDs().contains(id));
-            return;
-        }
-    }
+    if (m_showsDemo)
+        SceneActions::toggleDemo(m_demoFeed->feed(), sessionId.toStdString());
+    else if (m_model)
+        SceneActions::toggleLive(*m_model, sessionId.toStdString());
 }
 
 void PreviewWindow::chooseLayout(const QString& layout)
 {
-    if (const auto chosen = layoutFromRaw(layout.toStdString()); chosen && m_model)
-        m_model->setLayout(*chosen);
+    if (m_model)
+        SceneActions::chooseLayout(*m_model, layout);
 }
 
 void PreviewWindow::close()
