@@ -177,7 +177,7 @@ AppHarness::AppHarness(Options options) : clock(options.start)
     env.crashes = &crashes;
     env.updates = updates.get();
     env.desktop = &desktop;
-    env.depth = &depth;
+    env.depth = options.depth ? options.depth : &depth;
     env.clockSettings = &clockSettings;
     m_model = std::make_unique<AppModel>(std::move(env));
 }

@@ -161,6 +161,7 @@ public:
         // Real services in place of the fakes, when set.
         NowPlayingService* nowPlaying = nullptr;
         AwaySignals* away = nullptr;
+        DepthPreparation* depth = nullptr;
         // The desktop's picture, a file under the home by relative path.
         std::optional<std::string> desktopPicture;
         // What the desktop says of its clock at start-up.
