@@ -174,8 +174,8 @@ private:
     void writeBackground();
     // The five settings actions: change, notify and write even when equal.
     void editBackground(const std::function<void(BackgroundFile&)>& edit);
-    // The picture imports: the new own picture, notified only on a change.
-    // Whether the file was imported.
+    // Imports the file as the own wallpaper and shows it; false when the copy
+    // failed. Unlike the settings actions, notifies only on a change.
     [[nodiscard]] bool useOwnPicture(const std::string& source);
     void prepareStill(const std::string& path);
     void prepareVideo(const std::string& path);
