@@ -17,7 +17,6 @@
 namespace qv::test {
 namespace {
 
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 // As QML calls it: by name, with the setting's raw word.

@@ -13,8 +13,6 @@
 namespace qv::test {
 namespace {
 
-using ::testing::Contains;
-using ::testing::Not;
 
 enum class Job { none, still, video };
 
