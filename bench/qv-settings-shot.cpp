@@ -1,16 +1,17 @@
 // Renders the settings window into a PNG, on an X server of its own:
 //   qv-settings-shot [--page appearance|behavior] [--scheme light|dark] [--live N]
-//                    [--wallpaper FILE] [--catalog] [--part window|card|picker] OUT.png
+//                    [--wallpaper FILE] [--catalog] [--part window|card|picker|look] OUT.png
 // The window shows a model over a fresh home: the demo sessions in its card,
 // or N live sessions (one of them waiting) with --live. --wallpaper makes
 // FILE the user's own picture, and --catalog puts the sample photographs of
 // Debian's python3-skimage into the downloaded catalogue. --part card or
-// picker crops the picture to the preview card or to the background picker,
-// scrolled into view.
+// picker or look crops the picture to the preview card, the Background
+// section or the Look section, scrolled into view.
 #include "app/wallpaper/CatalogStore.h"
 #include "app/windows/ControlsStyle.h"
+#include "bench/SceneTool.h"
 #include "core/store/AppearanceFile.h"
-#include "core/store/Catalog.h"
+#include "tests/app_window/SampleCatalog.h"
 #include "tests/app_window/SettingsHarness.h"
 #include "tests/support/QuickItems.h"
 
@@ -19,9 +20,8 @@
 #include <QQuickWindow>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,12 +38,14 @@ struct Options {
     std::string out;
 };
 
-constexpr const char* samplePhotos = "/usr/lib/python3/dist-packages/skimage/data";
+// The parts a picture can be cropped to, by the name of their item.
+const std::map<std::string, const char*> partNames = {
+    {"card", "previewCard"}, {"picker", "backgroundSection"}, {"look", "lookSection"}};
 
 int usage()
 {
     std::fputs("usage: qv-settings-shot [--page appearance|behavior] [--scheme light|dark] [--live N]\n"
-               "                        [--wallpaper FILE] [--catalog] [--part window|card|picker] OUT.png\n",
+               "                        [--wallpaper FILE] [--catalog] [--part window|card|picker|look] OUT.png\n",
                stderr);
     return 2;
 }
@@ -64,17 +66,17 @@ std::optional<Options> parse(int argc, char** argv)
                 return std::nullopt;
             options.dark = scheme == "dark";
         } else if (arg == "--live") {
-            const std::string n = value();
-            const auto [end, error] = std::from_chars(n.data(), n.data() + n.size(), options.live);
-            if (error != std::errc() || end != n.data() + n.size() || options.live < 0)
+            const std::optional<int> live = qv::bench::number<int>(value());
+            if (!live || *live < 0)
                 return std::nullopt;
+            options.live = *live;
         } else if (arg == "--wallpaper") {
             options.wallpaper = value();
         } else if (arg == "--catalog") {
             options.catalog = true;
         } else if (arg == "--part") {
             options.part = value();
-            if (options.part != "window" && options.part != "card" && options.part != "picker")
+            if (options.part != "window" && !partNames.contains(options.part))
                 return std::nullopt;
         } else if (!arg.empty() && arg[0] != '-' && options.out.empty()) {
             options.out = arg;
@@ -85,31 +87,6 @@ std::optional<Options> parse(int argc, char** argv)
     if (options.out.empty())
         return std::nullopt;
     return options;
-}
-
-// A few sample photographs copied into the catalogue folder, with their index.
-void fillCatalog(const std::string& home)
-{
-    const std::filesystem::path folder = qv::Catalog::folder(home);
-    std::filesystem::create_directories(folder);
-    qv::Catalog::Index index;
-    struct Sample {
-        const char* id;
-        const char* title;
-        const char* credit;
-    };
-    for (const Sample& s : {Sample{"coffee", "Morning Coffee", "Rachel Michetti"},
-                            Sample{"chelsea", "Chelsea the Cat", "Stefan van der Walt"},
-                            Sample{"astronaut", "Astronaut", nullptr}, Sample{"rocket", "Launch Pad", nullptr}}) {
-        const std::filesystem::path to = folder / (std::string(s.id) + ".png");
-        std::error_code ignored;
-        std::filesystem::copy_file(std::filesystem::path(samplePhotos) / (std::string(s.id) + ".png"), to,
-                                   std::filesystem::copy_options::overwrite_existing, ignored);
-        index.items.push_back({s.id, s.title, s.credit ? std::optional<std::string>(s.credit) : std::nullopt,
-                               to.string()});
-    }
-    index.fetchedAt = 1'700'000'000;
-    qv::Catalog::write(home, index);
 }
 
 std::vector<qv::AgentSession> liveSessions(int count, double now)
@@ -156,16 +133,14 @@ int main(int argc, char** argv)
 
     qv::test::SettingsHarness h({.launch = {.noWindow = true}}, [&](const std::string& home) {
         if (options->catalog)
-            fillCatalog(home);
-        if (options->wallpaper) {
-            qv::BackgroundFile appearance;
-            appearance.mode = qv::BackgroundFile::Mode::image;
-            appearance.imagePath = *options->wallpaper;
-            qv::Background::write(home, appearance);
-        }
+            qv::test::fillSampleCatalog(home);
     });
-    if (options->wallpaper)
+    if (options->wallpaper) {
+        const QString error = h.app.model().useChosenFile(QString::fromStdString(*options->wallpaper));
+        if (!error.isEmpty())
+            std::fprintf(stderr, "qv-settings-shot: %s\n", qPrintable(error));
         h.app.feed().refreshAppearance();
+    }
     if (options->live > 0)
         h.app.report(liveSessions(options->live, h.app.clock.now()));
     h.settings->setPage(options->page);
@@ -175,7 +150,7 @@ int main(int argc, char** argv)
     }
     QQuickItem* part = nullptr;
     if (options->part != "window") {
-        part = h.item(QString::fromStdString(options->part == "card" ? "previewCard" : "backgroundPicker"));
+        part = h.item(QString::fromLatin1(partNames.at(options->part)));
         if (!part) {
             std::fprintf(stderr, "qv-settings-shot: no %s on the %s page\n", options->part.c_str(),
                          qPrintable(options->page));
@@ -186,8 +161,12 @@ int main(int argc, char** argv)
     // Wallpapers and thumbnails load off the main thread; the scene fades them in.
     qv::test::runUntil([] { return false; }, 2500);
     QImage shot = h.window()->grabWindow();
-    if (part)
-        shot = shot.copy(cropOf(part, shot.width() / double(h.window()->width()), 12));
+    if (part) {
+        const qreal ratio = shot.width() / double(h.window()->width());
+        QQuickItem* page = h.item(QStringLiteral("scroller"));
+        // The margin around the part stays below the window's header.
+        shot = shot.copy(cropOf(part, ratio, 12).intersected(cropOf(page, ratio, 0)));
+    }
     if (shot.isNull() || !shot.save(QString::fromStdString(options->out))) {
         std::fprintf(stderr, "qv-settings-shot: cannot write %s\n", options->out.c_str());
         return 1;

@@ -1,10 +1,8 @@
 #include "app/wallpaper/CatalogStore.h"
 
-#include <QHash>
-#include <QImageReader>
+#include "app/wallpaper/ThumbnailDecoding.h"
 
-#include <algorithm>
-#include <cmath>
+#include <QHash>
 
 namespace qv {
 
@@ -19,31 +17,6 @@ QHash<QString, QImage>& thumbs()
     return cache;
 }
 
-// The size within maxPixelSize on the longer side, proportions kept; a
-// smaller picture keeps its own size.
-QSize fitted(QSize size)
-{
-    const int longer = std::max(size.width(), size.height());
-    if (longer <= maxPixelSize)
-        return size;
-    const double scale = double(maxPixelSize) / longer;
-    return QSize(std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))));
-}
-
-QImage decodeThumbnail(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    // Decoders that can scale while decoding (JPEG) never build the full picture.
-    const QSize size = reader.size();
-    if (size.isValid())
-        reader.setScaledSize(fitted(size));
-    QImage image = reader.read();
-    if (image.isNull() || std::max(image.width(), image.height()) <= maxPixelSize)
-        return image;
-    return image.scaled(fitted(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 } // namespace
 
 std::optional<QImage> CatalogStore::thumbnail(const Catalog::Item& item)
@@ -52,7 +25,7 @@ std::optional<QImage> CatalogStore::thumbnail(const Catalog::Item& item)
     const auto cached = thumbs().constFind(path);
     if (cached != thumbs().constEnd())
         return *cached;
-    QImage image = decodeThumbnail(path);
+    QImage image = decodeThumbnail(path, maxPixelSize);
     if (image.isNull())
         return std::nullopt;
     thumbs().insert(path, image);

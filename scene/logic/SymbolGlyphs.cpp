@@ -6,7 +6,7 @@ namespace qv::SymbolGlyphs {
 
 namespace {
 
-// Every symbol name the scene, the cards and the menus use.
+// Every symbol name the scene, the cards, the menus and the settings window use.
 const std::map<std::string_view, std::string_view>& table()
 {
     static const std::map<std::string_view, std::string_view> glyphs = {
@@ -45,6 +45,9 @@ const std::map<std::string_view, std::string_view>& table()
         {"quote.bubble.fill", "format_quote"},
         {"menubar.dock.rectangle", "dock"},
         {"arrow.up.left.and.arrow.down.right", "open_in_full"},
+        {"calendar", "calendar_today"},
+        {"photo", "photo"},
+        {"plus", "add"},
     };
     return glyphs;
 }

@@ -63,7 +63,9 @@ ApplicationWindow {
 
     Component {
         id: appearancePage
-        AppearancePage {}
+        AppearancePage {
+            catalog: window.controller.catalog
+        }
     }
 
     Component {

@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Quorvalent.App
+import Quorvalent.Scene
+
+// The background picker: a strip of tiles for the desktop picture, the daily
+// picture, the user's own file, plain black, every catalogue picture and a
+// tile that opens a file chooser. It only reads the model and hands clicks to
+// its appearance actions; a file that cannot be used shows its reason in red.
+Column {
+    id: picker
+
+    // The downloaded catalogue store, or none.
+    property QtObject catalog: null
+
+    objectName: "backgroundPicker"
+    spacing: 8
+
+    // The file the user chose; a reason shows under the strip when it cannot be used.
+    function useFile(url) {
+        AppModel.useChosenFile(url.toString())
+    }
+
+    BackgroundChoices {
+        id: choices
+        model: AppModel
+        catalog: picker.catalog
+    }
+
+    Flickable {
+        id: strip
+        width: parent.width
+        height: tiles.height + 4
+        contentWidth: tiles.width + 4
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Row {
+            id: tiles
+            x: 2
+            y: 2
+            spacing: 12
+
+            BackgroundTile {
+                title: qsTr("Desktop")
+                selected: choices.mode === "desktop"
+                onClicked: AppModel.setBackground("desktop")
+                FileThumb {
+                    path: choices.desktopPath
+                    fallback: "menubar.dock.rectangle"
+                }
+            }
+
+            BackgroundTile {
+                visible: choices.showsDaily
+                title: qsTr("Daily")
+                selected: visible && choices.mode === "daily"
+                onClicked: AppModel.setBackground("daily")
+                FileThumb {
+                    path: choices.dailyPath
+                    fallback: "calendar"
+                }
+                // the calendar badge
+                Rectangle {
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 4
+                    width: 22
+                    height: 22
+                    radius: 11
+                    color: Qt.rgba(0, 0, 0, 0.45)
+
+                    SceneText {
+                        anchors.centerIn: parent
+                        width: 14
+                        height: 14
+                        symbol: "calendar"
+                        pixelSize: 11
+                        weight: Font.DemiBold
+                        color: "white"
+                    }
+                }
+            }
+
+            BackgroundTile {
+                visible: choices.ownPath !== ""
+                title: choices.ownTitle
+                selected: visible && choices.mode === "image"
+                onClicked: AppModel.setBackground("image")
+                FileThumb {
+                    path: choices.ownPath
+                    fallback: "photo"
+                }
+            }
+
+            BackgroundTile {
+                title: qsTr("Dark")
+                selected: choices.mode === "black"
+                onClicked: AppModel.setBackground("black")
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 9
+                    color: "black"
+                }
+            }
+
+            Repeater {
+                model: choices.items
+
+                delegate: BackgroundTile {
+                    required property var modelData
+                    title: modelData.title
+                    help: choices.help(modelData)
+                    onClicked: AppModel.useCatalogItem(modelData)
+                    FileThumb {
+                        path: modelData.path
+                        fromCatalog: true
+                    }
+                }
+            }
+
+            BackgroundTile {
+                title: qsTr("Choose…")
+                help: qsTr("Use any picture or video")
+                onClicked: fileDialog.open()
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 9
+                    color: FormStyle.tint(picker.palette.windowText, 0.05)
+
+                    SceneText {
+                        anchors.centerIn: parent
+                        width: 24
+                        height: 24
+                        symbol: "plus"
+                        pixelSize: 18
+                        weight: Font.Medium
+                        color: FormStyle.secondary(picker.palette)
+                    }
+                }
+            }
+        }
+    }
+
+    FormCaption {
+        objectName: "chosenFileError"
+        width: parent.width
+        visible: AppModel.chosenFileError !== ""
+        text: AppModel.chosenFileError
+        isError: true
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: AppModel.chooseFileTitle
+        nameFilters: AppModel.chooseFileFilters
+        currentFolder: AppModel.chooseFileFolder
+        fileMode: FileDialog.OpenFile
+        onAccepted: picker.useFile(selectedFile)
+    }
+}

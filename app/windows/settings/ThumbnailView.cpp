@@ -1,0 +1,100 @@
+#include "app/windows/settings/ThumbnailView.h"
+
+#include "app/wallpaper/CatalogStore.h"
+#include "app/windows/settings/Thumbnails.h"
+#include "scene/qt/QtValues.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace qv {
+
+namespace {
+
+// The part of the picture that fills `target` with the picture's aspect kept.
+QRectF fillingSource(QSizeF picture, QSizeF target)
+{
+    const double scale = std::max(target.width() / picture.width(), target.height() / picture.height());
+    const QSizeF shown(target.width() / scale, target.height() / scale);
+    return QRectF(QPointF((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2), shown);
+}
+
+} // namespace
+
+ThumbnailView::ThumbnailView(QQuickItem* parent) : RenderedItem(parent)
+{
+    setAcceptedMouseButtons(Qt::NoButton);
+    connect(&Thumbnails::shared(), &Thumbnails::finished, this, &ThumbnailView::finished);
+}
+
+void ThumbnailView::setPath(const QString& path)
+{
+    if (!assignChanged(m_path, path))
+        return;
+    reload();
+    Q_EMIT pathChanged();
+}
+
+void ThumbnailView::setFromCatalog(bool fromCatalog)
+{
+    if (!assignChanged(m_fromCatalog, fromCatalog))
+        return;
+    reload();
+    Q_EMIT pathChanged();
+}
+
+void ThumbnailView::setRadius(qreal radius)
+{
+    if (!assignChanged(m_radius, radius))
+        return;
+    rerender();
+    Q_EMIT radiusChanged();
+}
+
+void ThumbnailView::reload()
+{
+    if (m_path.isEmpty()) {
+        show(QImage());
+        return;
+    }
+    if (m_fromCatalog) {
+        Catalog::Item item;
+        item.path = m_path.toStdString();
+        show(CatalogStore::thumbnail(item).value_or(QImage()));
+        return;
+    }
+    if (const std::optional<QImage> image = Thumbnails::shared().cached(m_path)) {
+        show(*image);
+        return;
+    }
+    Thumbnails::shared().load(m_path);
+}
+
+void ThumbnailView::finished(const QString& path)
+{
+    if (path == m_path && !m_fromCatalog)
+        show(Thumbnails::shared().cached(path).value_or(QImage()));
+}
+
+void ThumbnailView::show(const QImage& image)
+{
+    const bool wasLoaded = loaded();
+    m_image = image;
+    rerender();
+    if (loaded() != wasLoaded)
+        Q_EMIT loadedChanged();
+}
+
+void ThumbnailView::render(QPainter& painter)
+{
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath corners;
+    corners.addRoundedRect(boundingRect(), m_radius, m_radius);
+    painter.setClipPath(corners);
+    painter.drawImage(boundingRect(), m_image, fillingSource(m_image.size(), boundingRect().size()));
+}
+
+} // namespace qv

@@ -1,0 +1,49 @@
+#include "app/windows/settings/Thumbnails.h"
+
+#include "app/wallpaper/ThumbnailDecoding.h"
+#include "core/store/Wallpaper.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <QThreadPool>
+
+namespace qv {
+
+Thumbnails& Thumbnails::shared()
+{
+    static auto* thumbnails = new Thumbnails;
+    return *thumbnails;
+}
+
+std::optional<QImage> Thumbnails::cached(const QString& path) const
+{
+    const auto found = m_cache.constFind(path);
+    if (found == m_cache.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void Thumbnails::load(const QString& path)
+{
+    if (path.isEmpty() || m_cache.contains(path) || m_pending.contains(path))
+        return;
+    m_pending.insert(path);
+    // Pictures decode on Qt's pool at low priority; video frames are left to
+    // the wallpaper's own poster, and show the tile's symbol here.
+    const bool video = Background::isVideo(path.toStdString());
+    QThreadPool::globalInstance()->start([this, path, video] {
+        QThread::currentThread()->setPriority(QThread::LowPriority);
+        const QImage image = video ? QImage() : decodeThumbnail(path, maxPixelSize);
+        QMetaObject::invokeMethod(this, [this, path, image] { store(path, image); }, Qt::QueuedConnection);
+    });
+}
+
+void Thumbnails::store(const QString& path, const QImage& image)
+{
+    m_pending.remove(path);
+    if (!image.isNull())
+        m_cache.insert(path, image);
+    Q_EMIT finished(path);
+}
+
+} // namespace qv

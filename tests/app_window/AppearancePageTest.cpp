@@ -1,0 +1,221 @@
+// The Appearance page in the settings window, used as a person would: the
+// layout cards, the glass, clock and depth controls and the background
+// picker write background.json through the model, the page shows the saved
+// values, and the preview card's scene follows. A file that cannot be used
+// shows its reason in red under the picker.
+#include "core/store/AppearanceFile.h"
+#include "tests/app_window/SampleCatalog.h"
+#include "tests/app_window/SettingsHarness.h"
+#include "tests/support/QuickItems.h"
+
+#include <QFile>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace qv::test {
+namespace {
+
+class AppearancePageTest : public ::testing::Test {
+protected:
+    AppearancePageTest() { EXPECT_TRUE(h.show()); }
+
+    [[nodiscard]] BackgroundFile stored() const { return Background::read(h.app.home.path()); }
+
+    // The scene in the preview card and what its model and feed say.
+    [[nodiscard]] QObject* cardScene() const
+    {
+        QQuickItem* loader = h.item(QStringLiteral("cardScene"));
+        return loader ? loader->property("item").value<QObject*>() : nullptr;
+    }
+    [[nodiscard]] QString sceneLayout() const
+    {
+        QObject* scene = cardScene();
+        QObject* model = scene ? scene->property("model").value<QObject*>() : nullptr;
+        return model ? model->property("layout").toString() : QString();
+    }
+    [[nodiscard]] QVariant cardFeed(const char* property) const { return h.settings->feed()->property(property); }
+
+    [[nodiscard]] QString caption(const char* row) const
+    {
+        QQuickItem* text = itemNamed(h.item(QString::fromLatin1(row)), QStringLiteral("caption"));
+        return text ? text->property("text").toString() : QString();
+    }
+    [[nodiscard]] QQuickItem* tile(const QString& title) const
+    {
+        return h.item(QStringLiteral("tile-") + title);
+    }
+    void scrollTo(QQuickItem* item) const
+    {
+        auto* flickable = h.item(QStringLiteral("scroller"))->property("contentItem").value<QQuickItem*>();
+        auto* content = flickable->property("contentItem").value<QQuickItem*>();
+        const qreal top = item->mapToItem(content, QPointF(0, 0)).y() - 40;
+        const qreal most = std::max(0.0, flickable->property("contentHeight").toReal() - flickable->height());
+        flickable->setProperty("contentY", std::clamp(top, 0.0, most));
+        h.settle();
+    }
+    void clickInView(QQuickItem* item) const
+    {
+        scrollTo(item);
+        h.click(item);
+    }
+
+    SettingsHarness h{{.launch = {.noWindow = true}}, fillSampleCatalog};
+};
+
+TEST_F(AppearancePageTest, AnUnsetAppearanceShowsItsDefaults)
+{
+    EXPECT_TRUE(h.item("layoutCard-classic")->property("selected").toBool());
+    EXPECT_FALSE(h.item("layoutCard-lyrics")->property("selected").toBool());
+    EXPECT_EQ(h.item("glassPicker")->property("currentIndex").toInt(), 0) << "Clear";
+    EXPECT_EQ(h.item("clockPicker")->property("currentIndex").toInt(), 0) << "the system's clock";
+    EXPECT_EQ(caption("clockRow"), "The lock screen's own clock.");
+    EXPECT_FALSE(h.item("clockLink")->isVisible());
+    EXPECT_TRUE(h.item("depthSwitch")->property("checked").toBool());
+}
+
+TEST_F(AppearancePageTest, LayoutCardsSaveTheLayoutAndTheCardFollows)
+{
+    for (const char* layout : {"lyrics", "queue", "classic"}) {
+        SCOPED_TRACE(layout);
+        clickInView(h.item(QStringLiteral("layoutCard-") + layout));
+        EXPECT_EQ(stored().layout, layoutFromRaw(layout));
+        EXPECT_TRUE(h.item(QStringLiteral("layoutCard-") + layout)->property("selected").toBool());
+        EXPECT_TRUE(runUntil([&] { return sceneLayout() == layout; })) << sceneLayout().toStdString();
+    }
+}
+
+TEST_F(AppearancePageTest, GlassClockAndDepthControlsSaveAndExplain)
+{
+    clickInView(h.item("glassPicker"));
+    h.chooseSegment("glassPicker", "Frosted");
+    EXPECT_EQ(stored().glass, GlassLevel::frosted);
+    EXPECT_EQ(h.item("glassPicker")->property("currentIndex").toInt(), 2);
+    EXPECT_TRUE(runUntil([&] { return cardFeed("glass").toString() == "frosted"; }))
+        << cardFeed("glass").toString().toStdString();
+
+    h.chooseSegment("clockPicker", "Quorvalent");
+    EXPECT_EQ(stored().ownClock, true);
+    EXPECT_EQ(caption("clockRow").toStdString(), h.app.model().systemClockOnSaver()
+                                                     ? "The system also draws its clock, so you'll see two."
+                                                     : "Quorvalent draws the clock, so the depth effect can use it.");
+    EXPECT_EQ(h.item("clockLink")->isVisible(), h.app.model().systemClockOnSaver());
+    h.chooseSegment("clockPicker", "System");
+    EXPECT_EQ(stored().ownClock, false);
+    EXPECT_FALSE(h.item("clockLink")->isVisible());
+
+    clickInView(h.item("depthSwitch"));
+    EXPECT_EQ(stored().depth, false);
+    EXPECT_FALSE(h.item("depthSwitch")->property("checked").toBool());
+    EXPECT_EQ(caption("depthRow"), "The wallpaper's subject steps in front of the clock or title.");
+}
+
+TEST_F(AppearancePageTest, ThePickerOffersTheDesktopDailyDarkAndTheCatalogue)
+{
+    for (const char* title : {"Desktop", "Daily", "Dark", "Morning Coffee", "Chelsea the Cat", "Astronaut",
+                              "Deep Field", "Choose…"})
+        EXPECT_TRUE(tile(QString::fromUtf8(title)) && tile(QString::fromUtf8(title))->isVisible()) << title;
+    EXPECT_FALSE(tile("Your picture") && tile("Your picture")->isVisible()) << "no own picture yet";
+    EXPECT_TRUE(tile("Desktop")->property("selected").toBool());
+    EXPECT_EQ(tile("Morning Coffee")->property("help").toString(), "Morning Coffee · Rachel Michetti");
+    EXPECT_EQ(tile("Deep Field")->property("help").toString(), "Deep Field");
+    EXPECT_TRUE(runUntil([&] { return itemNamed(tile("Daily"), "thumbnail")->property("loaded").toBool(); }))
+        << "the daily picture's thumbnail loads";
+    EXPECT_TRUE(itemNamed(tile("Astronaut"), "thumbnail")->property("loaded").toBool());
+}
+
+TEST_F(AppearancePageTest, PickerTilesSaveTheWallpaperAndTheCardShowsIt)
+{
+    clickInView(tile("Dark"));
+    EXPECT_EQ(stored().mode, BackgroundFile::Mode::black);
+    EXPECT_TRUE(tile("Dark")->property("selected").toBool());
+    EXPECT_FALSE(tile("Desktop")->property("selected").toBool());
+    EXPECT_TRUE(runUntil([&] { return cardFeed("backgroundPath").toString().isEmpty(); }));
+
+    clickInView(tile("Chelsea the Cat"));
+    const BackgroundFile saved = stored();
+    EXPECT_EQ(saved.mode, BackgroundFile::Mode::image);
+    ASSERT_TRUE(saved.imagePath);
+    EXPECT_NE(*saved.imagePath, Catalog::folder(h.app.home.path()) + "/chelsea.png") << "a copy of its own";
+    ASSERT_TRUE(runUntil([&] { return tile("Your picture") && tile("Your picture")->isVisible(); }));
+    EXPECT_TRUE(tile("Your picture")->property("selected").toBool());
+    EXPECT_FALSE(tile("Chelsea the Cat")->property("selected").toBool()) << "catalogue tiles are never selected";
+    EXPECT_TRUE(runUntil([&] { return cardFeed("backgroundPath").toString().toStdString() == *saved.imagePath; }))
+        << cardFeed("backgroundPath").toString().toStdString();
+
+    clickInView(tile("Daily"));
+    EXPECT_EQ(stored().mode, BackgroundFile::Mode::daily);
+    EXPECT_TRUE(tile("Daily")->property("selected").toBool());
+}
+
+TEST_F(AppearancePageTest, AFileThatIsNoPictureShowsItsReasonInRed)
+{
+    const std::string broken = h.app.home / "holiday.jpg";
+    {
+        QFile file(QString::fromStdString(broken));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture at all");
+    }
+    // What the file dialog hands the picker once the user chose.
+    QQuickItem* picker = h.item("backgroundPicker");
+    const auto choose = [&](const QString& path) {
+        QMetaObject::invokeMethod(picker, "useFile", Q_ARG(QVariant, QUrl::fromLocalFile(path)));
+        h.settle();
+    };
+    choose(QString::fromStdString(broken));
+
+    QQuickItem* error = h.item("chosenFileError");
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->property("text").toString(), "“holiday.jpg” couldn't be opened as a picture.");
+    const QColor red = error->property("color").value<QColor>();
+    EXPECT_GT(red.redF(), red.greenF() + 0.3);
+    EXPECT_EQ(stored().mode, BackgroundFile::Mode::desktop) << "the wallpaper stays as it was";
+
+    choose(QString::fromLatin1(samplePhotos) + QStringLiteral("/coffee.png"));
+    EXPECT_FALSE(error->isVisible()) << "a file that works clears the reason";
+    EXPECT_EQ(stored().mode, BackgroundFile::Mode::image);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// Without a catalogue: no daily tile and no catalogue tiles, and a daily
+// choice left over selects nothing. An own video is titled as one, whatever
+// the case of its extension.
+TEST(BackgroundPickerWithoutCatalogue, ShowsOnlyWhatThereIs)
+{
+    SettingsHarness h;
+    ASSERT_TRUE(h.show());
+    const auto tile = [&](const char* title) { return h.item(QStringLiteral("tile-") + QString::fromUtf8(title)); };
+    const auto shown = [&](const char* title) { return tile(title) && tile(title)->isVisible(); };
+    EXPECT_TRUE(shown("Desktop"));
+    EXPECT_TRUE(shown("Dark"));
+    EXPECT_TRUE(shown("Choose…"));
+    EXPECT_FALSE(shown("Daily"));
+
+    h.app.model().setBackground(BackgroundFile::Mode::daily);
+    h.settle();
+    for (const char* title : {"Desktop", "Daily", "Dark"})
+        EXPECT_FALSE(tile(title)->property("selected").toBool()) << title;
+
+    const std::string video = h.app.home / "Holiday.MOV";
+    {
+        QFile file(QString::fromStdString(video));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a video is taken by its extension");
+    }
+    EXPECT_EQ(h.app.model().useChosenFile(QString::fromStdString(video)), QString());
+    h.settle();
+    EXPECT_TRUE(shown("Your video"));
+    EXPECT_TRUE(tile("Your video")->property("selected").toBool());
+    EXPECT_FALSE(shown("Your picture"));
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,104 @@
+// The background picker's thumbnails: decoded off the main thread within 320
+// pixels, upright, kept for the life of the process by path; a failure is
+// not kept, so the next load tries again.
+#include "app/windows/settings/Thumbnails.h"
+#include "tests/app_window/SampleCatalog.h"
+#include "tests/app_window/WindowTestApp.h"
+#include "tests/support/TempDir.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qv::test {
+namespace {
+
+bool loadOver(const QString& path)
+{
+    QSignalSpy spy(&Thumbnails::shared(), &Thumbnails::finished);
+    Thumbnails::shared().load(path);
+    return runUntil([&] {
+        return std::any_of(spy.begin(), spy.end(), [&](const QList<QVariant>& args) { return args[0] == path; });
+    });
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray png(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(Thumbnails, PicturesShrinkToFitAndKeepTheirShape)
+{
+    windowTestApplication();
+    struct Case {
+        const char* file;
+        QSize expected;
+    };
+    for (const Case& c : {Case{"astronaut.png", QSize(320, 320)}, Case{"hubble_deep_field.jpg", QSize(320, 279)},
+                          Case{"coins.png", QSize(320, 253)}}) {
+        const QString path = QString::fromLatin1(samplePhotos) + u'/' + QString::fromLatin1(c.file);
+        ASSERT_TRUE(loadOver(path)) << c.file;
+        const std::optional<QImage> thumbnail = Thumbnails::shared().cached(path);
+        ASSERT_TRUE(thumbnail) << c.file;
+        EXPECT_LE(std::abs(thumbnail->width() - c.expected.width()), 1) << c.file;
+        EXPECT_LE(std::abs(thumbnail->height() - c.expected.height()), 1) << c.file;
+    }
+}
+
+TEST(Thumbnails, AFailureIsTriedAgainAndASuccessIsKept)
+{
+    windowTestApplication();
+    TempDir home;
+    const QString path = QString::fromStdString(home / "wallpaper-1.png");
+    write(path, "not yet a picture");
+    ASSERT_TRUE(loadOver(path));
+    EXPECT_FALSE(Thumbnails::shared().cached(path));
+
+    write(path, png(QSize(40, 20), Qt::red));
+    ASSERT_TRUE(loadOver(path));
+    ASSERT_TRUE(Thumbnails::shared().cached(path));
+    EXPECT_EQ(Thumbnails::shared().cached(path)->size(), QSize(40, 20));
+
+    write(path, png(QSize(10, 30), Qt::blue));
+    Thumbnails::shared().load(path);
+    EXPECT_EQ(Thumbnails::shared().cached(path)->size(), QSize(40, 20)) << "a path keeps its first thumbnail";
+    EXPECT_EQ(Thumbnails::shared().cached(path)->pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST(Thumbnails, APhotoTakenSidewaysIsTurnedUpright)
+{
+    windowTestApplication();
+    TempDir home;
+    const QString path = QString::fromStdString(home / "portrait.jpg");
+    QImage landscape(400, 200, QImage::Format_RGB32);
+    landscape.fill(Qt::green);
+    QImageWriter writer(path, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(landscape)) << writer.errorString().toStdString();
+
+    ASSERT_TRUE(loadOver(path));
+    ASSERT_TRUE(Thumbnails::shared().cached(path));
+    EXPECT_EQ(Thumbnails::shared().cached(path)->size(), QSize(160, 320));
+}
+
+} // namespace
+} // namespace qv::test
