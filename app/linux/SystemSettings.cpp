@@ -4,23 +4,36 @@
 
 #include <QProcess>
 
+#include <algorithm>
+
 namespace qv {
+
+namespace {
+
+QStringList screenLockCommand(const QString& desktop)
+{
+    if (desktop == u"gnome" || desktop == u"ubuntu" || desktop == u"unity")
+        return {QStringLiteral("gnome-control-center"), QStringLiteral("privacy")};
+    if (desktop == u"x-cinnamon" || desktop == u"cinnamon")
+        return {QStringLiteral("cinnamon-settings"), QStringLiteral("screensaver")};
+    if (desktop == u"kde")
+        return {QStringLiteral("systemsettings"), QStringLiteral("kcm_screenlocker")};
+    if (desktop == u"xfce")
+        return {QStringLiteral("xfce4-screensaver-preferences")};
+    if (desktop == u"mate")
+        return {QStringLiteral("mate-screensaver-preferences")};
+    return {};
+}
+
+} // namespace
 
 std::vector<QStringList> SystemSettings::screenLockCommands(const QString& currentDesktop)
 {
     std::vector<QStringList> commands;
     for (const QString& desktop : currentDesktop.split(u':', Qt::SkipEmptyParts)) {
-        const QString name = desktop.trimmed().toLower();
-        if (name == u"gnome" || name == u"ubuntu" || name == u"unity")
-            commands.push_back({QStringLiteral("gnome-control-center"), QStringLiteral("privacy")});
-        else if (name == u"x-cinnamon" || name == u"cinnamon")
-            commands.push_back({QStringLiteral("cinnamon-settings"), QStringLiteral("screensaver")});
-        else if (name == u"kde")
-            commands.push_back({QStringLiteral("systemsettings"), QStringLiteral("kcm_screenlocker")});
-        else if (name == u"xfce")
-            commands.push_back({QStringLiteral("xfce4-screensaver-preferences")});
-        else if (name == u"mate")
-            commands.push_back({QStringLiteral("mate-screensaver-preferences")});
+        const QStringList command = screenLockCommand(desktop.trimmed().toLower());
+        if (!command.isEmpty() && std::find(commands.begin(), commands.end(), command) == commands.end())
+            commands.push_back(command);
     }
     return commands;
 }
