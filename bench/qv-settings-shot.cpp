@@ -1,12 +1,13 @@
 // Renders the settings window into a PNG, on an X server of its own:
 //   qv-settings-shot [--page appearance|behavior] [--scheme light|dark] [--live N]
-//                    [--wallpaper FILE] [--catalog] [--part window|card|picker|look] OUT.png
+//                    [--wallpaper FILE] [--catalog] [--part window|card|picker|look] [--size WxH] OUT.png
 // The window shows a model over a fresh home: the demo sessions in its card,
 // or N live sessions (one of them waiting) with --live. --wallpaper makes
 // FILE the user's own picture, and --catalog puts the sample photographs of
 // Debian's python3-skimage into the downloaded catalogue. --part card or
 // picker or look crops the picture to the preview card, the Background
-// section or the Look section, scrolled into view.
+// section or the Look section, scrolled into view. --size resizes the window
+// first (it cannot go below 620 x 560).
 #include "app/wallpaper/CatalogStore.h"
 #include "app/windows/ControlsStyle.h"
 #include "bench/SceneTool.h"
@@ -35,6 +36,7 @@ struct Options {
     std::optional<std::string> wallpaper;
     bool catalog = false;
     std::string part = "window";
+    std::optional<QSize> size;
     std::string out;
 };
 
@@ -45,7 +47,8 @@ const std::map<std::string, const char*> partNames = {
 int usage()
 {
     std::fputs("usage: qv-settings-shot [--page appearance|behavior] [--scheme light|dark] [--live N]\n"
-               "                        [--wallpaper FILE] [--catalog] [--part window|card|picker|look] OUT.png\n",
+               "                        [--wallpaper FILE] [--catalog] [--part window|card|picker|look]\n"
+               "                        [--size WxH] OUT.png\n",
                stderr);
     return 2;
 }
@@ -74,6 +77,12 @@ std::optional<Options> parse(int argc, char** argv)
             options.wallpaper = value();
         } else if (arg == "--catalog") {
             options.catalog = true;
+        } else if (arg == "--size") {
+            int width = 0;
+            int height = 0;
+            if (std::sscanf(value().c_str(), "%dx%d", &width, &height) != 2 || width < 16 || height < 16)
+                return std::nullopt;
+            options.size = QSize(width, height);
         } else if (arg == "--part") {
             options.part = value();
             if (options.part != "window" && !partNames.contains(options.part))
@@ -147,6 +156,11 @@ int main(int argc, char** argv)
     if (!h.show()) {
         std::fputs("qv-settings-shot: the settings window did not come up\n", stderr);
         return 1;
+    }
+    if (options->size) {
+        h.window()->resize(*options->size);
+        qv::test::runUntil([&] { return h.window()->size() == *options->size; }, 2000);
+        qv::test::runUntil([] { return false; }, 300); // the page lays itself out anew
     }
     QQuickItem* part = nullptr;
     if (options->part != "window") {
