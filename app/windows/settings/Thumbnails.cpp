@@ -32,8 +32,12 @@ void Thumbnails::load(const QString& path)
     // the wallpaper's own poster, and show the tile's symbol here.
     const bool video = Background::isVideo(path.toStdString());
     QThreadPool::globalInstance()->start([this, path, video] {
-        QThread::currentThread()->setPriority(QThread::LowPriority);
+        // The pool's thread goes back to its own priority for the next task.
+        QThread* thread = QThread::currentThread();
+        const QThread::Priority priority = thread->priority();
+        thread->setPriority(QThread::LowPriority);
         const QImage image = video ? QImage() : decodeThumbnail(path, maxPixelSize);
+        thread->setPriority(priority);
         QMetaObject::invokeMethod(this, [this, path, image] { store(path, image); }, Qt::QueuedConnection);
     });
 }
