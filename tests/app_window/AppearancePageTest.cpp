@@ -10,10 +10,12 @@
 
 #include <QFile>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace qv::test {
 namespace {
@@ -124,6 +126,43 @@ TEST_F(AppearancePageTest, ThePickerOffersTheDesktopDailyDarkAndTheCatalogue)
     EXPECT_TRUE(runUntil([&] { return itemNamed(tile("Daily"), "thumbnail")->property("loaded").toBool(); }))
         << "the daily picture's thumbnail loads";
     EXPECT_TRUE(itemNamed(tile("Astronaut"), "thumbnail")->property("loaded").toBool());
+}
+
+// Cards tint their fill under the pointer, tiles raise their border; the
+// chosen one keeps its accent.
+TEST_F(AppearancePageTest, HoverMarksWhatIsNotChosen)
+{
+    const auto fillAlpha = [](QQuickItem* rect) { return double(rect->property("color").value<QColor>().alphaF()); };
+    const auto borderAlpha = [](QQuickItem* rect) {
+        QObject* pen = rect->property("border").value<QObject*>();
+        return pen ? double(pen->property("color").value<QColor>().alphaF()) : -1.0;
+    };
+    const auto cardBackground = [&](const char* layout) {
+        return h.item(QStringLiteral("layoutCard-") + layout)->property("background").value<QQuickItem*>();
+    };
+    const auto tileBorder = [&](const char* title) { return itemNamed(tile(title), QStringLiteral("border")); };
+    struct Case {
+        const char* name;
+        QQuickItem* item;
+        QQuickItem* shown;
+        std::function<double(QQuickItem*)> alpha;
+        double resting, hovering;
+    };
+    for (const Case& c : {Case{"card", h.item("layoutCard-lyrics"), cardBackground("lyrics"), fillAlpha, 0.0, 0.05},
+                          Case{"chosen card", h.item("layoutCard-classic"), cardBackground("classic"), fillAlpha, 0.0,
+                               0.0},
+                          Case{"tile", tile("Dark"), tileBorder("Dark"), borderAlpha, 0.12, 0.3},
+                          Case{"chosen tile", tile("Desktop"), tileBorder("Desktop"), borderAlpha, 1.0, 1.0}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.item && c.shown);
+        scrollTo(c.item);
+        QTest::mouseMove(h.window(), QPoint(2, h.window()->height() - 2));
+        h.settle();
+        EXPECT_NEAR(c.alpha(c.shown), c.resting, 0.01);
+        QTest::mouseMove(h.window(), c.item->mapToScene(QPointF(c.item->width() / 2, c.item->height() / 2)).toPoint());
+        EXPECT_TRUE(runUntil([&] { return c.item->property("hovered").toBool(); }, 2000));
+        EXPECT_NEAR(c.alpha(c.shown), c.hovering, 0.01);
+    }
 }
 
 TEST_F(AppearancePageTest, PickerTilesSaveTheWallpaperAndTheCardShowsIt)

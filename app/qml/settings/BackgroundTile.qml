@@ -34,6 +34,7 @@ AbstractButton {
 
             Rectangle {
                 // drawn over the thumbnail: the border, and the corners' rounding is the thumbnail's own
+                objectName: "border"
                 z: 1
                 anchors.fill: parent
                 radius: 9

@@ -32,9 +32,11 @@ void Thumbnails::load(const QString& path)
     // the wallpaper's own poster, and show the tile's symbol here.
     const bool video = Background::isVideo(path.toStdString());
     QThreadPool::globalInstance()->start([this, path, video] {
-        // The pool's thread goes back to its own priority for the next task.
+        // The pool's thread goes back to its priority for the next task.
         QThread* thread = QThread::currentThread();
-        const QThread::Priority priority = thread->priority();
+        // A pool thread starts with the priority of its creator, which it reports as "inherit".
+        const QThread::Priority own = thread->priority();
+        const QThread::Priority priority = own == QThread::InheritPriority ? QThread::NormalPriority : own;
         thread->setPriority(QThread::LowPriority);
         const QImage image = video ? QImage() : decodeThumbnail(path, maxPixelSize);
         thread->setPriority(priority);
