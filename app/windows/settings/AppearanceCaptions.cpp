@@ -1,6 +1,7 @@
 #include "app/windows/settings/AppearanceCaptions.h"
 
 #include "app/model/AppModel.h"
+#include "app/windows/settings/AppearanceWatch.h"
 
 namespace qv {
 
@@ -8,20 +9,8 @@ AppearanceCaptions::AppearanceCaptions(QObject* parent) : QObject(parent) {}
 
 void AppearanceCaptions::setModel(AppModel* model)
 {
-    if (model == m_model)
-        return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = model;
-    if (m_model) {
-        for (auto signal : {&AppModel::backgroundChanged, &AppModel::desktopLiveNameChanged,
-                            &AppModel::systemClockOnSaverChanged, &AppModel::hasSubjectChanged,
-                            &AppModel::depthProgressChanged})
-            connect(m_model, signal, this, &AppearanceCaptions::changed);
-        // The wallpaper the scene draws follows the feed's own reading.
-        connect(m_model, &AppModel::appearanceChanged, this, &AppearanceCaptions::changed);
-    }
-    Q_EMIT changed();
+    if (watchAppearance(m_model, model, this, [this] { Q_EMIT changed(); }))
+        Q_EMIT changed();
 }
 
 QString AppearanceCaptions::liveNote() const

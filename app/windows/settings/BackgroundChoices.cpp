@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/wallpaper/CatalogStore.h"
+#include "app/windows/settings/AppearanceWatch.h"
 #include "core/store/Catalog.h"
 #include "core/store/Wallpaper.h"
 
@@ -20,16 +21,8 @@ BackgroundChoices::BackgroundChoices(QObject* parent) : QObject(parent) {}
 
 void BackgroundChoices::setModel(AppModel* model)
 {
-    if (model == m_model)
-        return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = model;
-    if (m_model) {
-        connect(m_model, &AppModel::backgroundChanged, this, &BackgroundChoices::changed);
-        connect(m_model, &AppModel::desktopLiveNameChanged, this, &BackgroundChoices::changed);
-    }
-    Q_EMIT changed();
+    if (watchAppearance(m_model, model, this, [this] { Q_EMIT changed(); }))
+        Q_EMIT changed();
 }
 
 QObject* BackgroundChoices::catalog() const
