@@ -39,6 +39,11 @@ public:
     // whether the picture, as it is now, has one.
     void prepareStill(const std::string& path, std::function<void(bool)> done);
 
+    // Prepares the layered movie of the video at `path`, reporting how far it
+    // has come to `progress`; `done` learns whether the video, as it is now,
+    // has one.
+    void prepareVideo(const std::string& path, std::function<void(double)> progress, std::function<void(bool)> done);
+
 private:
     void post(std::function<void()> call);
 

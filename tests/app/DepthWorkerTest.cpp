@@ -4,6 +4,7 @@
 #include "app/wallpaper/ForegroundMasker.h"
 #include "core/store/Depth.h"
 #include "tests/app/QtEvents.h"
+#include "tests/support/DiscClip.h"
 #include "tests/support/TempDir.h"
 
 #include <QImage>
@@ -179,6 +180,28 @@ TEST_F(DepthWorkerTest, PreparesStillPictures)
         EXPECT_EQ(*answer, finds);
         EXPECT_EQ(Depth::cutout(otherHome.path(), path).has_value(), finds);
         EXPECT_EQ(Depth::read(otherHome.path()).count(path), 1u);
+    }
+}
+
+// The layered video through the same worker: progress, then whether the
+// video has a layered movie now. The quarter masker's subject covers a
+// quarter of each frame, which counts; nothing found does not.
+TEST_F(DepthWorkerTest, PreparesVideos)
+{
+    const std::string path = home / "disc.mp4";
+    test::DiscClip{}.write(path);
+    for (const bool finds : {true, false}) {
+        SCOPED_TRACE(finds ? "with a subject" : "without a subject");
+        const test::TempDir otherHome;
+        DepthWorker depth(otherHome.path(), std::make_unique<QuarterMasker>(finds));
+        std::vector<double> progress;
+        std::optional<bool> answer;
+        depth.prepareVideo(
+            path, [&](double value) { progress.push_back(value); }, [&](bool has) { answer = has; });
+        ASSERT_TRUE(test::runUntil([&] { return answer.has_value(); }, 20000));
+        EXPECT_EQ(*answer, finds);
+        EXPECT_EQ(Depth::layeredVideo(otherHome.path(), path).has_value(), finds);
+        EXPECT_EQ(progress, (std::vector<double>{5 / 12.0, 10 / 12.0, 1.0}));
     }
 }
 
