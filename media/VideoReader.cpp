@@ -13,6 +13,7 @@ constexpr int conversionFlags = SWS_BICUBIC | SWS_FULL_CHR_H_INT | SWS_ACCURATE_
 
 av::Input openInput(const std::string& path)
 {
+    quietenFfmpeg();
     AVFormatContext* raw = nullptr;
     avCheck(avformat_open_input(&raw, path.c_str(), nullptr, nullptr), "open", path);
     av::Input input(raw);
@@ -58,7 +59,6 @@ bool isFullRange(const AVFrame& frame)
 VideoReader::VideoReader(std::string path)
     : m_path(std::move(path)), m_input(openInput(m_path)), m_packet(av_packet_alloc()), m_frame(av_frame_alloc())
 {
-    quietenFfmpeg();
     if (!m_packet || !m_frame)
         mediaFailure("read", m_path, "out of memory");
     openDecoder();

@@ -20,6 +20,7 @@ DepthWorker::DepthWorker(std::string home, std::unique_ptr<ForegroundMasker> mas
 
 DepthWorker::~DepthWorker()
 {
+    m_stopping = true;
     m_pool.clear();
     m_pool.waitForDone();
 }
@@ -66,7 +67,7 @@ void DepthWorker::prepareVideo(const std::string& path, std::function<void(doubl
 {
     run(
         [this, path](const Progress& report) {
-            VideoDepthMasker(m_home, *m_masker).prepare(path, report);
+            VideoDepthMasker(m_home, *m_masker, 0, &m_stopping).prepare(path, report);
             return Depth::layeredVideo(m_home, path).has_value();
         },
         std::move(progress), std::move(done));

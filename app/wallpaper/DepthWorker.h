@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,7 +28,8 @@ public:
     using Work = std::function<bool(const Progress&)>;
 
     DepthWorker(std::string home, std::unique_ptr<ForegroundMasker> masker, QObject* parent = nullptr);
-    // Drops the jobs that have not started and waits for the running one.
+    // Drops the jobs that have not started, stops a layered video at its next
+    // frame and waits for the running job.
     ~DepthWorker() override;
 
     // Queues `work` behind every job queued before it. `progress` receives
@@ -49,6 +51,7 @@ private:
 
     std::string m_home;
     std::unique_ptr<ForegroundMasker> m_masker;
+    std::atomic<bool> m_stopping = false;
     // One thread, so jobs never overlap; last, so it stops before the rest goes.
     QThreadPool m_pool;
 };

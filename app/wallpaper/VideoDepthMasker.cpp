@@ -134,8 +134,10 @@ private:
 
 } // namespace
 
-VideoDepthMasker::VideoDepthMasker(std::string home, const ForegroundMasker& masker, int threads)
-    : m_home(std::move(home)), m_masker(masker), m_threads(threads > 0 ? threads : QThread::idealThreadCount())
+VideoDepthMasker::VideoDepthMasker(std::string home, const ForegroundMasker& masker, int threads,
+                                   const std::atomic<bool>* stop)
+    : m_home(std::move(home)), m_masker(masker), m_threads(threads > 0 ? threads : QThread::idealThreadCount()),
+      m_stop(stop)
 {
 }
 
@@ -145,6 +147,10 @@ void VideoDepthMasker::prepare(const std::string& path, const Progress& progress
     if (DepthFiles::recorded(m_home, path, stamp))
         return;
     const auto made = make(path, progress);
+    // A finished movie is kept whenever the stop came; an unfinished one
+    // leaves the video to be tried again.
+    if (!made && stopped())
+        return;
     Depth::record(m_home, path,
                   {stamp, made ? std::optional(made->matte) : std::nullopt,
                    made ? std::optional(made->video) : std::nullopt});
@@ -222,7 +228,10 @@ std::optional<VideoDepthMasker::Made> VideoDepthMasker::make(const std::string& 
         };
         {
             InOrderPool<MaskedFrame> pool(m_threads, m_threads + extraDepth);
-            for (int index = 0; auto next = reader.next(); ++index)
+            for (int index = 0; !stopped(); ++index) {
+                auto next = reader.next();
+                if (!next)
+                    break;
                 pool.submit(
                     [this, picture = std::move(*next), sampled = index % matteEvery == 0] {
                         const QImage mask = subjectMask(picture);
@@ -234,9 +243,10 @@ std::optional<VideoDepthMasker::Made> VideoDepthMasker::make(const std::string& 
                         return masked;
                     },
                     take);
+            }
             pool.drain(take);
         }
-        if (written == 0)
+        if (written == 0 || stopped())
             return std::nullopt;
         writer.finish();
         count.complete();

@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <span>
@@ -50,17 +51,21 @@ public:
     using Progress = std::function<void(double)>;
 
     // `masker` must outlive this object. `threads` mask frames side by side;
-    // 0 for as many as the processor runs at once.
-    VideoDepthMasker(std::string home, const ForegroundMasker& masker, int threads = 0);
+    // 0 for as many as the processor runs at once. Once `stop` holds, a run
+    // ends at the next frame, making and recording nothing: the application
+    // does not wait minutes to quit.
+    VideoDepthMasker(std::string home, const ForegroundMasker& masker, int threads = 0,
+                     const std::atomic<bool>* stop = nullptr);
 
     // Makes and records the layered movie and matte of the video at `path`,
     // unless the index holds an entry for this version of it, with or
-    // without files. A video without a usable subject is recorded without.
+    // without files. A video without a usable subject is recorded without;
+    // a stopped run is not recorded, so that the video is tried again.
     void prepare(const std::string& path, const Progress& progress) const;
 
     // The new movie and matte, or nothing when the video cannot be read, has
-    // no usable subject or a file cannot be written; nothing is left behind
-    // then.
+    // no usable subject, a file cannot be written or the run was stopped;
+    // nothing is left behind then.
     [[nodiscard]] std::optional<Made> make(const std::string& path, const Progress& progress) const;
 
     // The subject of one picture frame, found on a copy at most `maskSide`
@@ -82,9 +87,12 @@ public:
     [[nodiscard]] static bool isSubject(double meanCoverage);
 
 private:
+    [[nodiscard]] bool stopped() const { return m_stop && m_stop->load(); }
+
     std::string m_home;
     const ForegroundMasker& m_masker;
     int m_threads;
+    const std::atomic<bool>* m_stop;
 };
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "app/wallpaper/DepthWorker.h"
 #include "app/wallpaper/ForegroundMasker.h"
 #include "core/store/Depth.h"
+#include "tests/app/DepthFolder.h"
 #include "tests/app/QtEvents.h"
 #include "tests/support/DiscClip.h"
 #include "tests/support/TempDir.h"
@@ -203,6 +204,39 @@ TEST_F(DepthWorkerTest, PreparesVideos)
         EXPECT_EQ(Depth::layeredVideo(otherHome.path(), path).has_value(), finds);
         EXPECT_EQ(progress, (std::vector<double>{5 / 12.0, 10 / 12.0, 1.0}));
     }
+}
+
+// Going away during a layered video, the worker stops it at the next frame:
+// nothing is recorded, so the video is tried again, and no file stays.
+TEST_F(DepthWorkerTest, DeletedDuringAVideo)
+{
+    const std::string path = home / "long.mp4";
+    test::DiscClip{.frames = 240}.write(path);
+    std::atomic<int> masked = 0;
+    class SlowMasker final : public ForegroundMasker {
+    public:
+        explicit SlowMasker(std::atomic<int>& masked) : m_masked(masked) {}
+        QImage mask(const QImage& picture) const override
+        {
+            ++m_masked;
+            std::this_thread::sleep_for(20ms);
+            return QuarterMasker().mask(picture);
+        }
+
+    private:
+        std::atomic<int>& m_masked;
+    };
+    auto depth = std::make_unique<DepthWorker>(home.path(), std::make_unique<SlowMasker>(masked));
+    int callbacks = 0;
+    depth->prepareVideo(path, [&](double) { ++callbacks; }, [&](bool) { ++callbacks; });
+    while (masked == 0)
+        std::this_thread::sleep_for(1ms);
+    depth.reset();
+    EXPECT_LT(masked, 240);
+    EXPECT_EQ(Depth::read(home.path()).count(path), 0u);
+    EXPECT_EQ(test::depthFiles(home.path()), std::vector<std::string>{});
+    test::runUntil([] { return false; }, 100);
+    EXPECT_EQ(callbacks, 0);
 }
 
 } // namespace
