@@ -58,7 +58,7 @@ struct Turn {
 
 } // namespace
 
-RgbaFrame turned(const RgbaFrame& frame, Orientation orientation)
+RgbaFrame turned(RgbaFrame frame, Orientation orientation)
 {
     if (orientation.quarterTurns == 0)
         return frame;

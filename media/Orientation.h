@@ -34,7 +34,7 @@ struct Orientation {
 };
 
 // The frame turned as the orientation says; its time is kept.
-[[nodiscard]] RgbaFrame turned(const RgbaFrame& frame, Orientation orientation);
+[[nodiscard]] RgbaFrame turned(RgbaFrame frame, Orientation orientation);
 
 // The largest size with the same proportions that fits within `box`, never
 // larger than `size` itself; sides are at least 1.

@@ -181,7 +181,7 @@ RgbaFrame VideoReader::convert()
     const int strides[4] = {static_cast<int>(out.stride()), 0, 0, 0};
     sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
     av_frame_unref(m_frame.get());
-    return turned(out, m_orientation);
+    return turned(std::move(out), m_orientation);
 }
 
 } // namespace qv

@@ -77,7 +77,7 @@ void VideoWriter::openEncoder(const Settings& settings)
     encoder.colorspace = AVCOL_SPC_BT709;
     encoder.color_primaries = AVCOL_PRI_BT709;
     encoder.color_trc = AVCOL_TRC_BT709;
-    encoder.thread_count = 0;
+    encoder.thread_count = settings.threads;
     if (m_output->oformat->flags & AVFMT_GLOBALHEADER)
         encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av::Options options;

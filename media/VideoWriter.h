@@ -28,6 +28,9 @@ public:
         // Written in the file for players to turn the picture; for tests of
         // turned videos.
         Orientation orientation;
+        // The encoder's threads; 0 for FFmpeg's choice (about one and a half
+        // a core). Each holds frames: fewer threads, less memory.
+        int threads = 0;
     };
 
     VideoWriter(std::string path, const Settings& settings);

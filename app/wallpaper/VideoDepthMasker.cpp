@@ -26,6 +26,10 @@ namespace {
 
 // Jobs under way beyond the threads, so that none waits for the next frame.
 constexpr int extraDepth = 2;
+// Masking keeps every core busy and is far slower than encoding: two encoder
+// threads keep pace and hold far fewer frames than FFmpeg's own choice (some
+// 400 MB less at 1920 x 2160).
+constexpr int encoderThreads = 2;
 
 // Each frame's subject mask as the movie needs it (the picture's size) and,
 // for the frames the matte samples, as the matte's grid needs it.
@@ -132,6 +136,85 @@ private:
     const VideoDepthMasker::Progress& m_progress;
 };
 
+MaskedFrame maskFrame(const VideoDepthMasker& masker, const RgbaFrame& picture, bool sampled)
+{
+    const QImage mask = masker.subjectMask(picture);
+    MaskedFrame masked;
+    masked.packed = LayeredFrame::pack(picture, maskAt(mask, {picture.width, picture.height}, cv::INTER_LINEAR));
+    if (sampled)
+        masked.matteSample = maskAt(mask, {VideoDepthMasker::matteSide, VideoDepthMasker::matteSide}, cv::INTER_AREA);
+    return masked;
+}
+
+struct NewFiles {
+    std::string movie;
+    std::string matte;
+};
+
+// A movie and a matte under one stem that names neither file yet.
+std::optional<NewFiles> newFiles(const std::string& folder)
+{
+    const auto stem = DepthFiles::freshStem([&](const std::string& stem) {
+        return !pathExists(joinPath(folder, LayeredFrame::movieName(stem))) &&
+               !pathExists(joinPath(folder, LayeredFrame::matteName(stem)));
+    });
+    if (!stem)
+        return std::nullopt;
+    return NewFiles{joinPath(folder, LayeredFrame::movieName(*stem)), joinPath(folder, LayeredFrame::matteName(*stem))};
+}
+
+VideoWriter::Settings movieSettings(FrameSize picture, double frameRate)
+{
+    const FrameSize frame = LayeredFrame::frameSize(picture);
+    VideoWriter::Settings settings;
+    settings.width = frame.width;
+    settings.height = frame.height;
+    settings.frameRate = frameRate;
+    // The halves are converted apart, so that no colour of the picture
+    // reaches the mask.
+    settings.bands = 2;
+    settings.threads = encoderThreads;
+    return settings;
+}
+
+// The movie being written, frame by frame in order: times from the first
+// frame's, the matte's samples summed, progress reported.
+class LayeredMovie {
+public:
+    LayeredMovie(const std::string& path, FrameSize picture, const VideoReader& reader,
+                 const VideoDepthMasker::Progress& progress)
+        : m_writer(path, movieSettings(picture, reader.frameRate())), m_count(reader, progress)
+    {
+    }
+
+    void add(MaskedFrame masked)
+    {
+        if (!m_firstTime)
+            m_firstTime = masked.packed.time;
+        masked.packed.time -= *m_firstTime;
+        if (!masked.matteSample.empty())
+            m_grid.add(masked.matteSample);
+        m_writer.write(masked.packed);
+        m_count.written(++m_written);
+    }
+
+    [[nodiscard]] int written() const { return m_written; }
+    [[nodiscard]] std::vector<double> matte() const { return m_grid.cells(); }
+
+    void finish()
+    {
+        m_writer.finish();
+        m_count.complete();
+    }
+
+private:
+    VideoWriter m_writer;
+    ProgressCount m_count;
+    MatteGrid m_grid;
+    std::optional<double> m_firstTime;
+    int m_written = 0;
+};
+
 } // namespace
 
 VideoDepthMasker::VideoDepthMasker(std::string home, const ForegroundMasker& masker, int threads,
@@ -196,65 +279,32 @@ std::optional<VideoDepthMasker::Made> VideoDepthMasker::make(const std::string& 
         VideoReader reader(path);
         const FrameSize picture = pictureSize(reader.uprightSize());
         reader.setOutputSize(picture);
-        const std::string folder = DepthFiles::makeFolder(m_home);
-        const auto stem = DepthFiles::freshStem([&](const std::string& stem) {
-            return !pathExists(joinPath(folder, LayeredFrame::movieName(stem))) &&
-                   !pathExists(joinPath(folder, LayeredFrame::matteName(stem)));
-        });
-        if (!stem)
+        const auto files = newFiles(DepthFiles::makeFolder(m_home));
+        if (!files)
             return std::nullopt;
-        PartFile movie(joinPath(folder, LayeredFrame::movieName(*stem)));
-        const std::string matte = joinPath(folder, LayeredFrame::matteName(*stem));
-        const FrameSize frame = LayeredFrame::frameSize(picture);
-        // The halves are converted apart, so no colour of the picture reaches the mask.
-        VideoWriter::Settings settings;
-        settings.width = frame.width;
-        settings.height = frame.height;
-        settings.frameRate = reader.frameRate();
-        settings.bands = 2;
-        VideoWriter writer(movie.path(), settings);
-        const ProgressCount count(reader, progress);
-        MatteGrid grid;
-        std::optional<double> firstTime;
-        int written = 0;
-        const auto take = [&](MaskedFrame masked) {
-            if (!firstTime)
-                firstTime = masked.packed.time;
-            masked.packed.time -= *firstTime;
-            if (!masked.matteSample.empty())
-                grid.add(masked.matteSample);
-            writer.write(masked.packed);
-            count.written(++written);
-        };
+        PartFile movieFile(files->movie);
+        LayeredMovie movie(files->movie, picture, reader, progress);
         {
             InOrderPool<MaskedFrame> pool(m_threads, m_threads + extraDepth);
+            const auto take = [&](MaskedFrame masked) { movie.add(std::move(masked)); };
             for (int index = 0; !stopped(); ++index) {
                 auto next = reader.next();
                 if (!next)
                     break;
-                pool.submit(
-                    [this, picture = std::move(*next), sampled = index % matteEvery == 0] {
-                        const QImage mask = subjectMask(picture);
-                        MaskedFrame masked;
-                        masked.packed = LayeredFrame::pack(
-                            picture, maskAt(mask, {picture.width, picture.height}, cv::INTER_LINEAR));
-                        if (sampled)
-                            masked.matteSample = maskAt(mask, {matteSide, matteSide}, cv::INTER_AREA);
-                        return masked;
-                    },
-                    take);
+                pool.submit([this, picture = std::move(*next), sampled = index % matteEvery == 0] {
+                    return maskFrame(*this, picture, sampled);
+                }, take);
             }
             pool.drain(take);
         }
-        if (written == 0 || stopped())
+        if (movie.written() == 0 || stopped())
             return std::nullopt;
-        writer.finish();
-        count.complete();
-        const std::vector<double> cells = grid.cells();
-        if (!isSubject(mean(cells)) || !writeMatte(cells, matteSide, picture, matte))
+        movie.finish();
+        const std::vector<double> cells = movie.matte();
+        if (!isSubject(mean(cells)) || !writeMatte(cells, matteSide, picture, files->matte))
             return std::nullopt;
-        movie.keep();
-        return Made{movie.path(), matte};
+        movieFile.keep();
+        return Made{files->movie, files->matte};
     } catch (const std::exception&) {
         // Unreadable or unwritable: the video gets no layered movie.
         return std::nullopt;
