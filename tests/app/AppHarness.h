@@ -132,6 +132,13 @@ public:
         // Real services in place of the fakes, when set.
         NowPlayingService* nowPlaying = nullptr;
         AwaySignals* away = nullptr;
+        // When set, the real hook installer over the harness's home, copying
+        // the programs from this folder.
+        std::string hookPrograms;
+        // A real autostart entry under the home's configuration folder.
+        bool autostart = false;
+        // The network the updater asks; none by default.
+        QNetworkAccessManager* network = nullptr;
     };
 
     explicit AppHarness(Options options);
@@ -167,6 +174,9 @@ public:
     // its default feed address.
     ManualScheduler updatesScheduler;
     std::unique_ptr<Updates> updates;
+    // The real services the options asked for.
+    std::unique_ptr<HookSwitch> realHooks;
+    std::unique_ptr<LoginItem> loginItem;
     std::shared_ptr<FakeReaderState> reader = std::make_shared<FakeReaderState>();
 
 private:
