@@ -52,6 +52,9 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent) : QObject(parent
     queueWindows();
 
     applyPasswordRoom();
+    checkDesktop();
+    checkClock();
+    checkDepth();
     if (m_env.catalog)
         m_env.catalog->refreshIfNeeded(catalogMaxAge);
     m_feed->start();
@@ -199,21 +202,6 @@ void AppModel::setRecapOnReturn(bool on)
     assign(m_recapOnReturn, on, &AppModel::recapOnReturnChanged);
     if (m_env.defaults)
         m_env.defaults->set(recapOnReturnKey, on);
-}
-
-// Appearance actions.
-
-void AppModel::setLayout(SaverLayout layout)
-{
-    BackgroundFile next = m_background;
-    next.layout = layout;
-    assign(m_background, next, &AppModel::backgroundChanged);
-    writeBackground();
-}
-
-void AppModel::writeBackground()
-{
-    Background::write(m_env.home, m_background);
 }
 
 // Actions.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/AppModel.h"
+#include "tests/support/FakeDesktop.h"
 #include "tests/support/FakeReader.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ManualScheduler.h"
@@ -119,6 +120,33 @@ struct FakeAwaySignals final : AwaySignals {
     Handlers handlers;
 };
 
+// Keeps every preparation the model starts, for the test to answer.
+struct FakeDepthPreparation final : DepthPreparation {
+    struct Job {
+        std::string path;
+        bool video = false;
+        std::function<void(double)> progress;
+        std::function<void(bool)> done;
+    };
+    explicit FakeDepthPreparation(CallLog& log) : log(log) {}
+    void prepareStill(const std::string& path, std::function<void(bool)> done) override;
+    void prepareVideo(const std::string& path, std::function<void(double)> progress,
+                      std::function<void(bool)> done) override;
+    CallLog& log;
+    std::vector<Job> jobs;
+};
+
+struct FakeClockSettings final : SystemClockSettings {
+    explicit FakeClockSettings(CallLog& log) : log(log) {}
+    Reading read() const override
+    {
+        log.push_back("clockSettings.read");
+        return reading;
+    }
+    CallLog& log;
+    Reading reading;
+};
+
 // An application model over a temporary home with fakes for every service;
 // the fake reader's sessions are what the live feed sees.
 class AppHarness {
@@ -127,11 +155,17 @@ public:
         LaunchOptions launch;
         bool hooksEnabled = false;
         double start = 1'700'000'000.0;
-        // Files put under the home before the model starts, by relative path.
+        // Files put under the home before the model starts, by relative
+        // path; "{home}" in their bytes stands for the home's path.
         std::map<std::string, std::string> files;
         // Real services in place of the fakes, when set.
         NowPlayingService* nowPlaying = nullptr;
         AwaySignals* away = nullptr;
+        DepthPreparation* depth = nullptr;
+        // The desktop's picture, a file under the home by relative path.
+        std::optional<std::string> desktopPicture;
+        // What the desktop says of its clock at start-up.
+        SystemClockSettings::Reading clock;
         // When set, the real hook installer over the harness's home, copying
         // the programs from this folder.
         std::string hookPrograms;
@@ -170,6 +204,9 @@ public:
     FakeWindows windows{m_log};
     FakeAwaySignals away{m_log};
     FakeCrashReporting crashes{m_log};
+    FakeDesktop desktop;
+    FakeDepthPreparation depth{m_log};
+    FakeClockSettings clockSettings{m_log};
     // Never checks by itself: its timer is the test's, and nothing serves
     // its default feed address.
     ManualScheduler updatesScheduler;
