@@ -226,17 +226,29 @@ TEST_F(BehaviorPageTest, OpenAtLoginWritesAndRemovesTheAutostartEntry)
 
 TEST_F(BehaviorPageTest, OpenAtLoginShowsTheEntryFoundWhenThePageAppears)
 {
-    const std::string entry = Autostart::standardEntryPath(app.home.path());
     app.loginItem->setEnabled(true);
     show();
     EXPECT_TRUE(checked("openAtLogin"));
 
-    // Removed behind the page's back: shown only when the page next appears.
-    app.loginItem->setEnabled(false);
-    EXPECT_TRUE(checked("openAtLogin"));
-    item("page")->setVisible(false);
-    item("page")->setVisible(true);
-    EXPECT_FALSE(checked("openAtLogin"));
+    // Changed behind the page's back: shown only when the page next appears,
+    // by itself or with its window.
+    struct Case {
+        const char* name;
+        std::function<void()> hide, show;
+    };
+    const Case cases[] = {
+        {"window", [&] { window->hide(); }, [&] { window->show(); }},
+        {"page", [&] { item("page")->setVisible(false); }, [&] { item("page")->setVisible(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool before = app.model().loginItemEnabled();
+        app.loginItem->setEnabled(!before);
+        EXPECT_EQ(checked("openAtLogin"), before);
+        c.hide();
+        c.show();
+        EXPECT_EQ(checked("openAtLogin"), !before);
+    }
 }
 
 TEST_F(BehaviorPageTest, ARefusedOpenAtLoginLeavesTheSwitchOff)

@@ -32,8 +32,15 @@ Column {
         copiedReset.createObject(page)
     }
 
+    // The page appears when it is made, when it is shown again, and when the
+    // window that holds it comes back. The attached visibility follows the
+    // window itself: an ApplicationWindow's own visible property does not
+    // tell QML when C++ hides and shows the window again.
+    readonly property bool windowShown: Window.visibility !== Window.Hidden
+
     Component.onCompleted: readLoginItem()
     onVisibleChanged: if (visible) readLoginItem()
+    onWindowShownChanged: if (windowShown) readLoginItem()
 
     Component {
         id: copiedReset
