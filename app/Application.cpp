@@ -3,6 +3,7 @@
 #include "app/agents/ProgramsFolder.h"
 #include "app/linux/Autostart.h"
 #include "app/linux/ColorScheme.h"
+#include "app/linux/DesktopClockSettings.h"
 #include "app/linux/DesktopAwaySignals.h"
 #include "app/linux/FprintBiometrics.h"
 #include "app/linux/GnomeDesktopBackground.h"
@@ -20,6 +21,9 @@
 #include "app/support/DiagnosticsActions.h"
 #include "app/support/Updates.h"
 #include "app/wallpaper/CatalogStore.h"
+#include "app/wallpaper/DepthWorker.h"
+#include "app/wallpaper/SaliencyMasker.h"
+#include "app/wallpaper/WorkerDepthPreparation.h"
 #include "app/windows/ApplicationWindows.h"
 #include "app/windows/PlaceholderWindows.h"
 #include "app/windows/preview/PreviewWindow.h"
@@ -110,6 +114,9 @@ struct Platform {
     QNetworkAccessManager network;
     CatalogStore catalog{CatalogSource{home, &clock, &network, CatalogStore::catalogURL(defaults), {}}};
     GnomeDesktopBackground desktop{clock};
+    DesktopClockSettings clockSettings;
+    DepthWorker depthWorker{home, std::make_unique<SaliencyMasker>()};
+    WorkerDepthPreparation depth{depthWorker};
     FprintBiometrics biometrics;
     Autostart autostart{Autostart::standardEntryPath(home),
                         QCoreApplication::applicationFilePath().toStdString()};
@@ -171,6 +178,9 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
     env.away = &platform.away;
     env.crashes = &platform.crashes;
     env.updates = &platform.updates;
+    env.desktop = &platform.desktop;
+    env.depth = &platform.depth;
+    env.clockSettings = &platform.clockSettings;
     return env;
 }
 

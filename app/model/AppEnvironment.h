@@ -5,6 +5,7 @@
 #include "app/model/UserDefaults.h"
 #include "core/feed/AgentFeed.h"
 #include "core/sys/Clock.h"
+#include "core/sys/DesktopBackground.h"
 #include "core/sys/Scheduler.h"
 
 #include <functional>
@@ -39,6 +40,10 @@ struct AppEnvironment {
     AwaySignals* away = nullptr;
     CrashReporting* crashes = nullptr;
     Updates* updates = nullptr;
+    // What the desktop shows: the desktop wallpaper and its live name.
+    const DesktopBackground* desktop = nullptr;
+    DepthPreparation* depth = nullptr;
+    const SystemClockSettings* clockSettings = nullptr;
 };
 
 } // namespace qv

@@ -52,6 +52,9 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent) : QObject(parent
     queueWindows();
 
     applyPasswordRoom();
+    checkDesktop();
+    checkClock();
+    checkDepth();
     if (m_env.catalog)
         m_env.catalog->refreshIfNeeded(catalogMaxAge);
     m_feed->start();
@@ -201,21 +204,6 @@ void AppModel::setRecapOnReturn(bool on)
         m_env.defaults->set(recapOnReturnKey, on);
 }
 
-// Appearance actions.
-
-void AppModel::setLayout(SaverLayout layout)
-{
-    BackgroundFile next = m_background;
-    next.layout = layout;
-    assign(m_background, next, &AppModel::backgroundChanged);
-    writeBackground();
-}
-
-void AppModel::writeBackground()
-{
-    Background::write(m_env.home, m_background);
-}
-
 // Actions.
 
 void AppModel::applyPasswordRoom()
@@ -260,6 +248,11 @@ void AppModel::setOpenAtLogin(bool on)
     } catch (const std::exception& error) {
         ALog::app.error("Open at login: {}", error.what());
     }
+}
+
+bool AppModel::loginItemEnabled() const
+{
+    return m_env.loginItem && m_env.loginItem->isEnabled();
 }
 
 void AppModel::showMainWindow()

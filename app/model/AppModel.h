@@ -6,6 +6,7 @@
 #include "core/feed/AgentFeed.h"
 #include "core/model/TokenUsage.h"
 #include "core/store/BackgroundFile.h"
+#include "core/store/Catalog.h"
 #include "core/store/UsageLedger.h"
 
 #include <QObject>
@@ -13,9 +14,12 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +50,10 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantMap background READ backgroundMap NOTIFY backgroundChanged)
     Q_PROPERTY(QVariant depthProgress READ depthProgressValue NOTIFY depthProgressChanged)
     Q_PROPERTY(QString depthFor READ depthForText NOTIFY depthForChanged)
+    Q_PROPERTY(QString chosenFileError READ chosenFileError NOTIFY chosenFileErrorChanged)
+    Q_PROPERTY(QString chooseFileTitle READ chooseFileTitle CONSTANT)
+    Q_PROPERTY(QStringList chooseFileFilters READ chooseFileFilters CONSTANT)
+    Q_PROPERTY(QUrl chooseFileFolder READ chooseFileFolder CONSTANT)
     Q_PROPERTY(QVariant awayAt READ awayAtValue NOTIFY awayAtChanged)
     Q_PROPERTY(bool locked READ locked NOTIFY lockedChanged)
     Q_PROPERTY(qint64 refreshCount READ refreshCount NOTIFY refreshCountChanged)
@@ -79,6 +87,8 @@ public:
     [[nodiscard]] bool hasSubject() const { return m_hasSubject; }
     [[nodiscard]] const std::optional<double>& depthProgress() const { return m_depthProgress; }
     [[nodiscard]] const std::optional<std::string>& depthFor() const { return m_depthFor; }
+    // Why the last file chosen for the wallpaper was not taken; empty when it was.
+    [[nodiscard]] QString chosenFileError() const { return m_chosenFileError; }
     [[nodiscard]] const std::optional<double>& awayAt() const { return m_awayAt; }
     [[nodiscard]] bool locked() const { return m_locked; }
     [[nodiscard]] int64_t refreshCount() const { return m_refreshCount; }
@@ -92,14 +102,42 @@ public:
     void setRecapOnReturn(bool on);
 
     // Appearance actions: each edits the model's copy of the appearance
-    // document and writes it whole, also when nothing changed.
+    // document, notifies and writes it whole, also when nothing changed.
+    // QML passes the settings' raw words ("lyrics", "frosted", "daily"), as
+    // `background` gives them; an unknown word changes nothing.
     void setLayout(SaverLayout layout);
+    Q_INVOKABLE void setLayout(const QString& raw);
+    Q_INVOKABLE void setDepth(bool on);
+    Q_INVOKABLE void setOwnClock(bool on);
+    void setGlass(GlassLevel level);
+    Q_INVOKABLE void setGlass(const QString& raw);
+    void setBackground(BackgroundFile::Mode mode);
+    Q_INVOKABLE void setBackground(const QString& raw);
+
+    // Makes the catalogue picture the user's own picture. QML passes one of
+    // the catalogue store's items; only its "path" is used.
+    void useCatalogItem(const Catalog::Item& item);
+    Q_INVOKABLE void useCatalogItem(const QVariantMap& item);
+    // Makes the file chosen in the file dialog (a file URL or a path) the
+    // user's own picture or video. Gives the text the page shows under the
+    // picker when the file cannot be used, empty when it was taken; the same
+    // text stays in `chosenFileError` until the next choice.
+    Q_INVOKABLE QString useChosenFile(const QString& chosen);
+
+    // Keep the model in step with the desktop and start the depth work.
+    void checkDesktop();
+    void checkClock();
+    void checkDepth();
 
     // Actions.
     void applyPasswordRoom();
     void checkTouchID();
-    void setApprovalAlerts(bool on);
-    void setOpenAtLogin(bool on);
+    Q_INVOKABLE void setApprovalAlerts(bool on);
+    // Registers or removes the login item; a failure is only logged.
+    Q_INVOKABLE void setOpenAtLogin(bool on);
+    // The login item's real status, read from the system on every call: the
+    // model keeps no copy of it.
+    [[nodiscard]] Q_INVOKABLE bool loginItemEnabled() const;
     Q_INVOKABLE void showMainWindow();
     void setPaused(const AgentSession& session, bool pause);
 
@@ -129,6 +167,7 @@ Q_SIGNALS:
     void hasSubjectChanged();
     void depthProgressChanged();
     void depthForChanged();
+    void chosenFileErrorChanged();
     void awayAtChanged();
     void lockedChanged();
     void refreshCountChanged();
@@ -137,6 +176,14 @@ Q_SIGNALS:
 
 private:
     void writeBackground();
+    // The five settings actions: change, notify and write even when equal.
+    void editBackground(const std::function<void(BackgroundFile&)>& edit);
+    // Imports the file as the own wallpaper and shows it; false when the copy
+    // failed. Unlike the settings actions, notifies only on a change.
+    [[nodiscard]] bool useOwnPicture(const std::string& source);
+    void prepareStill(const std::string& path);
+    void prepareVideo(const std::string& path);
+    void setDepthIdle();
 
     // Start-up.
     void readSettings();
@@ -174,6 +221,9 @@ private:
     [[nodiscard]] QVariantMap backgroundMap() const;
     [[nodiscard]] QVariant depthProgressValue() const;
     [[nodiscard]] QString depthForText() const;
+    [[nodiscard]] QString chooseFileTitle() const;
+    [[nodiscard]] QStringList chooseFileFilters() const;
+    [[nodiscard]] QUrl chooseFileFolder() const;
     [[nodiscard]] QVariant awayAtValue() const;
     [[nodiscard]] double now() const { return m_env.clock->now(); }
 
@@ -195,6 +245,7 @@ private:
     bool m_hasSubject = false;
     std::optional<double> m_depthProgress;
     std::optional<std::string> m_depthFor;
+    QString m_chosenFileError;
     std::optional<double> m_awayAt;
     bool m_locked = false;
     int64_t m_refreshCount = 0;

@@ -24,8 +24,13 @@ void AppModel::refresh()
     Q_EMIT refreshCountChanged();
     if (n % 60 == 0)
         applyPasswordRoom();
-    if (n % 10 == 0 && m_env.hooks)
-        assign(m_approvalAlerts, m_env.hooks->isEnabled(), &AppModel::approvalAlertsChanged);
+    if (n % 10 == 0) {
+        checkDesktop();
+        checkClock();
+        checkDepth();
+        if (m_env.hooks)
+            assign(m_approvalAlerts, m_env.hooks->isEnabled(), &AppModel::approvalAlertsChanged);
+    }
     if (n % 600 == 0 && m_env.catalog)
         m_env.catalog->refreshIfNeeded(catalogMaxAge);
     if (m_feed->isDemo())

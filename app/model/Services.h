@@ -120,4 +120,33 @@ public:
     virtual void observe(Handlers handlers) = 0;
 };
 
+// The wallpaper's depth preparation: the cut-out of a still picture, the
+// layered copy of a video. The work runs off the main thread, one job after
+// another; the callbacks come back on the main thread, the progress values
+// before the job's `done`.
+class DepthPreparation {
+public:
+    virtual ~DepthPreparation() = default;
+    // `done` learns whether the picture has a cut-out now.
+    virtual void prepareStill(const std::string& path, std::function<void(bool)> done) = 0;
+    // `progress` receives values from 0 to 1 while a layered copy is made;
+    // `done` learns whether the video has a current layered copy now.
+    virtual void prepareVideo(const std::string& path, std::function<void(double)> progress,
+                              std::function<void(bool)> done) = 0;
+};
+
+// The desktop's own clock on its lock screen and screen saver, as far as the
+// desktop says: what it does not say is absent.
+class SystemClockSettings {
+public:
+    struct Reading {
+        std::optional<std::string> font;
+        std::optional<double> weight;
+        // Whether the screen saver draws the desktop's clock.
+        std::optional<bool> showsClock;
+    };
+    virtual ~SystemClockSettings() = default;
+    [[nodiscard]] virtual Reading read() const = 0;
+};
+
 } // namespace qv

@@ -13,13 +13,6 @@
 
 namespace qv::DepthFiles {
 
-bool recorded(const std::string& home, const std::string& path, double stamp)
-{
-    const Depth::Index index = Depth::read(home);
-    const auto found = index.find(path);
-    return found != index.end() && found->second.sourceStamp == stamp;
-}
-
 std::string makeFolder(const std::string& home)
 {
     const std::string folder = Depth::folder(home);

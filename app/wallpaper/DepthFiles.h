@@ -10,11 +10,6 @@
 // the depth folder.
 namespace qv::DepthFiles {
 
-// Whether the depth index holds an entry for `path` made from the version of
-// the file that has `stamp`, with or without files: each version of a
-// wallpaper is worked on once.
-[[nodiscard]] bool recorded(const std::string& home, const std::string& path, double stamp);
-
 // Makes the depth folder, and the state folder around it, private to the
 // user, and gives its path. A failure shows when a file is written there.
 std::string makeFolder(const std::string& home);

@@ -38,9 +38,9 @@ DepthMasker::DepthMasker(std::string home, const ForegroundMasker& masker) : m_h
 
 void DepthMasker::prepare(const std::string& path) const
 {
-    const double stamp = Depth::stamp(path);
-    if (DepthFiles::recorded(m_home, path, stamp))
+    if (Depth::currentEntry(m_home, path))
         return;
+    const double stamp = Depth::stamp(path);
     Depth::record(m_home, path, {stamp, makeCutout(path), std::nullopt});
 }
 

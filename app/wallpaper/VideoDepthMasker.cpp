@@ -226,9 +226,9 @@ VideoDepthMasker::VideoDepthMasker(std::string home, const ForegroundMasker& mas
 
 void VideoDepthMasker::prepare(const std::string& path, const Progress& progress) const
 {
-    const double stamp = Depth::stamp(path);
-    if (DepthFiles::recorded(m_home, path, stamp))
+    if (Depth::currentEntry(m_home, path))
         return;
+    const double stamp = Depth::stamp(path);
     const auto made = make(path, progress);
     // A finished movie is kept whenever the stop came; an unfinished one
     // leaves the video to be tried again.

@@ -64,14 +64,6 @@ std::string folder(const std::string& home)
     return Background::file(home, "depth");
 }
 
-namespace {
-
-std::string indexPath(const std::string& home)
-{
-    return joinPath(folder(home), "index.json");
-}
-
-// The entry for `path` when it was made from the file as it is now.
 std::optional<Entry> currentEntry(const std::string& home, const std::string& path)
 {
     const Index index = read(home);
@@ -79,6 +71,13 @@ std::optional<Entry> currentEntry(const std::string& home, const std::string& pa
     if (found == index.end() || stamp(path) != found->second.sourceStamp)
         return std::nullopt;
     return found->second;
+}
+
+namespace {
+
+std::string indexPath(const std::string& home)
+{
+    return joinPath(folder(home), "index.json");
 }
 
 // The index is written by our own makers, but a path in it that leads out of

@@ -38,6 +38,10 @@ void write(const std::string& home, const Index& index);
 // it cannot be read.
 [[nodiscard]] double stamp(const std::string& path);
 
+// The entry for the wallpaper `path` when it was made from the file as it is
+// now (its stamp is the file's stamp exactly).
+[[nodiscard]] std::optional<Entry> currentEntry(const std::string& home, const std::string& path);
+
 // Records `entry` for the wallpaper `path` in the index as it stands on disk
 // now, after a preparation's long work: entries whose wallpaper is gone are
 // dropped with their files, and the files of the entry being replaced that

@@ -1,5 +1,8 @@
 #include "tests/app/AppHarness.h"
 
+#include "app/linux/Autostart.h"
+#include "app/model/AgentServices.h"
+
 #include <fmt/format.h>
 
 namespace qv::test {
@@ -42,6 +45,14 @@ public:
 private:
     const FakeProcesses& m_source;
 };
+
+std::string withHome(std::string bytes, const std::string& home)
+{
+    constexpr std::string_view mark = "{home}";
+    for (size_t at = bytes.find(mark); at != std::string::npos; at = bytes.find(mark, at + home.size()))
+        bytes.replace(at, mark.size(), home);
+    return bytes;
+}
 
 } // namespace
 
@@ -111,10 +122,26 @@ bool FakeBiometrics::usable()
     return answer;
 }
 
+void FakeDepthPreparation::prepareStill(const std::string& path, std::function<void(bool)> done)
+{
+    log.push_back(fmt::format("depth.prepareStill({})", path));
+    jobs.push_back({path, false, {}, std::move(done)});
+}
+
+void FakeDepthPreparation::prepareVideo(const std::string& path, std::function<void(double)> progress,
+                                        std::function<void(bool)> done)
+{
+    log.push_back(fmt::format("depth.prepareVideo({})", path));
+    jobs.push_back({path, true, std::move(progress), std::move(done)});
+}
+
 AppHarness::AppHarness(Options options) : clock(options.start)
 {
     for (const auto& [path, bytes] : options.files)
-        home.write(path, bytes);
+        home.write(path, withHome(bytes, home.path()));
+    clockSettings.reading = options.clock;
+    if (options.desktopPicture)
+        desktop.picture = home / *options.desktopPicture;
     ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     defaults = std::make_unique<UserDefaults>(UserDefaults::standardPath(home.path()));
     hooks.enabled = options.hooksEnabled;
@@ -122,7 +149,7 @@ AppHarness::AppHarness(Options options) : clock(options.start)
                                                              .scheduler = &updatesScheduler,
                                                              .mainQueue = &mainQueue,
                                                              .defaults = defaults.get(),
-                                                             .network = nullptr,
+                                                             .network = options.network,
                                                              .build = {"1.2.3", "", ""},
                                                              .limits = Updates::feedLimits});
     AppEnvironment env;
@@ -145,6 +172,14 @@ AppHarness::AppHarness(Options options) : clock(options.start)
     };
     env.processes = &processes;
     env.hooks = &hooks;
+    if (!options.hookPrograms.empty()) {
+        realHooks = std::make_unique<ClaudeHookSwitch>(ApprovalHooks::Paths::forHome(home.path(), options.hookPrograms));
+        env.hooks = realHooks.get();
+    }
+    if (options.autostart) {
+        loginItem = std::make_unique<Autostart>(Autostart::standardEntryPath(home.path()), home / "bin/quorvalent");
+        env.loginItem = loginItem.get();
+    }
     env.nowPlaying = options.nowPlaying ? options.nowPlaying : &nowPlaying;
     env.catalog = &catalog;
     env.biometrics = &biometrics;
@@ -152,6 +187,9 @@ AppHarness::AppHarness(Options options) : clock(options.start)
     env.away = options.away ? options.away : &away;
     env.crashes = &crashes;
     env.updates = updates.get();
+    env.desktop = &desktop;
+    env.depth = options.depth ? options.depth : &depth;
+    env.clockSettings = &clockSettings;
     m_model = std::make_unique<AppModel>(std::move(env));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/AppModel.h"
+#include "tests/support/FakeDesktop.h"
 #include "tests/support/FakeReader.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ManualScheduler.h"
@@ -119,6 +120,33 @@ struct FakeAwaySignals final : AwaySignals {
     Handlers handlers;
 };
 
+// Keeps every preparation the model starts, for the test to answer.
+struct FakeDepthPreparation final : DepthPreparation {
+    struct Job {
+        std::string path;
+        bool video = false;
+        std::function<void(double)> progress;
+        std::function<void(bool)> done;
+    };
+    explicit FakeDepthPreparation(CallLog& log) : log(log) {}
+    void prepareStill(const std::string& path, std::function<void(bool)> done) override;
+    void prepareVideo(const std::string& path, std::function<void(double)> progress,
+                      std::function<void(bool)> done) override;
+    CallLog& log;
+    std::vector<Job> jobs;
+};
+
+struct FakeClockSettings final : SystemClockSettings {
+    explicit FakeClockSettings(CallLog& log) : log(log) {}
+    Reading read() const override
+    {
+        log.push_back("clockSettings.read");
+        return reading;
+    }
+    CallLog& log;
+    Reading reading;
+};
+
 // An application model over a temporary home with fakes for every service;
 // the fake reader's sessions are what the live feed sees.
 class AppHarness {
@@ -127,11 +155,24 @@ public:
         LaunchOptions launch;
         bool hooksEnabled = false;
         double start = 1'700'000'000.0;
-        // Files put under the home before the model starts, by relative path.
+        // Files put under the home before the model starts, by relative
+        // path; "{home}" in their bytes stands for the home's path.
         std::map<std::string, std::string> files;
         // Real services in place of the fakes, when set.
         NowPlayingService* nowPlaying = nullptr;
         AwaySignals* away = nullptr;
+        DepthPreparation* depth = nullptr;
+        // The desktop's picture, a file under the home by relative path.
+        std::optional<std::string> desktopPicture;
+        // What the desktop says of its clock at start-up.
+        SystemClockSettings::Reading clock;
+        // When set, the real hook installer over the harness's home, copying
+        // the programs from this folder.
+        std::string hookPrograms;
+        // A real autostart entry under the home's configuration folder.
+        bool autostart = false;
+        // The network the updater asks; none by default.
+        QNetworkAccessManager* network = nullptr;
     };
 
     explicit AppHarness(Options options);
@@ -163,10 +204,16 @@ public:
     FakeWindows windows{m_log};
     FakeAwaySignals away{m_log};
     FakeCrashReporting crashes{m_log};
+    FakeDesktop desktop;
+    FakeDepthPreparation depth{m_log};
+    FakeClockSettings clockSettings{m_log};
     // Never checks by itself: its timer is the test's, and nothing serves
     // its default feed address.
     ManualScheduler updatesScheduler;
     std::unique_ptr<Updates> updates;
+    // The real services the options asked for.
+    std::unique_ptr<HookSwitch> realHooks;
+    std::unique_ptr<LoginItem> loginItem;
     std::shared_ptr<FakeReaderState> reader = std::make_shared<FakeReaderState>();
 
 private:

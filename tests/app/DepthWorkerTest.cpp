@@ -4,6 +4,7 @@
 #include "app/wallpaper/ForegroundMasker.h"
 #include "core/store/Depth.h"
 #include "tests/app/DepthFolder.h"
+#include "tests/app/QuarterMasker.h"
 #include "tests/app/QtEvents.h"
 #include "tests/support/DiscClip.h"
 #include "tests/support/TempDir.h"
@@ -25,32 +26,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Its subject is the top quarter of any picture, or nothing.
-class QuarterMasker final : public ForegroundMasker {
-public:
-    explicit QuarterMasker(bool finds = true) : m_finds(finds) {}
-    QImage mask(const QImage& picture) const override
-    {
-        if (!m_finds)
-            return {};
-        QImage mask(picture.size(), QImage::Format_Grayscale8);
-        mask.fill(0);
-        for (int y = 0; y < picture.height() / 4; ++y)
-            std::fill_n(mask.scanLine(y), picture.width(), 255);
-        return mask;
-    }
-
-private:
-    bool m_finds;
-};
-
 class DepthWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override { test::application(); }
 
     std::unique_ptr<DepthWorker> worker(bool finds = true) const
     {
-        return std::make_unique<DepthWorker>(home.path(), std::make_unique<QuarterMasker>(finds));
+        return std::make_unique<DepthWorker>(home.path(), std::make_unique<test::QuarterMasker>(finds));
     }
 
     test::TempDir home;
@@ -174,7 +156,7 @@ TEST_F(DepthWorkerTest, PreparesStillPictures)
     for (const bool finds : {true, false}) {
         SCOPED_TRACE(finds ? "with a subject" : "without a subject");
         const test::TempDir otherHome;
-        DepthWorker depth(otherHome.path(), std::make_unique<QuarterMasker>(finds));
+        DepthWorker depth(otherHome.path(), std::make_unique<test::QuarterMasker>(finds));
         std::optional<bool> answer;
         depth.prepareStill(path, [&](bool has) { answer = has; });
         ASSERT_TRUE(test::runUntil([&] { return answer.has_value(); }, 10000));
@@ -194,7 +176,7 @@ TEST_F(DepthWorkerTest, PreparesVideos)
     for (const bool finds : {true, false}) {
         SCOPED_TRACE(finds ? "with a subject" : "without a subject");
         const test::TempDir otherHome;
-        DepthWorker depth(otherHome.path(), std::make_unique<QuarterMasker>(finds));
+        DepthWorker depth(otherHome.path(), std::make_unique<test::QuarterMasker>(finds));
         std::vector<double> progress;
         std::optional<bool> answer;
         depth.prepareVideo(
@@ -220,7 +202,7 @@ TEST_F(DepthWorkerTest, DeletedDuringAVideo)
         {
             ++m_masked;
             std::this_thread::sleep_for(20ms);
-            return QuarterMasker().mask(picture);
+            return test::QuarterMasker().mask(picture);
         }
 
     private:

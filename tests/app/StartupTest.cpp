@@ -23,8 +23,9 @@ TEST(Startup, RunsItsStepsInOrder)
         "crashes.subscribe",
         // media controls wired and enabled by the setting
         "nowPlaying.setCommands", "nowPlaying.setEnabled(true)",
-        // password room, catalogue age
-        "biometrics.usable", "catalog.refreshIfNeeded(21600)",
+        // password room; the desktop, clock and depth checks (the desktop
+        // shows no picture here, so no depth work); catalogue age
+        "biometrics.usable", "clockSettings.read", "catalog.refreshIfNeeded(21600)",
         // feed.start(): its tick timer; then the model's own timer
         "scheduler.repeat(1)", "scheduler.repeat(1)",
         // the first refresh(): nothing live, so no process scan

@@ -29,10 +29,11 @@ TEST(Tick, PeriodicWorkFollowsTheCallCount)
         int64_t n;
         bool demo;
         bool live;
-        bool passwordRoom, hookState, catalog, ledger, scan, nowPlaying;
+        // The appearance checks and the hook state share every tenth tick.
+        bool passwordRoom, tenth, catalog, ledger, scan, nowPlaying;
     };
     const std::vector<Case> cases = {
-        // n   demo   live   pwd    hook   cat    ledger scan   nowPlaying
+        // n   demo   live   pwd    tenth  cat    ledger scan   nowPlaying
         {2, false, false, false, false, false, false, false, true},
         {6, false, false, false, false, false, true, false, true},
         {7, false, true, false, false, false, false, true, true},
@@ -60,7 +61,8 @@ TEST(Tick, PeriodicWorkFollowsTheCallCount)
         app.model().refresh();
         const CallLog& log = app.log();
         EXPECT_EQ(logged(log, "biometrics.usable"), c.passwordRoom);
-        EXPECT_EQ(logged(log, "hooks.isEnabled"), c.hookState);
+        EXPECT_EQ(logged(log, "hooks.isEnabled"), c.tenth);
+        EXPECT_EQ(logged(log, "clockSettings.read"), c.tenth);
         EXPECT_EQ(logged(log, "catalog.refreshIfNeeded(21600)"), c.catalog);
         EXPECT_EQ(logged(log, "processes.table"), c.scan);
         EXPECT_EQ(loggedPrefix(log, "nowPlaying.update"), c.nowPlaying);

@@ -5,6 +5,7 @@
 #include "core/store/AppearanceFile.h"
 #include "tests/app/AppHarness.h"
 #include "tests/app_window/WindowTestApp.h"
+#include "tests/support/QuickItems.h"
 
 #include <QKeyEvent>
 #include <QQuickItem>
@@ -132,20 +133,6 @@ TEST_F(PreviewWindowTest, EscapeAndControlWCloseAndShowBringsTheSameWindowBack)
     EXPECT_TRUE(runUntil([&] { return !window->isVisible(); }));
 }
 
-// Items made by a Repeater or a Loader are found through the visual tree.
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The scene's layout pill, tapped as a user would, writes the layout to
 // background.json through the model, and the scene follows it.
 TEST_F(PreviewWindowTest, TheLayoutPillWritesTheLayoutAndTheSceneFollows)
@@ -156,7 +143,7 @@ TEST_F(PreviewWindowTest, TheLayoutPillWritesTheLayoutAndTheSceneFollows)
     press(Qt::Key_L, "l");
     ASSERT_EQ(storedLayout(), SaverLayout::lyrics);
     const auto pillItem = [&]() -> QQuickItem* {
-        QQuickItem* item = findItem(window->contentItem(), "pillItem_queue");
+        QQuickItem* item = itemNamed(window->contentItem(), "pillItem_queue");
         return item && item->isVisible() && item->width() > 0 ? item : nullptr;
     };
     ASSERT_TRUE(runUntil([&] { return pillItem() != nullptr; }));
@@ -164,7 +151,7 @@ TEST_F(PreviewWindowTest, TheLayoutPillWritesTheLayoutAndTheSceneFollows)
     const QPointF centre = pillItem()->mapToScene(QPointF(pillItem()->width() / 2, pillItem()->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     EXPECT_TRUE(runUntil([&] { return storedLayout() == SaverLayout::queue; }));
-    QObject* scene = findItem(window->contentItem(), "cards");
+    QObject* scene = itemNamed(window->contentItem(), "cards");
     ASSERT_TRUE(scene);
     EXPECT_TRUE(runUntil([&] {
         for (QObject* o = scene; o; o = o->parent()) {

@@ -6,6 +6,7 @@
 #include "app/windows/recap/AwayPanel.h"
 #include "tests/app/AppHarness.h"
 #include "tests/app_window/WindowTestApp.h"
+#include "tests/support/QuickItems.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ManualScheduler.h"
 
@@ -72,25 +73,14 @@ void click(int x, int y, uint8_t button)
 }
 
 // The card's items of that name, in the order they are drawn.
-void collect(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& found)
-{
-    if (item->objectName() == name)
-        found.push_back(item);
-    for (QQuickItem* child : item->childItems())
-        collect(child, name, found);
-}
-
 std::vector<QQuickItem*> itemsNamed(QQuickWindow* window, const QString& name)
 {
-    std::vector<QQuickItem*> found;
-    collect(window->contentItem(), name, found);
-    return found;
+    return test::itemsNamed(window->contentItem(), name);
 }
 
 QQuickItem* itemNamed(QQuickWindow* window, const QString& name)
 {
-    const std::vector<QQuickItem*> found = itemsNamed(window, name);
-    return found.empty() ? nullptr : found.front();
+    return test::itemNamed(window->contentItem(), name);
 }
 
 class RecapPanelTest : public ::testing::Test {

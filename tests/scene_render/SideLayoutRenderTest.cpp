@@ -2,6 +2,7 @@
 // can find it, the queue's rows in the rotation's order, and the layout pill
 // handing the chosen layout to the scene's host.
 #include "tests/scene_render/SceneHarness.h"
+#include "tests/support/QuickItems.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -25,21 +26,11 @@ BackgroundFile sideAppearance(SaverLayout layout)
     return appearance;
 }
 
-// The drawn items named `name` under `item`: the repeaters' rows and pill
-// items are the scene's items but no QObject's children.
-void collect(QQuickItem* item, const char* name, std::vector<QQuickItem*>& found)
-{
-    if (item->objectName() == QLatin1String(name))
-        found.push_back(item);
-    for (QQuickItem* child : item->childItems())
-        collect(child, name, found);
-}
-
+// The drawn items named `name`: the repeaters' rows and pill items are the
+// scene's items but no QObject's children.
 std::vector<QQuickItem*> drawn(const SceneUnderTest& scene, const char* name)
 {
-    std::vector<QQuickItem*> found;
-    collect(scene.root(), name, found);
-    return found;
+    return itemsNamed(scene.root(), QString::fromLatin1(name));
 }
 
 bool sideReady(const SceneUnderTest& scene)
