@@ -15,6 +15,7 @@ public:
 
     [[nodiscard]] static std::string standardEntryPath(const std::string& home);
 
+    // Whether the session starts the entry: it exists and is not switched off.
     [[nodiscard]] bool isEnabled() const override;
     void setEnabled(bool enabled) override;
 

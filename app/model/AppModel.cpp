@@ -250,6 +250,11 @@ void AppModel::setOpenAtLogin(bool on)
     }
 }
 
+bool AppModel::loginItemEnabled() const
+{
+    return m_env.loginItem && m_env.loginItem->isEnabled();
+}
+
 void AppModel::showMainWindow()
 {
     if (m_env.windows)

@@ -132,8 +132,12 @@ public:
     // Actions.
     void applyPasswordRoom();
     void checkTouchID();
-    void setApprovalAlerts(bool on);
-    void setOpenAtLogin(bool on);
+    Q_INVOKABLE void setApprovalAlerts(bool on);
+    // Registers or removes the login item; a failure is only logged.
+    Q_INVOKABLE void setOpenAtLogin(bool on);
+    // The login item's real status, read from the system on every call: the
+    // model keeps no copy of it.
+    [[nodiscard]] Q_INVOKABLE bool loginItemEnabled() const;
     Q_INVOKABLE void showMainWindow();
     void setPaused(const AgentSession& session, bool pause);
 

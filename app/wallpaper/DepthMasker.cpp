@@ -1,16 +1,12 @@
 #include "app/wallpaper/DepthMasker.h"
 
+#include "app/wallpaper/DepthFiles.h"
 #include "app/wallpaper/ForegroundMasker.h"
-#include "core/store/AtomicWrite.h"
 #include "core/store/Depth.h"
-#include "core/store/StateFolder.h"
 #include "core/sys/Files.h"
 #include "scene/qt/PictureDecoding.h"
 
 #include <QColorSpace>
-#include <QImageWriter>
-#include <QSaveFile>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +14,6 @@
 namespace qv {
 
 namespace {
-
-// A new name is drawn for every cut-out, so that a new one never replaces a
-// file that an index entry still names.
-constexpr int nameAttempts = 8;
 
 // The cut-out is stored in sRGB, whatever space the picture came in.
 QImage inSrgb(QImage image)
@@ -33,10 +25,9 @@ QImage inSrgb(QImage image)
     return image;
 }
 
-std::string newCutoutName()
+std::string cutoutName(const std::string& stem)
 {
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
-    return "cutout-" + id.toStdString() + ".png";
+    return "cutout-" + stem + ".png";
 }
 
 } // namespace
@@ -47,10 +38,9 @@ DepthMasker::DepthMasker(std::string home, const ForegroundMasker& masker) : m_h
 
 void DepthMasker::prepare(const std::string& path) const
 {
-    const double stamp = Depth::stamp(path);
-    const Depth::Index index = Depth::read(m_home);
-    if (const auto found = index.find(path); found != index.end() && found->second.sourceStamp == stamp)
+    if (Depth::currentEntry(m_home, path))
         return;
+    const double stamp = Depth::stamp(path);
     Depth::record(m_home, path, {stamp, makeCutout(path), std::nullopt});
 }
 
@@ -104,27 +94,15 @@ bool DepthMasker::isSubject(double coverage)
 
 std::optional<std::string> DepthMasker::write(const QImage& cutout) const
 {
-    const std::string folder = Depth::folder(m_home);
-    try {
-        Background::makeDir(m_home);
-        makeFolders(folder, 0700);
-    } catch (const std::exception&) {
-        // The write below fails too.
-    }
-    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-        const std::string path = joinPath(folder, newCutoutName());
-        if (pathExists(path))
-            continue;
-        QSaveFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::WriteOnly))
-            return std::nullopt;
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QImageWriter writer(&file, "png");
-        if (!writer.write(cutout) || !file.commit())
-            return std::nullopt;
-        return path;
-    }
-    return std::nullopt;
+    const std::string folder = DepthFiles::makeFolder(m_home);
+    const auto stem =
+        DepthFiles::freshStem([&](const std::string& stem) { return !pathExists(joinPath(folder, cutoutName(stem))); });
+    if (!stem)
+        return std::nullopt;
+    const std::string path = joinPath(folder, cutoutName(*stem));
+    if (!DepthFiles::writePng(cutout, path))
+        return std::nullopt;
+    return path;
 }
 
 } // namespace qv

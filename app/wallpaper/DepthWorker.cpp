@@ -2,6 +2,7 @@
 
 #include "app/wallpaper/DepthMasker.h"
 #include "app/wallpaper/ForegroundMasker.h"
+#include "app/wallpaper/VideoDepthMasker.h"
 #include "core/store/Depth.h"
 
 #include <QThread>
@@ -19,6 +20,7 @@ DepthWorker::DepthWorker(std::string home, std::unique_ptr<ForegroundMasker> mas
 
 DepthWorker::~DepthWorker()
 {
+    m_stopping = true;
     m_pool.clear();
     m_pool.waitForDone();
 }
@@ -58,6 +60,17 @@ void DepthWorker::prepareStill(const std::string& path, std::function<void(bool)
             return Depth::cutout(m_home, path).has_value();
         },
         {}, std::move(done));
+}
+
+void DepthWorker::prepareVideo(const std::string& path, std::function<void(double)> progress,
+                               std::function<void(bool)> done)
+{
+    run(
+        [this, path](const Progress& report) {
+            VideoDepthMasker(m_home, *m_masker, 0, &m_stopping).prepare(path, report);
+            return Depth::layeredVideo(m_home, path).has_value();
+        },
+        std::move(progress), std::move(done));
 }
 
 } // namespace qv

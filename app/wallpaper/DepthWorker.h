@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,7 +28,8 @@ public:
     using Work = std::function<bool(const Progress&)>;
 
     DepthWorker(std::string home, std::unique_ptr<ForegroundMasker> masker, QObject* parent = nullptr);
-    // Drops the jobs that have not started and waits for the running one.
+    // Drops the jobs that have not started, stops a layered video at its next
+    // frame and waits for the running job.
     ~DepthWorker() override;
 
     // Queues `work` behind every job queued before it. `progress` receives
@@ -39,11 +41,17 @@ public:
     // whether the picture, as it is now, has one.
     void prepareStill(const std::string& path, std::function<void(bool)> done);
 
+    // Prepares the layered movie of the video at `path`, reporting how far it
+    // has come to `progress`; `done` learns whether the video, as it is now,
+    // has one.
+    void prepareVideo(const std::string& path, std::function<void(double)> progress, std::function<void(bool)> done);
+
 private:
     void post(std::function<void()> call);
 
     std::string m_home;
     std::unique_ptr<ForegroundMasker> m_masker;
+    std::atomic<bool> m_stopping = false;
     // One thread, so jobs never overlap; last, so it stops before the rest goes.
     QThreadPool m_pool;
 };

@@ -9,10 +9,10 @@ void WorkerDepthPreparation::prepareStill(const std::string& path, std::function
     m_worker.prepareStill(path, std::move(done));
 }
 
-void WorkerDepthPreparation::prepareVideo(const std::string&, std::function<void(double)> progress,
+void WorkerDepthPreparation::prepareVideo(const std::string& path, std::function<void(double)> progress,
                                           std::function<void(bool)> done)
 {
-    m_worker.run([](const DepthWorker::Progress&) { return false; }, std::move(progress), std::move(done));
+    m_worker.prepareVideo(path, std::move(progress), std::move(done));
 }
 
 } // namespace qv

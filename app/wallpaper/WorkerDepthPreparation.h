@@ -13,9 +13,6 @@ public:
     explicit WorkerDepthPreparation(DepthWorker& worker) : m_worker(worker) {}
 
     void prepareStill(const std::string& path, std::function<void(bool)> done) override;
-    // This build makes no layered videos: the job reports none, in its turn
-    // on the worker, so that the model sees the same order of events as
-    // with a real preparation.
     void prepareVideo(const std::string& path, std::function<void(double)> progress,
                       std::function<void(bool)> done) override;
 

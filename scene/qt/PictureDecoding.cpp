@@ -47,10 +47,14 @@ QImage decodeFilling(const QString& path, QSize size)
             decodeAt(*reader, QSize(static_cast<int>(std::ceil(full.width() * scale)),
                                     static_cast<int>(std::ceil(full.height() * scale))));
     }
-    QImage image = reader->read();
-    if (image.isNull())
+    return filling(reader->read(), size);
+}
+
+QImage filling(const QImage& picture, QSize size)
+{
+    if (picture.isNull())
         return {};
-    image = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage image = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     const QRect crop((image.width() - size.width()) / 2, (image.height() - size.height()) / 2, size.width(),
                      size.height());
     return image.copy(crop).convertToFormat(QImage::Format_ARGB32_Premultiplied);

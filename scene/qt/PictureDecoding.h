@@ -26,4 +26,7 @@ void decodeAt(QImageReader& reader, QSize size);
 // file cannot be read.
 [[nodiscard]] QImage decodeFilling(const QString& path, QSize size);
 
+// A picture already decoded, filling `size` the same way; null for a null one.
+[[nodiscard]] QImage filling(const QImage& picture, QSize size);
+
 } // namespace qv

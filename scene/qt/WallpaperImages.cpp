@@ -4,6 +4,7 @@
 #include "scene/logic/WallpaperBackground.h"
 #include "scene/qt/Blur.h"
 #include "scene/qt/PictureDecoding.h"
+#include "scene/qt/VideoPoster.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -60,7 +61,8 @@ void WallpaperImages::setSize(QSize size)
 WallpaperImages::Set WallpaperImages::make(const QString& path, QSize size)
 {
     Set set;
-    set.picture = decodeFilling(path, size);
+    set.poster = Background::isVideo(path.toStdString());
+    set.picture = set.poster ? filling(VideoPoster::image(path), size) : decodeFilling(path, size);
     if (set.picture.isNull())
         return set;
     set.clearGlass = blurred(set.picture, clearGlassBlur * size.height());
@@ -73,9 +75,7 @@ void WallpaperImages::reload()
 {
     const std::optional<std::string> path =
         m_path.isEmpty() ? std::nullopt : std::optional<std::string>(m_path.toStdString());
-    // Videos are drawn by the video layer; until it is built they show nothing here.
-    if (WallpaperBackground::load(path) != WallpaperBackground::Load::pictureFile || !m_size.isValid() ||
-        m_size.isEmpty()) {
+    if (WallpaperBackground::load(path) == WallpaperBackground::Load::none || !m_size.isValid() || m_size.isEmpty()) {
         m_load.drop();
         finished({});
         return;

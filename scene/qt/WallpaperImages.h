@@ -14,7 +14,9 @@ namespace qv {
 // The wallpaper picture and the copies the scene draws from it, decoded and
 // blurred off the main thread once per picture and size: the picture itself
 // (filling the size, centred, cropped), the two glass backdrops and the side
-// shade's blurred copy. Until a load ends the previous pictures stay.
+// shade's blurred copy. For a video the picture is its poster frame, which
+// the video covers: it feeds the copies only. Until a load ends the previous
+// pictures stay.
 class WallpaperImages : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,6 +27,7 @@ class WallpaperImages : public QObject {
     Q_PROPERTY(QImage regularGlass READ regularGlass NOTIFY imagesChanged)
     Q_PROPERTY(QImage sideBlur READ sideBlur NOTIFY imagesChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY imagesChanged)
+    Q_PROPERTY(bool poster READ poster NOTIFY imagesChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
@@ -33,6 +36,7 @@ public:
         QImage clearGlass;
         QImage regularGlass;
         QImage sideBlur;
+        bool poster = false; // the picture is a video's first frame
     };
 
     explicit WallpaperImages(QObject* parent = nullptr);
@@ -48,9 +52,11 @@ public:
     [[nodiscard]] const QImage& regularGlass() const { return m_set.regularGlass; }
     [[nodiscard]] const QImage& sideBlur() const { return m_set.sideBlur; }
     [[nodiscard]] bool loaded() const { return !m_set.picture.isNull(); }
+    [[nodiscard]] bool poster() const { return m_set.poster; }
     [[nodiscard]] bool busy() const { return m_busy; }
 
-    // The whole set for a picture file at a size; empty when it cannot be read.
+    // The whole set for a picture or video file at a size; empty when it
+    // cannot be read.
     [[nodiscard]] static Set make(const QString& path, QSize size);
 
 Q_SIGNALS:

@@ -1,5 +1,8 @@
 #include "tests/app/AppHarness.h"
 
+#include "app/linux/Autostart.h"
+#include "app/model/AgentServices.h"
+
 #include <fmt/format.h>
 
 namespace qv::test {
@@ -146,7 +149,7 @@ AppHarness::AppHarness(Options options) : clock(options.start)
                                                              .scheduler = &updatesScheduler,
                                                              .mainQueue = &mainQueue,
                                                              .defaults = defaults.get(),
-                                                             .network = nullptr,
+                                                             .network = options.network,
                                                              .build = {"1.2.3", "", ""},
                                                              .limits = Updates::feedLimits});
     AppEnvironment env;
@@ -169,6 +172,14 @@ AppHarness::AppHarness(Options options) : clock(options.start)
     };
     env.processes = &processes;
     env.hooks = &hooks;
+    if (!options.hookPrograms.empty()) {
+        realHooks = std::make_unique<ClaudeHookSwitch>(ApprovalHooks::Paths::forHome(home.path(), options.hookPrograms));
+        env.hooks = realHooks.get();
+    }
+    if (options.autostart) {
+        loginItem = std::make_unique<Autostart>(Autostart::standardEntryPath(home.path()), home / "bin/quorvalent");
+        env.loginItem = loginItem.get();
+    }
     env.nowPlaying = options.nowPlaying ? options.nowPlaying : &nowPlaying;
     env.catalog = &catalog;
     env.biometrics = &biometrics;

@@ -166,6 +166,13 @@ public:
         std::optional<std::string> desktopPicture;
         // What the desktop says of its clock at start-up.
         SystemClockSettings::Reading clock;
+        // When set, the real hook installer over the harness's home, copying
+        // the programs from this folder.
+        std::string hookPrograms;
+        // A real autostart entry under the home's configuration folder.
+        bool autostart = false;
+        // The network the updater asks; none by default.
+        QNetworkAccessManager* network = nullptr;
     };
 
     explicit AppHarness(Options options);
@@ -204,6 +211,9 @@ public:
     // its default feed address.
     ManualScheduler updatesScheduler;
     std::unique_ptr<Updates> updates;
+    // The real services the options asked for.
+    std::unique_ptr<HookSwitch> realHooks;
+    std::unique_ptr<LoginItem> loginItem;
     std::shared_ptr<FakeReaderState> reader = std::make_shared<FakeReaderState>();
 
 private:

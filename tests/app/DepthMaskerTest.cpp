@@ -4,6 +4,7 @@
 #include "app/wallpaper/ForegroundMasker.h"
 #include "core/store/Depth.h"
 #include "core/sys/Files.h"
+#include "tests/app/DepthFolder.h"
 #include "tests/app/QtEvents.h"
 #include "tests/support/TempDir.h"
 
@@ -81,13 +82,7 @@ protected:
     }
 
     [[nodiscard]] std::string depthFile(const std::string& name) const { return joinPath(Depth::folder(home.path()), name); }
-    [[nodiscard]] std::vector<std::string> depthFiles() const
-    {
-        auto names = folderEntries(Depth::folder(home.path())).value_or(std::vector<std::string>{});
-        std::erase(names, "index.json");
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    [[nodiscard]] std::vector<std::string> depthFiles() const { return test::depthFiles(home.path()); }
 
     test::TempDir home;
 };

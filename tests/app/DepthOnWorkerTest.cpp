@@ -6,6 +6,7 @@
 #include "tests/app/QtEvents.h"
 #include "tests/app/QuarterMasker.h"
 #include "tests/app/WallpaperFixture.h"
+#include "tests/support/DiscClip.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,27 @@ TEST_F(DepthOnWorker, APictureGetsItsCutOut)
     EXPECT_EQ(app.model().depthProgress(), std::nullopt);
 }
 
-TEST_F(DepthOnWorker, AVideoEndsWithoutALayeredCopy)
+TEST_F(DepthOnWorker, AVideoGetsItsLayeredMovie)
+{
+    const std::string path = app.home / "Videos/disc.mp4";
+    app.home.makeFolder("Videos");
+    DiscClip{}.write(path);
+    ASSERT_EQ(app.model().useChosenFile(QString::fromStdString(path)), QString());
+    std::vector<double> progress;
+    ASSERT_TRUE(runUntil([&] {
+        if (const auto value = app.model().depthProgress(); value && (progress.empty() || progress.back() != *value))
+            progress.push_back(*value);
+        return app.model().hasSubject();
+    }));
+    EXPECT_EQ(app.model().depthProgress(), std::nullopt);
+    // The wallpaper is the imported copy.
+    ASSERT_TRUE(app.model().background().imagePath);
+    EXPECT_TRUE(Depth::layeredVideo(app.home.path(), *app.model().background().imagePath).has_value());
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), 0.0);
+}
+
+TEST_F(DepthOnWorker, AnUnreadableVideoEndsWithoutALayeredCopy)
 {
     app.home.write("Videos/walk.mp4", "a movie");
     ASSERT_EQ(app.model().useChosenFile(QString::fromStdString(app.home / "Videos/walk.mp4")), QString());

@@ -3,8 +3,10 @@
 #include "app/wallpaper/DepthWorker.h"
 #include "app/wallpaper/ForegroundMasker.h"
 #include "core/store/Depth.h"
+#include "tests/app/DepthFolder.h"
 #include "tests/app/QuarterMasker.h"
 #include "tests/app/QtEvents.h"
+#include "tests/support/DiscClip.h"
 #include "tests/support/TempDir.h"
 
 #include <QImage>
@@ -162,6 +164,61 @@ TEST_F(DepthWorkerTest, PreparesStillPictures)
         EXPECT_EQ(Depth::cutout(otherHome.path(), path).has_value(), finds);
         EXPECT_EQ(Depth::read(otherHome.path()).count(path), 1u);
     }
+}
+
+// The layered video through the same worker: progress, then whether the
+// video has a layered movie now. The quarter masker's subject covers a
+// quarter of each frame, which counts; nothing found does not.
+TEST_F(DepthWorkerTest, PreparesVideos)
+{
+    const std::string path = home / "disc.mp4";
+    test::DiscClip{}.write(path);
+    for (const bool finds : {true, false}) {
+        SCOPED_TRACE(finds ? "with a subject" : "without a subject");
+        const test::TempDir otherHome;
+        DepthWorker depth(otherHome.path(), std::make_unique<test::QuarterMasker>(finds));
+        std::vector<double> progress;
+        std::optional<bool> answer;
+        depth.prepareVideo(
+            path, [&](double value) { progress.push_back(value); }, [&](bool has) { answer = has; });
+        ASSERT_TRUE(test::runUntil([&] { return answer.has_value(); }, 20000));
+        EXPECT_EQ(*answer, finds);
+        EXPECT_EQ(Depth::layeredVideo(otherHome.path(), path).has_value(), finds);
+        EXPECT_EQ(progress, (std::vector<double>{5 / 12.0, 10 / 12.0, 1.0}));
+    }
+}
+
+// Going away during a layered video, the worker stops it at the next frame:
+// nothing is recorded, so the video is tried again, and no file stays.
+TEST_F(DepthWorkerTest, DeletedDuringAVideo)
+{
+    const std::string path = home / "long.mp4";
+    test::DiscClip{.frames = 240}.write(path);
+    std::atomic<int> masked = 0;
+    class SlowMasker final : public ForegroundMasker {
+    public:
+        explicit SlowMasker(std::atomic<int>& masked) : m_masked(masked) {}
+        QImage mask(const QImage& picture) const override
+        {
+            ++m_masked;
+            std::this_thread::sleep_for(20ms);
+            return test::QuarterMasker().mask(picture);
+        }
+
+    private:
+        std::atomic<int>& m_masked;
+    };
+    auto depth = std::make_unique<DepthWorker>(home.path(), std::make_unique<SlowMasker>(masked));
+    int callbacks = 0;
+    depth->prepareVideo(path, [&](double) { ++callbacks; }, [&](bool) { ++callbacks; });
+    while (masked == 0)
+        std::this_thread::sleep_for(1ms);
+    depth.reset();
+    EXPECT_LT(masked, 240);
+    EXPECT_EQ(Depth::read(home.path()).count(path), 0u);
+    EXPECT_EQ(test::depthFiles(home.path()), std::vector<std::string>{});
+    test::runUntil([] { return false; }, 100);
+    EXPECT_EQ(callbacks, 0);
 }
 
 } // namespace

@@ -8,30 +8,17 @@
 #include "scene/qt/SaverSceneModel.h"
 #include "scene/qt/SceneFeed.h"
 #include "scene/qt/SideLayoutModel.h"
+#include "tests/scene_qt/OffscreenApplication.h"
 #include "tests/support/FeedHarness.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace qv::test {
 namespace {
-
-QGuiApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "scene_qt_tests";
-    static char* argv[] = {name, nullptr};
-    static const bool offscreen = [] { return ::setenv("QT_QPA_PLATFORM", "offscreen", 1) == 0; }();
-    (void)offscreen;
-    // Never destroyed: at exit Qt's own statics may already be gone.
-    static auto* app = new QGuiApplication(argc, argv);
-    return *app;
-}
 
 class AgentPicturesTest : public testing::TestWithParam<const char*> {};
 

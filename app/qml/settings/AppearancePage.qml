@@ -112,7 +112,7 @@ Column {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: SystemSettings.openScreenLockSettings()
+                        onClicked: DesktopSettings.openScreenSaverSettings()
                     }
                 }
             }

@@ -23,7 +23,7 @@ Item {
         objectName: "picture"
         anchors.fill: parent
         image: root.images.picture
-        opacity: root.images.loaded ? 1 : 0
+        opacity: root.images.loaded && !root.images.poster ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 800; easing.type: Easing.InOutQuad } }
     }
