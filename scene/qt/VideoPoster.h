@@ -20,6 +20,12 @@ inline constexpr QSize largest{1280, 1280};
 // background load).
 [[nodiscard]] QImage image(const QString& path);
 
+// The frame shown `seconds` into the video (the last one of a shorter
+// video), upright, made smaller to fit within `box`. A null image when the
+// file has no frame to read. Decodes every frame before it: call it off the
+// main thread.
+[[nodiscard]] QImage frameAt(const QString& path, double seconds, QSize box);
+
 } // namespace VideoPoster
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "app/windows/settings/Thumbnails.h"
 #include "tests/app_window/SampleCatalog.h"
 #include "tests/app_window/WindowTestApp.h"
+#include "tests/support/DiscClip.h"
 #include "tests/support/TempDir.h"
 
 #include <QBuffer>
@@ -82,6 +83,47 @@ TEST(Thumbnails, AFailureIsTriedAgainAndASuccessIsKept)
     Thumbnails::shared().load(path);
     EXPECT_EQ(Thumbnails::shared().cached(path)->size(), QSize(40, 20)) << "a path keeps its first thumbnail";
     EXPECT_EQ(Thumbnails::shared().cached(path)->pixelColor(0, 0), QColor(Qt::red));
+}
+
+// A video's thumbnail is the frame one second in, or its last frame when it
+// is shorter; a file that is no video gives none.
+TEST(Thumbnails, AVideoShowsItsFrameOneSecondIn)
+{
+    windowTestApplication();
+    TempDir home;
+    // The disc moves from a quarter to three quarters of the width.
+    const auto discX = [](const QImage& frame) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QColor c = frame.pixelColor(x, frame.height() / 2);
+            const uint8_t rgb[3] = {uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())};
+            if (looksLikeDisc(rgb))
+                return x;
+        }
+        return -1;
+    };
+    struct Case {
+        const char* name;
+        int frames;
+        int shownIndex;
+    };
+    for (const Case& c : {Case{"two seconds", 24, 12}, Case{"shorter than a second", 6, 5}}) {
+        SCOPED_TRACE(c.name);
+        DiscClip clip;
+        clip.frames = c.frames;
+        const QString path = QString::fromStdString(home / (std::string("clip-") + std::to_string(c.frames) + ".MOV"));
+        clip.write(path.toStdString());
+        ASSERT_TRUE(loadOver(path));
+        const std::optional<QImage> thumbnail = Thumbnails::shared().cached(path);
+        ASSERT_TRUE(thumbnail);
+        EXPECT_EQ(thumbnail->size(), QSize(clip.width, clip.height));
+        const int left = static_cast<int>(clip.centreX(c.shownIndex) - clip.radius());
+        EXPECT_NEAR(discX(*thumbnail), left, 2);
+    }
+
+    const QString notVideo = QString::fromStdString(home / "notes.mp4");
+    write(notVideo, "no video in here");
+    ASSERT_TRUE(loadOver(notVideo));
+    EXPECT_FALSE(Thumbnails::shared().cached(notVideo));
 }
 
 TEST(Thumbnails, APhotoTakenSidewaysIsTurnedUpright)

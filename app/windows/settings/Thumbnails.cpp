@@ -2,6 +2,7 @@
 
 #include "app/wallpaper/ThumbnailDecoding.h"
 #include "core/store/Wallpaper.h"
+#include "scene/qt/VideoPoster.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -28,8 +29,7 @@ void Thumbnails::load(const QString& path)
     if (path.isEmpty() || m_cache.contains(path) || m_pending.contains(path))
         return;
     m_pending.insert(path);
-    // Pictures decode on Qt's pool at low priority; video frames are left to
-    // the wallpaper's own poster, and show the tile's symbol here.
+    // Pictures and video frames decode on Qt's pool at low priority.
     const bool video = Background::isVideo(path.toStdString());
     QThreadPool::globalInstance()->start([this, path, video] {
         // The pool's thread goes back to its priority for the next task.
@@ -38,7 +38,8 @@ void Thumbnails::load(const QString& path)
         const QThread::Priority own = thread->priority();
         const QThread::Priority priority = own == QThread::InheritPriority ? QThread::NormalPriority : own;
         thread->setPriority(QThread::LowPriority);
-        const QImage image = video ? QImage() : decodeThumbnail(path, maxPixelSize);
+        const QImage image = video ? VideoPoster::frameAt(path, videoFrameTime, {maxPixelSize, maxPixelSize})
+                                   : decodeThumbnail(path, maxPixelSize);
         thread->setPriority(priority);
         QMetaObject::invokeMethod(this, [this, path, image] { store(path, image); }, Qt::QueuedConnection);
     });

@@ -11,15 +11,18 @@
 namespace qv {
 
 // Thumbnails of the local files the background picker shows (the desktop
-// picture, the daily picture, the user's own picture): decoded off the main
-// thread at most 320 pixels on their longer side, and kept for the life of
-// the process. A path keeps its first thumbnail even when its file changes;
+// picture, the daily picture, the user's own picture or video, by the frame
+// one second in): decoded off the main thread at most 320 pixels on their
+// longer side, and kept for the life of the process. A path keeps its first thumbnail even when its file changes;
 // a failed load is not kept, so the next asks again. Main thread only.
 class Thumbnails : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int maxPixelSize = 320;
+    // Where a video's thumbnail is taken, in seconds; past its first frames,
+    // which are often black.
+    static constexpr double videoFrameTime = 1.0;
 
     // The one cache of the process; never destroyed.
     [[nodiscard]] static Thumbnails& shared();
