@@ -8,6 +8,7 @@
 #include "app/linux/GnomeDesktopBackground.h"
 #include "app/linux/KeyCommands.h"
 #include "app/linux/NowPlaying.h"
+#include "app/linux/PowerProfiles.h"
 #include "app/linux/QuitOnSignals.h"
 #include "app/linux/ScreenSaver.h"
 #include "app/linux/SingleInstance.h"
@@ -26,7 +27,9 @@
 #include "app/windows/recap/AwayPanel.h"
 #include "core/readers/LiveReaders.h"
 #include "scene/qt/GraphicsBackend.h"
+#include "scene/qt/LowPowerMode.h"
 #include "scene/qt/SceneFonts.h"
+#include "core/store/Wallpaper.h"
 #include "core/sys/FileWatcher.h"
 #include "core/sys/Home.h"
 
@@ -123,6 +126,7 @@ struct Platform {
     NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
     DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
                             qEnvironmentVariable("XDG_SESSION_ID")};
+    PowerProfiles power{QDBusConnection::systemBus(), [](bool on) { LowPowerMode::instance().setOn(on); }};
     CrashCollector crashes{{.home = home, .version = QV_VERSION, .mainLoop = &loop, .timing = {}}};
     Updates updates{{.clock = &clock, .scheduler = &loop, .mainQueue = &loop, .defaults = &defaults,
                      .network = &network, .build = BuildInfo::current(), .limits = Updates::feedLimits}};
@@ -138,6 +142,15 @@ struct Platform {
         return std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)), clock);
     }
 };
+
+// Whether the wallpaper at start is a video, which decides the renderer.
+bool startsWithVideo()
+{
+    const SystemClock clock;
+    const GnomeDesktopBackground desktop{clock};
+    const auto path = Background::resolvedPath(userHome(), clock, &desktop);
+    return path && Background::isVideo(*path);
+}
 
 AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
 {
@@ -192,7 +205,7 @@ int runApplication(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QuitOnSignals quit;
     SceneFonts::load();
-    chooseGraphicsBackend();
+    chooseGraphicsBackend(startsWithVideo());
 
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::second)

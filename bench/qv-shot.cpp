@@ -21,6 +21,7 @@
 #include "app/wallpaper/DepthWorker.h"
 #include "app/wallpaper/SaliencyMasker.h"
 #include "core/store/AppearanceFile.h"
+#include "core/store/Wallpaper.h"
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/SceneFeed.h"
 #include "scene/qt/SceneFonts.h"
@@ -218,7 +219,7 @@ int main(int argc, char** argv)
 
     QGuiApplication app(argc, argv);
     qv::SceneFonts::load();
-    qv::chooseGraphicsBackend();
+    qv::chooseGraphicsBackend(options->wallpaper && qv::Background::isVideo(*options->wallpaper));
 
     qv::test::TempDir demoHome;
     const bool demo = !options->home;

@@ -18,7 +18,7 @@ namespace qv::test {
 QGuiApplication& sceneApplication()
 {
     static XServer server("1280x800x24");
-    return testApplication(server, "scene_render_tests");
+    return testApplication(server, QV_TEST_PROGRAM, QV_TEST_BACKEND);
 }
 
 std::string writePicture(const TempDir& dir, const std::string& name, double subjectTop, double subjectBottom)

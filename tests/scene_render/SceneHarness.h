@@ -20,7 +20,8 @@
 
 namespace qv::test {
 
-// The application of the scene tests, on an X server of their own.
+// The application of the scene tests, on an X server of their own, with the
+// renderer their program was built for.
 QGuiApplication& sceneApplication();
 
 // A picture file: a plain colour, or a cut-out whose subject fills the given

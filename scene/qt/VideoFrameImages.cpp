@@ -1,0 +1,64 @@
+#include "scene/qt/VideoFrameImages.h"
+
+#include "scene/qt/LayeredFrame.h"
+
+namespace qv {
+
+VideoFrameImages::VideoFrameImages(QObject* parent) : QObject(parent)
+{
+    connect(&m_sink, &QVideoSink::videoFrameChanged, this, &VideoFrameImages::arrived);
+}
+
+VideoFrameImages::~VideoFrameImages() = default;
+
+void VideoFrameImages::setLayered(bool layered)
+{
+    if (layered == m_layered)
+        return;
+    m_layered = layered;
+    Q_EMIT layeredChanged();
+}
+
+VideoFrameImages::Images VideoFrameImages::split(const QImage& frame, bool layered)
+{
+    if (frame.isNull())
+        return {};
+    if (!layered)
+        return {frame, {}};
+    return {LayeredFrame::picture(frame), LayeredFrame::subject(frame)};
+}
+
+void VideoFrameImages::arrived(const QVideoFrame& frame)
+{
+    if (!frame.isValid())
+        return;
+    if (m_converting) {
+        m_waiting = frame;
+        return;
+    }
+    convert(frame);
+}
+
+void VideoFrameImages::convert(const QVideoFrame& frame)
+{
+    m_converting = true;
+    m_load.start(
+        this, [frame, layered = m_layered] { return split(frame.toImage(), layered); },
+        [this](Images images) { converted(std::move(images)); });
+}
+
+void VideoFrameImages::converted(Images images)
+{
+    m_converting = false;
+    if (!images.picture.isNull()) {
+        m_images = std::move(images);
+        Q_EMIT imagesChanged();
+    }
+    if (m_waiting) {
+        const QVideoFrame next = *m_waiting;
+        m_waiting.reset();
+        convert(next);
+    }
+}
+
+} // namespace qv
