@@ -2,6 +2,7 @@
 
 #include "core/store/AppearanceFile.h"
 #include "core/store/Depth.h"
+#include "tests/support/VideoClips.h"
 #include "tests/support/XServer.h"
 
 #include <QImage>
@@ -45,7 +46,10 @@ SceneUnderTest::SceneUnderTest(const SceneSetup& setup)
         const std::string cutout =
             writePicture(home, ".quorvalent/depth/cutout.png", setup.subjectBand->first, setup.subjectBand->second);
         const std::string& wall = *setup.appearance.imagePath;
-        Depth::write(home.path(), {{wall, {Depth::stamp(wall), cutout, {}}}});
+        std::optional<std::string> movie;
+        if (setup.layeredMovie)
+            movie = writeLayeredClip(home / ".quorvalent/depth/layered.mp4");
+        Depth::write(home.path(), {{wall, {Depth::stamp(wall), cutout, movie}}});
     }
     if (!setup.stateFile.empty())
         std::ofstream(home / ".quorvalent/state.json") << setup.stateFile;

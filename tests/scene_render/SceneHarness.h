@@ -39,6 +39,9 @@ struct SceneSetup {
     bool demo = true;
     // The hook's state.json, for a live feed.
     std::string stateFile;
+    // With a subject band, a layered movie of the disc clip (VideoClips) in
+    // the depth folder, as a video wallpaper's depth preparation leaves one.
+    bool layeredMovie = false;
 };
 
 // A feed over a home of its own, drawn in a window of the test's X server.

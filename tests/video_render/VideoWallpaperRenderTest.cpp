@@ -71,16 +71,9 @@ public:
 
     // Plays until a position past `ms`. The position is asked for every
     // 50 ms: asking the pipeline at every turn of the event loop slows it.
-    [[nodiscard]] bool playsPast(qint64 ms) const { return within([&] { return player().playing() && position() > ms; }); }
-
-    [[nodiscard]] static bool within(const std::function<bool()>& done, int milliseconds = 15000)
+    [[nodiscard]] bool playsPast(qint64 ms) const
     {
-        for (int waited = 0; waited < milliseconds; waited += 50) {
-            if (done())
-                return true;
-            runUntil([] { return false; }, 50);
-        }
-        return done();
+        return runUntilAskingEvery(50, [&] { return player().playing() && position() > ms; });
     }
 
     // The window as drawn once a few more frames have gone by.
@@ -188,7 +181,7 @@ TEST_F(VideoWallpaperTest, PausesOffScreenAndInLowPowerModeAndResumesAfter)
         }
     }
     const qint64 resumed = window.position();
-    EXPECT_TRUE(VideoWindow::within([&] { return window.position() > resumed + 200; })) << "moves on after";
+    EXPECT_TRUE(runUntilAskingEvery(50, [&] { return window.position() > resumed + 200; })) << "moves on after";
 }
 
 TEST_F(VideoWallpaperTest, TheSamePathAgainKeepsPlayingWithoutAReload)
