@@ -1,5 +1,6 @@
 #include "scene/qt/VideoFrameImages.h"
 
+#include "core/sys/ALog.h"
 #include "scene/qt/LayeredFrame.h"
 
 namespace qv {
@@ -41,6 +42,12 @@ void VideoFrameImages::arrived(const QVideoFrame& frame)
 
 void VideoFrameImages::convert(const QVideoFrame& frame)
 {
+    static const bool told = [] {
+        ALog::app.info("The video wallpaper is drawn by the processor, frame by frame, until the next start: "
+                       "Qt Quick's software renderer was chosen for a still wallpaper");
+        return true;
+    }();
+    (void)told;
     m_converting = true;
     m_load.start(
         this, [frame, layered = m_layered] { return split(frame.toImage(), layered); },
