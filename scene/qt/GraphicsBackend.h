@@ -9,8 +9,10 @@ enum class GraphicsBackend { software, opengl };
 // The renderer for a machine whose OpenGL driver GL_RENDERER names (empty
 // without OpenGL): the software renderer where OpenGL itself would run on the
 // processor (it repaints only what changed, a software OpenGL redraws the
-// whole window on every change), unless the wallpaper is a video, whose
-// frames and matte OpenGL draws far more cheaply; OpenGL on a real GPU.
+// whole window on every change), unless the wallpaper is a video: OpenGL
+// shows its every frame and draws a layered movie's matte in a shader, where
+// the software renderer has each frame converted on the processor and drops
+// frames of large videos. OpenGL on a real GPU.
 [[nodiscard]] GraphicsBackend preferredBackend(const char* glRenderer, bool videoWallpaper);
 
 // Picks Qt Quick's renderer, as above, before the first window. Qt keeps

@@ -5,12 +5,18 @@
 
 namespace qv {
 
-VideoFrameImages::VideoFrameImages(QObject* parent) : QObject(parent)
-{
-    connect(&m_sink, &QVideoSink::videoFrameChanged, this, &VideoFrameImages::arrived);
-}
+VideoFrameImages::VideoFrameImages(QObject* parent) : QObject(parent) {}
 
 VideoFrameImages::~VideoFrameImages() = default;
+
+QVideoSink* VideoFrameImages::videoSink()
+{
+    if (!m_sink) {
+        m_sink = std::make_unique<QVideoSink>();
+        connect(m_sink.get(), &QVideoSink::videoFrameChanged, this, &VideoFrameImages::arrived);
+    }
+    return m_sink.get();
+}
 
 void VideoFrameImages::setLayered(bool layered)
 {

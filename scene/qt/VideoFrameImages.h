@@ -8,6 +8,7 @@
 #include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 namespace qv {
@@ -20,6 +21,8 @@ namespace qv {
 class VideoFrameImages : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // Made on first use: a sink that never meets a player is not left to
+    // the media framework, which complains when it goes.
     Q_PROPERTY(QVideoSink* videoSink READ videoSink CONSTANT)
     Q_PROPERTY(bool layered READ layered WRITE setLayered NOTIFY layeredChanged)
     Q_PROPERTY(QImage picture READ picture NOTIFY imagesChanged)
@@ -34,7 +37,7 @@ public:
     explicit VideoFrameImages(QObject* parent = nullptr);
     ~VideoFrameImages() override;
 
-    [[nodiscard]] QVideoSink* videoSink() { return &m_sink; }
+    [[nodiscard]] QVideoSink* videoSink();
     [[nodiscard]] bool layered() const { return m_layered; }
     void setLayered(bool layered);
     [[nodiscard]] const QImage& picture() const { return m_images.picture; }
@@ -53,7 +56,7 @@ private:
     void convert(const QVideoFrame& frame);
     void converted(Images images);
 
-    QVideoSink m_sink;
+    std::unique_ptr<QVideoSink> m_sink;
     bool m_layered = false;
     Images m_images;
     bool m_converting = false;
