@@ -9,6 +9,7 @@
 #include "app/linux/GnomeDesktopBackground.h"
 #include "app/linux/KeyCommands.h"
 #include "app/linux/NowPlaying.h"
+#include "app/linux/PowerProfiles.h"
 #include "app/linux/QuitOnSignals.h"
 #include "app/linux/ScreenSaver.h"
 #include "app/linux/SingleInstance.h"
@@ -31,7 +32,9 @@
 #include "app/windows/settings/SettingsWindow.h"
 #include "core/readers/LiveReaders.h"
 #include "scene/qt/GraphicsBackend.h"
+#include "scene/qt/LowPowerMode.h"
 #include "scene/qt/SceneFonts.h"
+#include "core/store/Wallpaper.h"
 #include "core/sys/FileWatcher.h"
 #include "core/sys/Home.h"
 
@@ -131,6 +134,7 @@ struct Platform {
     NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
     DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
                             qEnvironmentVariable("XDG_SESSION_ID")};
+    PowerProfiles power{QDBusConnection::systemBus(), [](bool on) { LowPowerMode::instance().setOn(on); }};
     CrashCollector crashes{{.home = home, .version = QV_VERSION, .mainLoop = &loop, .timing = {}}};
     Updates updates{{.clock = &clock, .scheduler = &loop, .mainQueue = &loop, .defaults = &defaults,
                      .network = &network, .build = BuildInfo::current(), .limits = Updates::feedLimits}};
@@ -146,6 +150,15 @@ struct Platform {
         return std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)), clock);
     }
 };
+
+// Whether the wallpaper at start is a video, which decides the renderer.
+bool startsWithVideo()
+{
+    const SystemClock clock;
+    const GnomeDesktopBackground desktop{clock};
+    const auto path = Background::resolvedPath(userHome(), clock, &desktop);
+    return path && Background::isVideo(*path);
+}
 
 AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
 {
@@ -203,7 +216,7 @@ int runApplication(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QuitOnSignals quit;
     SceneFonts::load();
-    chooseGraphicsBackend();
+    chooseGraphicsBackend(startsWithVideo());
     ControlsStyle::choose();
     ControlsStyle::followColorScheme(ColorScheme::prefersDark());
 

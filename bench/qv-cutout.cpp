@@ -3,7 +3,8 @@
 // For each picture: its size, the share of it the subject covers, whether that
 // share makes a cut-out (more than 2 % and less than half), and the time the
 // masker took. With --out, each picture's subject is written to DIR as
-// NAME-subject.png over a checkerboard, to judge by eye what it kept. Without
+// NAME-subject.png over a checkerboard, to judge by eye what it kept, and its
+// mask as NAME-mask.png (grey: white on the subject), to make clips of. Without
 // pictures, the photographs of Debian's python3-skimage: astronaut, chelsea
 // and coffee.
 #include "app/wallpaper/DepthMasker.h"
@@ -80,6 +81,7 @@ bool measure(const qv::ForegroundMasker& masker, const std::string& path, const 
     if (out && !mask.isNull()) {
         const QString name = file.completeBaseName() + "-subject.png";
         subjectView(picture, mask).save(QString::fromStdString(*out) + "/" + name);
+        mask.save(QString::fromStdString(*out) + "/" + file.completeBaseName() + "-mask.png");
     }
     return true;
 }

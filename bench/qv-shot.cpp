@@ -1,13 +1,15 @@
 // Renders the saver scene into a PNG, without a desktop:
 //   qv-shot [--demo | --home DIR] [--layout classic|lyrics|queue] [--glass clear|balanced|frosted]
-//           [--wallpaper FILE] [--own-clock] [--cutout] [--size WxH] [--at SECONDS]
+//           [--wallpaper FILE] [--own-clock] [--cutout] [--layered FILE] [--size WxH] [--at SECONDS]
 //           [--backend software|opengl] [--raise-password] [--pause ID] [--focus ID]
 //           [--away SECONDS] [--later SECONDS] OUT.png
 // With --demo (the default) the demo sessions play in a home of its own, with
 // the wallpaper, layout and glass given, and with --own-clock the scene's own
 // clock chosen; --cutout first prepares the wallpaper's subject cut-out there,
-// as the application does, so that the clock can go behind the subject. With
-// --home the live feed reads that home as it is. --at runs the feed that many
+// as the application does, so that the clock can go behind the subject.
+// --layered records FILE as the layered movie of a video wallpaper there, with
+// the subject of its first frame as the cut-out, as the depth preparation
+// leaves them. With --home the live feed reads that home as it is. --at runs the feed that many
 // seconds (of its own clock) before the picture is taken. --raise-password
 // keeps room for the password field, --pause shows a session as paused,
 // --focus holds the focus on a session and --away opens an away period that
@@ -21,7 +23,11 @@
 #include "app/wallpaper/DepthWorker.h"
 #include "app/wallpaper/SaliencyMasker.h"
 #include "core/store/AppearanceFile.h"
+#include "core/store/Wallpaper.h"
+#include "core/store/Depth.h"
 #include "scene/qt/GraphicsBackend.h"
+#include "scene/qt/LayeredFrame.h"
+#include "scene/qt/VideoWallpaperView.h"
 #include "scene/qt/SceneFeed.h"
 #include "scene/qt/SceneFonts.h"
 #include "tests/support/QtWait.h"
@@ -29,6 +35,9 @@
 #include "tests/support/XServer.h"
 
 #include <QElapsedTimer>
+#include <QMediaPlayer>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -39,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -55,6 +65,7 @@ struct Options {
     std::optional<std::string> wallpaper;
     bool ownClock = false;
     bool cutout = false;
+    std::optional<std::string> layered;
     int width = 1512;
     int height = 982;
     int at = 12;
@@ -70,7 +81,7 @@ struct Options {
 int usage()
 {
     std::fputs("usage: qv-shot [--demo | --home DIR] [--layout L] [--glass G] [--wallpaper FILE] [--own-clock]\n"
-               "               [--cutout] [--size WxH] [--at SECONDS] [--backend software|opengl] [--raise-password]\n"
+               "               [--cutout] [--layered FILE] [--size WxH] [--at SECONDS] [--backend software|opengl] [--raise-password]\n"
                "               [--pause ID] [--focus ID] [--away SECONDS] [--later SECONDS] OUT.png\n",
                stderr);
     return 2;
@@ -112,6 +123,11 @@ std::optional<Options> parse(int argc, char** argv)
             options.ownClock = true;
         else if (arg == "--cutout")
             options.cutout = true;
+        else if (arg == "--layered") {
+            options.layered = value();
+            if (!options.layered)
+                return std::nullopt;
+        }
         else if (arg == "--backend")
             options.backend = value();
         else if (arg == "--raise-password")
@@ -199,6 +215,39 @@ bool prepareCutout(const std::string& home, const std::string& wallpaper)
     return made.value_or(false);
 }
 
+// The subject of a layered movie's first frame.
+QImage firstSubject(const std::string& movie)
+{
+    QMediaPlayer player;
+    QVideoSink sink;
+    QImage frame;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame& f) {
+        if (frame.isNull())
+            frame = f.toImage();
+    });
+    player.setVideoOutput(&sink);
+    player.setSource(QUrl::fromLocalFile(QString::fromStdString(movie)));
+    player.pause();
+    runUntil([&] { return !frame.isNull() || player.mediaStatus() == QMediaPlayer::InvalidMedia; }, 20000);
+    return qv::LayeredFrame::subject(frame);
+}
+
+// The movie and its subject in the depth folder, recorded for the wallpaper.
+bool recordLayered(const std::string& home, const std::string& wallpaper, const std::string& movie)
+{
+    const std::string folder = qv::Depth::folder(home);
+    const std::string video = folder + "/layered-shot.mp4";
+    const std::string cutout = folder + "/matte-shot.png";
+    std::filesystem::create_directories(folder);
+    std::error_code failed;
+    std::filesystem::copy_file(movie, video, std::filesystem::copy_options::overwrite_existing, failed);
+    const QImage subject = firstSubject(movie);
+    if (failed || subject.isNull() || !subject.save(QString::fromStdString(cutout)))
+        return false;
+    qv::Depth::record(home, wallpaper, {qv::Depth::stamp(wallpaper), cutout, video});
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -218,7 +267,7 @@ int main(int argc, char** argv)
 
     QGuiApplication app(argc, argv);
     qv::SceneFonts::load();
-    qv::chooseGraphicsBackend();
+    qv::chooseGraphicsBackend(options->wallpaper && qv::Background::isVideo(*options->wallpaper));
 
     qv::test::TempDir demoHome;
     const bool demo = !options->home;
@@ -227,6 +276,10 @@ int main(int argc, char** argv)
         qv::Background::write(home, appearanceFor(*options));
     if (demo && options->cutout && options->wallpaper && !prepareCutout(home, *options->wallpaper))
         std::fprintf(stderr, "qv-shot: the wallpaper has no subject to cut out\n");
+    if (demo && options->layered && options->wallpaper && !recordLayered(home, *options->wallpaper, *options->layered)) {
+        std::fprintf(stderr, "qv-shot: cannot read the layered movie %s\n", options->layered->c_str());
+        return 1;
+    }
 
     ShotClock clock;
     StillScheduler scheduler;
@@ -271,6 +324,12 @@ int main(int argc, char** argv)
     runUntil([&] { return !wallpaper->property("busy").toBool(); }, 20000);
     runUntil([&] { return sceneFeed.cutoutPath().isEmpty() || model->property("hasDepthMap").toBool(); }, 5000);
     runUntil([&] { return !cutout->isVisible() || cutout->property("loaded").toBool(); }, 20000);
+    // A video wallpaper plays a while, so that the frames drawn are its own.
+    if (model->property("videoWallpaper").toBool())
+        qv::test::runUntilAskingEvery(50, [&] {
+            const auto* video = view.rootObject()->findChild<qv::VideoWallpaperView*>("videoWallpaperView");
+            return video && video->playing() && video->player().position() > 500;
+        });
     runUntil([] { return false; }, 1200);
     if (options->later > 0) {
         clock.advance(options->later);

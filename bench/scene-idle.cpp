@@ -11,6 +11,7 @@
 #include "bench/SceneTool.h"
 #include "core/feed/AgentFeed.h"
 #include "core/store/AppearanceFile.h"
+#include "core/store/Wallpaper.h"
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/SceneFeed.h"
 #include "scene/qt/SceneFonts.h"
@@ -138,7 +139,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     qv::SceneFonts::load();
     if (!options->backend)
-        qv::chooseGraphicsBackend();
+        qv::chooseGraphicsBackend(options->wallpaper && qv::Background::isVideo(*options->wallpaper));
     else if (!qv::chooseGraphicsBackend(*options->backend))
         return usage();
 

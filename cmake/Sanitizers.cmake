@@ -31,6 +31,21 @@ if(QV_SANITIZE)
   # a program of ours, and why, are in the file.
   set(qv_sanitizer_test_properties
       ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${CMAKE_CURRENT_LIST_DIR}/LeakSuppressions.txt")
+  # The programs that play video also pass over the media framework's own
+  # reports; LeakSanitizer reads one file, so the two are joined.
+  file(READ ${CMAKE_CURRENT_LIST_DIR}/LeakSuppressions.txt qv_leaks)
+  file(READ ${CMAKE_CURRENT_LIST_DIR}/MediaLeakSuppressions.txt qv_media_leaks)
+  file(WRITE ${CMAKE_BINARY_DIR}/MediaLeakSuppressions.txt "${qv_leaks}\n${qv_media_leaks}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${CMAKE_CURRENT_LIST_DIR}/LeakSuppressions.txt ${CMAKE_CURRENT_LIST_DIR}/MediaLeakSuppressions.txt)
+  set(qv_media_sanitizer_test_properties
+      ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${CMAKE_BINARY_DIR}/MediaLeakSuppressions.txt")
+  # A video drawn by the software renderer has its frames converted by Qt on
+  # worker threads, each with an OpenGL context of Mesa's of its own; once such
+  # threads have come and gone, LeakSanitizer's pass at exit mostly dies
+  # ("Tracer caught signal 11") before it reports anything. Those programs run
+  # with the address and undefined-behaviour checks alone.
+  set(qv_unchecked_leaks_test_properties ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:detect_leaks=0")
 endif()
 if(qv_fuzzing)
   add_compile_options(-fsanitize=fuzzer-no-link)

@@ -56,13 +56,34 @@ Item {
                       Math.round(scene.height * scene.Screen.devicePixelRatio))
     }
 
-    // 1: the wallpaper with its shades.
+    // 1: the wallpaper with its shades. A layered video draws the clock or
+    // the title that sits behind its subject between its own planes.
     WallpaperBackground {
         id: background
         objectName: "wallpaperLayer"
         anchors.fill: parent
         images: wallpaperImages
         sideShade: sceneModel.sideShade
+        videoPath: sceneModel.videoWallpaper ? scene.feed.backgroundPath : ""
+        layeredPath: scene.feed.layeredVideoPath
+        middle: Item {
+            LockClock {
+                objectName: "clockInWallpaper"
+                visible: sceneModel.clockInWallpaper
+                model: sceneModel
+            }
+            SideTitle {
+                objectName: "titleInWallpaper"
+                visible: sceneModel.titleInWallpaper
+                x: sceneModel.titleFrame.x
+                y: sceneModel.titleFrame.y
+                width: sceneModel.titleFrame.width
+                height: sceneModel.titleFrame.height
+                s: sceneModel.s
+                sizes: sideModel.sizes
+                text: sideTitleSource.title
+            }
+        }
     }
 
     // 2: the clock behind the subject.

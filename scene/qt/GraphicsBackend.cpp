@@ -44,12 +44,19 @@ bool isSoftwareRenderer(const char* glRenderer)
     return false;
 }
 
-void chooseGraphicsBackend()
+GraphicsBackend preferredBackend(const char* glRenderer, bool videoWallpaper)
+{
+    if (!glRenderer || !*glRenderer)
+        return GraphicsBackend::software;
+    return isSoftwareRenderer(glRenderer) && !videoWallpaper ? GraphicsBackend::software : GraphicsBackend::opengl;
+}
+
+void chooseGraphicsBackend(bool videoWallpaper)
 {
     if (std::getenv("QT_QUICK_BACKEND"))
         return;
     const std::string renderer = glRendererName();
-    if (isSoftwareRenderer(renderer.c_str())) {
+    if (preferredBackend(renderer.c_str(), videoWallpaper) == GraphicsBackend::software) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         ALog::app.info("Drawing with Qt Quick's software renderer (OpenGL: {})",
                        renderer.empty() ? "none" : renderer);

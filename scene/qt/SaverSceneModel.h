@@ -43,6 +43,8 @@ class SaverSceneModel : public QObject {
     Q_PROPERTY(bool titleBehindLayer READ titleBehindLayer NOTIFY compositionChanged)
     Q_PROPERTY(bool subjectCutoutLayer READ subjectCutoutLayer NOTIFY compositionChanged)
     Q_PROPERTY(bool clockInFrontLayer READ clockInFrontLayer NOTIFY compositionChanged)
+    Q_PROPERTY(bool clockInWallpaper READ clockInWallpaper NOTIFY compositionChanged)
+    Q_PROPERTY(bool titleInWallpaper READ titleInWallpaper NOTIFY compositionChanged)
     Q_PROPERTY(QString sideClock READ sideClock NOTIFY compositionChanged)
     Q_PROPERTY(qreal topInset READ topInset NOTIFY compositionChanged)
     Q_PROPERTY(qreal bottomInset READ bottomInset NOTIFY compositionChanged)
@@ -91,6 +93,8 @@ public:
     [[nodiscard]] bool titleBehindLayer() const { return m_composition.titleBehindLayer; }
     [[nodiscard]] bool subjectCutoutLayer() const { return m_composition.subjectCutoutLayer; }
     [[nodiscard]] bool clockInFrontLayer() const { return m_composition.clockInFrontLayer; }
+    [[nodiscard]] bool clockInWallpaper() const { return m_composition.clockInWallpaper; }
+    [[nodiscard]] bool titleInWallpaper() const { return m_composition.titleInWallpaper; }
     [[nodiscard]] QString sideClock() const;
     [[nodiscard]] qreal topInset() const { return m_composition.topInset; }
     [[nodiscard]] qreal bottomInset() const { return m_composition.bottomInset; }

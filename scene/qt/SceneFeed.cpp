@@ -66,6 +66,11 @@ QString SceneFeed::cutoutPath() const
     return text(m_feed->cutoutPath());
 }
 
+QString SceneFeed::layeredVideoPath() const
+{
+    return text(m_feed->layeredVideoPath());
+}
+
 QString SceneFeed::glass() const
 {
     return text(rawValue(m_feed->glass()));

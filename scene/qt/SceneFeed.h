@@ -20,6 +20,7 @@ class SceneFeed : public QObject {
     Q_PROPERTY(bool isDemo READ isDemo CONSTANT)
     Q_PROPERTY(QString backgroundPath READ backgroundPath NOTIFY backgroundPathChanged)
     Q_PROPERTY(QString cutoutPath READ cutoutPath NOTIFY cutoutPathChanged)
+    Q_PROPERTY(QString layeredVideoPath READ layeredVideoPath NOTIFY layeredVideoPathChanged)
     Q_PROPERTY(QString glass READ glass NOTIFY glassChanged)
     Q_PROPERTY(bool raiseForPassword READ raiseForPassword NOTIFY raiseForPasswordChanged)
 
@@ -37,6 +38,7 @@ public:
     [[nodiscard]] bool isDemo() const { return m_feed->isDemo(); }
     [[nodiscard]] QString backgroundPath() const;
     [[nodiscard]] QString cutoutPath() const;
+    [[nodiscard]] QString layeredVideoPath() const;
     [[nodiscard]] QString glass() const;
     [[nodiscard]] bool raiseForPassword() const { return m_feed->raiseForPassword(); }
 

@@ -2,6 +2,7 @@
 
 #include "core/store/AppearanceFile.h"
 #include "core/store/Depth.h"
+#include "tests/support/VideoClips.h"
 #include "tests/support/XServer.h"
 
 #include <QImage>
@@ -18,7 +19,7 @@ namespace qv::test {
 QGuiApplication& sceneApplication()
 {
     static XServer server("1280x800x24");
-    return testApplication(server, "scene_render_tests");
+    return testApplication(server, QV_TEST_PROGRAM, QV_TEST_BACKEND);
 }
 
 std::string writePicture(const TempDir& dir, const std::string& name, double subjectTop, double subjectBottom)
@@ -45,7 +46,10 @@ SceneUnderTest::SceneUnderTest(const SceneSetup& setup)
         const std::string cutout =
             writePicture(home, ".quorvalent/depth/cutout.png", setup.subjectBand->first, setup.subjectBand->second);
         const std::string& wall = *setup.appearance.imagePath;
-        Depth::write(home.path(), {{wall, {Depth::stamp(wall), cutout, {}}}});
+        std::optional<std::string> movie;
+        if (setup.layeredMovie)
+            movie = writeLayeredClip(home / ".quorvalent/depth/layered.mp4");
+        Depth::write(home.path(), {{wall, {Depth::stamp(wall), cutout, movie}}});
     }
     if (!setup.stateFile.empty())
         std::ofstream(home / ".quorvalent/state.json") << setup.stateFile;

@@ -20,7 +20,8 @@
 
 namespace qv::test {
 
-// The application of the scene tests, on an X server of their own.
+// The application of the scene tests, on an X server of their own, with the
+// renderer their program was built for.
 QGuiApplication& sceneApplication();
 
 // A picture file: a plain colour, or a cut-out whose subject fills the given
@@ -38,6 +39,9 @@ struct SceneSetup {
     bool demo = true;
     // The hook's state.json, for a live feed.
     std::string stateFile;
+    // With a subject band, a layered movie of the disc clip (VideoClips) in
+    // the depth folder, as a video wallpaper's depth preparation leaves one.
+    bool layeredMovie = false;
 };
 
 // A feed over a home of its own, drawn in a window of the test's X server.

@@ -14,4 +14,13 @@ bool runUntil(const std::function<bool()>& done, int milliseconds)
     return done();
 }
 
+bool runUntilAskingEvery(int step, const std::function<bool()>& done, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        runUntil([] { return false; }, step);
+    return done();
+}
+
 } // namespace qv::test

@@ -10,10 +10,10 @@
 namespace qv::test {
 
 // The one application object of a test program, on the given X server, with
-// Qt Quick's software renderer and the scene's fonts; made on first use,
-// before anything else of Qt's, and never destroyed: at exit Qt's own
-// statics may already be gone.
-QGuiApplication& testApplication(const XServer& server, const char* name);
+// Qt Quick's renderer by name (the software one unless told) and the scene's
+// fonts; made on first use, before anything else of Qt's, and never
+// destroyed: at exit Qt's own statics may already be gone.
+QGuiApplication& testApplication(const XServer& server, const char* name, const char* backend = "software");
 
 
 } // namespace qv::test

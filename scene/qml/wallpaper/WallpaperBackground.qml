@@ -1,13 +1,19 @@
 import QtQuick
 import Quorvalent.Scene
 
-// The back-most layer: a dark gradient, the wallpaper over it, the bottom
-// shade and, in the side layouts, the side shade with its blurred copy.
+// The back-most layer: a dark gradient, the wallpaper over it (a picture, or
+// a looping video), the bottom shade and, in the side layouts, the side
+// shade with its blurred copy.
 Item {
     id: root
 
     required property WallpaperImages images
     property bool sideShade: false
+    // A video wallpaper's file, and its layered movie when the subject is to
+    // stand in front of `middle`; empty for none.
+    property string videoPath: ""
+    property string layeredPath: ""
+    property Component middle: null
 
     clip: true
 
@@ -26,6 +32,20 @@ Item {
         opacity: root.images.loaded && !root.images.poster ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 800; easing.type: Easing.InOutQuad } }
+    }
+
+    // Made only for a video, so that a still wallpaper never starts the
+    // media framework.
+    Loader {
+        objectName: "videoLoader"
+        anchors.fill: parent
+        active: root.videoPath !== ""
+        sourceComponent: VideoWallpaper {
+            objectName: "videoWallpaper"
+            path: root.videoPath
+            layered: root.layeredPath
+            middle: root.middle
+        }
     }
 
     Rectangle {

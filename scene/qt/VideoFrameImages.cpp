@@ -1,0 +1,77 @@
+#include "scene/qt/VideoFrameImages.h"
+
+#include "core/sys/ALog.h"
+#include "scene/qt/LayeredFrame.h"
+
+namespace qv {
+
+VideoFrameImages::VideoFrameImages(QObject* parent) : QObject(parent) {}
+
+VideoFrameImages::~VideoFrameImages() = default;
+
+QVideoSink* VideoFrameImages::videoSink()
+{
+    if (!m_sink) {
+        m_sink = std::make_unique<QVideoSink>();
+        connect(m_sink.get(), &QVideoSink::videoFrameChanged, this, &VideoFrameImages::arrived);
+    }
+    return m_sink.get();
+}
+
+void VideoFrameImages::setLayered(bool layered)
+{
+    if (layered == m_layered)
+        return;
+    m_layered = layered;
+    Q_EMIT layeredChanged();
+}
+
+VideoFrameImages::Images VideoFrameImages::split(const QImage& frame, bool layered)
+{
+    if (frame.isNull())
+        return {};
+    if (!layered)
+        return {frame, {}};
+    return {LayeredFrame::picture(frame), LayeredFrame::subject(frame)};
+}
+
+void VideoFrameImages::arrived(const QVideoFrame& frame)
+{
+    if (!frame.isValid())
+        return;
+    if (m_converting) {
+        m_waiting = frame;
+        return;
+    }
+    convert(frame);
+}
+
+void VideoFrameImages::convert(const QVideoFrame& frame)
+{
+    static const bool told = [] {
+        ALog::app.info("The video wallpaper is drawn by the processor, frame by frame, until the next start: "
+                       "Qt Quick's software renderer was chosen for a still wallpaper");
+        return true;
+    }();
+    (void)told;
+    m_converting = true;
+    m_load.start(
+        this, [frame, layered = m_layered] { return split(frame.toImage(), layered); },
+        [this](Images images) { converted(std::move(images)); });
+}
+
+void VideoFrameImages::converted(Images images)
+{
+    m_converting = false;
+    if (!images.picture.isNull()) {
+        m_images = std::move(images);
+        Q_EMIT imagesChanged();
+    }
+    if (m_waiting) {
+        const QVideoFrame next = *m_waiting;
+        m_waiting.reset();
+        convert(next);
+    }
+}
+
+} // namespace qv

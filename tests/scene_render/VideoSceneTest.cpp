@@ -1,0 +1,150 @@
+// The scene with a video wallpaper, whichever renderer its program chose:
+// the software one draws the frames as pictures, OpenGL through a
+// VideoOutput and the matte shader.
+#include "core/store/AppearanceFile.h"
+#include "scene/qt/VideoWallpaperView.h"
+#include "tests/scene_render/SceneHarness.h"
+#include "tests/support/VideoClips.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+
+BackgroundFile wallpaper(const std::string& path, bool ownClock = false)
+{
+    BackgroundFile appearance;
+    appearance.mode = BackgroundFile::Mode::image;
+    appearance.imagePath = path;
+    appearance.ownClock = ownClock;
+    return appearance;
+}
+
+VideoWallpaperView* videoOf(const SceneUnderTest& scene)
+{
+    return scene.root()->findChild<VideoWallpaperView*>("videoWallpaperView");
+}
+
+// Asking the player at every turn of the event loop slows it down.
+bool within(const std::function<bool()>& done)
+{
+    return runUntilAskingEvery(50, done);
+}
+
+bool playing(const SceneUnderTest& scene)
+{
+    const VideoWallpaperView* video = videoOf(scene);
+    return video && video->playing() && video->player().position() > 200;
+}
+
+// The clip's disc in a 1280 × 800 scene: a 320 × 180 picture filling it is
+// scaled by 4.44, so the disc of radius 54 is 240 points round the centre.
+constexpr QPoint discCentre{640, 400};
+constexpr double discRadius = 240;
+
+bool onDisc(QPoint p, double margin)
+{
+    return std::hypot(p.x() - discCentre.x(), p.y() - discCentre.y()) < discRadius - margin;
+}
+
+bool isOrange(QColor c)
+{
+    return c.red() > 170 && c.green() > 90 && c.green() < 180 && c.blue() < 90;
+}
+
+TEST(SceneVideo, StillThenVideoThenStill)
+{
+    TempDir files;
+    const std::string still = writePicture(files, "hill.png");
+    const std::string clip = writePlainClip(files / "sea.mp4");
+    SceneSetup setup{wallpaper(still)};
+    setup.demo = false;
+    SceneUnderTest scene(setup);
+    ASSERT_TRUE(runUntil([&] { return scene.wallpaper()->property("loaded").toBool(); }));
+    EXPECT_EQ(videoOf(scene), nullptr) << "a still wallpaper starts no player";
+
+    Background::write(scene.home.path(), wallpaper(clip));
+    scene.feed->refreshAppearance();
+    ASSERT_TRUE(within([&] { return playing(scene); })) << "the video plays";
+    runUntil([] { return false; }, 500);
+    EXPECT_TRUE(isOrange(scene.view.grabWindow().pixelColor(discCentre + QPoint(0, -100)))) << "its frames are drawn";
+    EXPECT_FALSE(scene.shows("picture"));
+
+    Background::write(scene.home.path(), wallpaper(still));
+    scene.feed->refreshAppearance();
+    EXPECT_TRUE(runUntil([&] { return scene.shows("picture"); }));
+    EXPECT_FALSE(scene.layer("videoLoader")->property("active").toBool()) << "the player goes with the video";
+    runUntil([] { return false; }, 1000);
+    const QColor back = scene.view.grabWindow().pixelColor(discCentre + QPoint(0, -100));
+    EXPECT_FALSE(isOrange(back)) << "the picture again, not the last frame";
+}
+
+// The pixels of the clock's digits, which cross the top of the disc: light
+// ones beside the disc, any but the disc's orange on it.
+struct ClockPixels {
+    int onDisc = 0;
+    int offDisc = 0;
+};
+
+ClockPixels clockPixels(const QImage& shot)
+{
+    ClockPixels count;
+    for (int y = 100; y < 200; ++y)
+        for (int x = 500; x < 780; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (onDisc({x, y}, 12))
+                count.onDisc += isOrange(c) ? 0 : 1;
+            else if (!onDisc({x, y}, -12))
+                count.offDisc += c.red() > 170 && c.green() > 170 && c.blue() > 170 ? 1 : 0;
+        }
+    return count;
+}
+
+TEST(SceneVideo, TheClockSitsBetweenTheLayeredMovieAndItsSubject)
+{
+    TempDir files;
+    const std::string clip = writePlainClip(files / "sea.mp4");
+    // The matte that the depth map reads leaves the clock's place clear.
+    SceneSetup setup{wallpaper(clip, true), std::pair{0.5, 1.0}};
+    setup.demo = false;
+    setup.layeredMovie = true;
+    SceneUnderTest scene(setup);
+    ASSERT_TRUE(runUntil([&] { return scene.model()->property("hasDepthMap").toBool(); }));
+    ASSERT_TRUE(within([&] { return playing(scene); }));
+    EXPECT_TRUE(videoOf(scene)->isLayered());
+    EXPECT_TRUE(scene.shows("clockInWallpaper"));
+    EXPECT_FALSE(scene.shows("clockInFront"));
+    EXPECT_FALSE(scene.shows("clockBehind"));
+    EXPECT_FALSE(scene.shows("subjectCutout")) << "the movie brings its own subject";
+
+    runUntil([] { return false; }, 500);
+    const QImage shot = scene.view.grabWindow();
+    const ClockPixels clock = clockPixels(shot);
+    EXPECT_GT(clock.offDisc, 50) << "the clock shows beside the subject";
+    EXPECT_EQ(clock.onDisc, 0) << "and is hidden behind it";
+    EXPECT_TRUE(isOrange(shot.pixelColor(discCentre))) << "the subject";
+}
+
+// The clock then goes behind a subject that nothing draws in front of it.
+TEST(SceneVideo, WithoutItsLayeredMovieTheClockStaysOverTheVideo)
+{
+    TempDir files;
+    const std::string clip = writePlainClip(files / "sea.mp4");
+    SceneSetup setup{wallpaper(clip, true), std::pair{0.5, 1.0}};
+    setup.demo = false;
+    SceneUnderTest scene(setup);
+    ASSERT_TRUE(runUntil([&] { return scene.model()->property("hasDepthMap").toBool(); }));
+    ASSERT_TRUE(within([&] { return playing(scene); }));
+    EXPECT_FALSE(videoOf(scene)->isLayered());
+    EXPECT_FALSE(scene.shows("clockInWallpaper"));
+    EXPECT_FALSE(scene.shows("subjectCutout"));
+    runUntil([] { return false; }, 500);
+    EXPECT_GT(clockPixels(scene.view.grabWindow()).onDisc, 50) << "over the disc";
+}
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,225 @@
+// The video wallpaper drawn by Qt Quick's OpenGL renderer (Mesa's, on the
+// processor) on an X server of the test's own, with clips made at test time.
+#include "scene/qt/LowPowerMode.h"
+#include "scene/qt/VideoWallpaperView.h"
+#include "tests/scene_render/SceneHarness.h"
+#include "tests/support/VideoClips.h"
+
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace qv::test {
+namespace {
+
+// What a clip shows, allowing for the encoder's rounding.
+enum class Shade { disc, ground, middle, other };
+
+Shade shadeOf(QColor c)
+{
+    if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+        return Shade::middle;
+    if (c.red() > 170 && c.green() > 100 && c.green() < 180 && c.blue() < 90)
+        return Shade::disc;
+    if (c.red() < 90 && c.blue() > 150)
+        return Shade::ground;
+    return Shade::other;
+}
+
+const char* nameOf(Shade s)
+{
+    switch (s) {
+    case Shade::disc: return "disc";
+    case Shade::ground: return "ground";
+    case Shade::middle: return "middle";
+    case Shade::other: return "other";
+    }
+    return "?";
+}
+
+// A VideoWallpaper alone in a window, with a red middle over its left half.
+class VideoWindow {
+public:
+    VideoWindow(const std::string& path, const std::string& layered, QSize size = {320, 180})
+    {
+        const std::string qml = dir / "Wallpaper.qml";
+        std::ofstream(qml) << "import QtQuick\nimport Quorvalent.Scene\n"
+                              "VideoWallpaper {\n"
+                              "  middle: Item { Rectangle { width: parent.width / 2; height: parent.height;"
+                              " color: \"red\" } }\n"
+                              "}\n";
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties(
+            {{"path", QString::fromStdString(path)}, {"layered", QString::fromStdString(layered)}});
+        view.setSource(QUrl::fromLocalFile(QString::fromStdString(qml)));
+        view.resize(size);
+        view.show();
+    }
+
+    [[nodiscard]] VideoWallpaperView& player() const
+    {
+        return *view.rootObject()->property("view").value<VideoWallpaperView*>();
+    }
+    [[nodiscard]] qint64 position() const { return player().player().position(); }
+
+    // Plays until a position past `ms`. The position is asked for every
+    // 50 ms: asking the pipeline at every turn of the event loop slows it.
+    [[nodiscard]] bool playsPast(qint64 ms) const
+    {
+        return runUntilAskingEvery(50, [&] { return player().playing() && position() > ms; });
+    }
+
+    // The window as drawn once a few more frames have gone by.
+    [[nodiscard]] QImage drawn()
+    {
+        runUntil([] { return false; }, 300);
+        return view.grabWindow();
+    }
+
+    QGuiApplication& app = sceneApplication();
+    TempDir dir;
+    QQuickView view;
+};
+
+class VideoWallpaperTest : public testing::Test {
+protected:
+    void TearDown() override { LowPowerMode::instance().setOn(false); }
+
+    TempDir clips;
+    QGuiApplication& app = sceneApplication();
+};
+
+TEST_F(VideoWallpaperTest, APlainVideoLoopsFillingTheWindowWithoutTheMiddle)
+{
+    const std::string clip = writePlainClip(clips / "plain.mp4", {.seconds = 1});
+    VideoWindow window(clip, "", {400, 400});
+    ASSERT_TRUE(window.playsPast(300)) << "never played";
+    EXPECT_EQ(window.player().pictureSize(), QSizeF(320, 180));
+    // 320 × 180 filling 400 × 400: scaled to 711.1 × 400, centred.
+    EXPECT_NEAR(window.player().fitted().x(), -155.6, 0.1);
+    EXPECT_EQ(window.player().fitted().height(), 400);
+
+    bool wrapped = false;
+    qint64 last = window.position();
+    QObject::connect(&window.player().player(), &QMediaPlayer::positionChanged, &window.view, [&](qint64 now) {
+        wrapped = wrapped || now < last;
+        last = now;
+    });
+    EXPECT_TRUE(runUntil([&] { return wrapped; }))
+        << "a one-second clip starts again";
+    EXPECT_TRUE(window.player().playing());
+
+    const QImage shot = window.drawn();
+    EXPECT_EQ(shadeOf(shot.pixelColor(200, 200)), Shade::disc);
+    EXPECT_EQ(shadeOf(shot.pixelColor(20, 200)), Shade::ground) << "the middle shows only over a layered movie";
+    EXPECT_EQ(shadeOf(shot.pixelColor(20, 20)), Shade::ground);
+}
+
+TEST_F(VideoWallpaperTest, TheSubjectStandsInFrontOfTheMiddle)
+{
+    const std::string clip = writeLayeredClip(clips / "layered.mp4");
+    // The plain path is not played while there is a layered movie.
+    VideoWindow window(clips / "missing.mp4", clip, {320, 180});
+    ASSERT_TRUE(window.playsPast(200)) << "never played";
+    EXPECT_TRUE(window.player().isLayered());
+    EXPECT_EQ(window.player().pictureSize(), QSizeF(320, 180));
+    EXPECT_EQ(window.player().back(), QRectF(0, 0, 320, 360)) << "the matte half hangs below the window";
+
+    const QImage shot = window.drawn();
+    struct Point {
+        int x, y;
+        Shade shade;
+        const char* what;
+    };
+    const Point points[] = {
+        {160, 90, Shade::disc, "the subject's centre, over the middle"},
+        {130, 90, Shade::disc, "the subject, over the middle"},
+        {190, 90, Shade::disc, "the subject, beside the middle"},
+        {20, 90, Shade::middle, "the middle, where there is no subject"},
+        {60, 170, Shade::middle, "the middle, low"},
+        {300, 90, Shade::ground, "the picture, where there is neither"},
+        {300, 10, Shade::ground, "the picture, high"},
+    };
+    for (const Point& p : points)
+        EXPECT_EQ(shadeOf(shot.pixelColor(p.x, p.y)), p.shade)
+            << p.what << " at " << p.x << "," << p.y << ": " << nameOf(shadeOf(shot.pixelColor(p.x, p.y)));
+}
+
+TEST_F(VideoWallpaperTest, PausesOffScreenAndInLowPowerModeAndResumesAfter)
+{
+    const std::string clip = writePlainClip(clips / "plain.mp4", {.seconds = 4});
+    VideoWindow window(clip, "");
+    ASSERT_TRUE(window.playsPast(200));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool playing;
+    };
+    const Step steps[] = {
+        {"window hidden", [&] { window.view.hide(); }, false},
+        {"window shown", [&] { window.view.show(); }, true},
+        {"Low Power Mode on", [] { LowPowerMode::instance().setOn(true); }, false},
+        {"hidden in Low Power Mode", [&] { window.view.hide(); }, false},
+        {"shown in Low Power Mode", [&] { window.view.show(); }, false},
+        {"Low Power Mode off", [] { LowPowerMode::instance().setOn(false); }, true},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_TRUE(runUntil([&] { return window.player().playing() == step.playing; })) << step.what;
+        if (!step.playing) {
+            const qint64 held = window.position();
+            runUntil([] { return false; }, 300);
+            EXPECT_EQ(window.position(), held) << step.what << ": the picture holds still";
+        }
+    }
+    const qint64 resumed = window.position();
+    EXPECT_TRUE(runUntilAskingEvery(50, [&] { return window.position() > resumed + 200; })) << "moves on after";
+}
+
+TEST_F(VideoWallpaperTest, TheSamePathAgainKeepsPlayingWithoutAReload)
+{
+    const std::string clip = writePlainClip(clips / "plain.mp4", {.seconds = 4});
+    VideoWindow window(clip, "");
+    ASSERT_TRUE(window.playsPast(600));
+    QSignalSpy loads(&window.player(), &VideoWallpaperView::loadedChanged);
+    const qint64 before = window.position();
+    for (bool layered : {false, true, false})
+        window.player().load(QString::fromStdString(clip), layered);
+    EXPECT_EQ(loads.count(), 0);
+    EXPECT_FALSE(window.player().isLayered()) << "the flag of a path already loaded is not taken";
+    runUntil([] { return false; }, 200);
+    EXPECT_GE(window.position(), before) << "no restart from the beginning";
+    EXPECT_TRUE(window.player().playing());
+
+    // Another file reloads, keeping the old picture size until its own is known.
+    const std::string other = writePlainClip(clips / "other.mp4", {.width = 160, .height = 160, .seconds = 4});
+    window.player().load(QString::fromStdString(other), false);
+    EXPECT_EQ(loads.count(), 1);
+    EXPECT_EQ(window.player().pictureSize(), QSizeF(320, 180));
+    EXPECT_TRUE(runUntil([&] { return window.player().pictureSize() == QSizeF(160, 160); }));
+    EXPECT_TRUE(window.playsPast(100));
+}
+
+TEST_F(VideoWallpaperTest, AFileWithoutPicturesNeverPlaysNorLaysOut)
+{
+    const std::string sound = writeSoundOnlyClip(clips / "sound.mp4");
+    clips.write("broken.mp4", "not a video");
+    for (const std::string& path : {sound, clips / "broken.mp4", clips / "missing.mp4"}) {
+        VideoWindow window(path, "");
+        runUntil([] { return false; }, 1500);
+        EXPECT_FALSE(window.player().playing()) << path;
+        EXPECT_EQ(window.player().pictureSize(), QSizeF(0, 0)) << path;
+        EXPECT_EQ(window.player().fitted(), QRectF()) << path;
+    }
+}
+
+} // namespace
+} // namespace qv::test
