@@ -1,12 +1,14 @@
 #include "scene/qt/LayeredFrame.h"
 
+#include "media/LayeredFrame.h"
+
 namespace qv::LayeredFrame {
 
 namespace {
 
 int pictureRows(const QImage& frame)
 {
-    return frame.height() / 2;
+    return pictureSize(FrameSize{frame.width(), frame.height()}).height;
 }
 
 } // namespace

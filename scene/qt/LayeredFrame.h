@@ -2,11 +2,10 @@
 
 #include <QImage>
 
-// A frame of a layered movie, as the player reads it: W × 2H, the picture
-// upright in rows 0..H-1 and, in rows H..2H-1, a grey matte whose every
-// channel is the subject's opacity at the same point of the picture (255:
-// subject, 0: none). The subject is the picture seen through that matte.
-// The matte shader of the video wallpaper reads frames the same way.
+// A frame of a layered movie as the software renderer's route reads it, in
+// Qt's images. The packing is the one media/LayeredFrame.h writes down (the
+// picture above its grey matte); the matte shader of the video wallpaper
+// reads frames the same way on the graphics card.
 namespace qv::LayeredFrame {
 
 // The top half; a null image for a frame less than two rows high.

@@ -29,7 +29,9 @@ Item {
         objectName: "picture"
         anchors.fill: parent
         image: root.images.picture
-        opacity: root.images.loaded && !root.images.poster ? 1 : 0
+        // A video's poster feeds the glass and the side shade only, and the
+        // picture of an earlier still must not linger until it has loaded.
+        opacity: root.images.loaded && !root.images.poster && root.videoPath === "" ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 800; easing.type: Easing.InOutQuad } }
     }
