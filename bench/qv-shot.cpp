@@ -5,8 +5,9 @@
 //           [--away SECONDS] [--later SECONDS] OUT.png
 // With --demo (the default) the demo sessions play in a home of its own, with
 // the wallpaper, layout and glass given, and with --own-clock the scene's own
-// clock chosen; --cutout first prepares the wallpaper's subject cut-out there,
-// as the application does, so that the clock can go behind the subject.
+// clock chosen; --cutout first prepares the wallpaper's subject cut-out there
+// (for a video wallpaper its layered movie), as the application does, so that
+// the clock can go behind the subject.
 // --layered records FILE as the layered movie of a video wallpaper there, with
 // the subject of its first frame as the cut-out, as the depth preparation
 // leaves them. With --home the live feed reads that home as it is. --at runs the feed that many
@@ -205,13 +206,18 @@ qv::BackgroundFile appearanceFor(const Options& options)
 
 using qv::test::runUntil;
 
-// The wallpaper's cut-out, made on the depth worker as the application makes it.
+// The wallpaper's cut-out or layered movie, made on the depth worker as the
+// application makes it.
 bool prepareCutout(const std::string& home, const std::string& wallpaper)
 {
     qv::DepthWorker worker(home, std::make_unique<qv::SaliencyMasker>());
     std::optional<bool> made;
-    worker.prepareStill(wallpaper, [&](bool has) { made = has; });
-    runUntil([&] { return made.has_value(); }, 120000);
+    const auto done = [&](bool has) { made = has; };
+    if (qv::Background::isVideo(wallpaper))
+        worker.prepareVideo(wallpaper, nullptr, done);
+    else
+        worker.prepareStill(wallpaper, done);
+    runUntil([&] { return made.has_value(); }, 600000);
     return made.value_or(false);
 }
 
