@@ -43,7 +43,7 @@ const std::map<std::string_view, std::string_view>& table()
         {"moon.stars.fill", "nights_stay"},
         {"quote.bubble", "format_quote"},
         {"quote.bubble.fill", "format_quote"},
-        {"menubar.dock.rectangle", "dock"},
+        {"menubar.dock.rectangle", "desktop_windows"},
         {"arrow.up.left.and.arrow.down.right", "open_in_full"},
         {"calendar", "calendar_today"},
         {"photo", "photo"},

@@ -114,6 +114,18 @@ TEST_F(AppearancePageTest, GlassClockAndDepthControlsSaveAndExplain)
     EXPECT_EQ(caption("depthRow"), "The wallpaper's subject steps in front of the clock or title.");
 }
 
+TEST_F(AppearancePageTest, TheLookControlsEndAtOneTrailingEdge)
+{
+    QQuickItem* page = h.item("page");
+    QQuickItem* depth = h.item("depthSwitch");
+    ASSERT_TRUE(page && depth);
+    const auto right = [&](QQuickItem* drawn) { return drawn->mapRectToItem(page, drawn->boundingRect()).right(); };
+    const qreal edge = right(h.item("glassPicker"));
+    EXPECT_NEAR(right(h.item("clockPicker")), edge, 1.0);
+    // A switch's box is wider than what it draws: its indicator is what the eye lines up.
+    EXPECT_NEAR(right(depth->property("indicator").value<QQuickItem*>()), edge, 1.0);
+}
+
 TEST_F(AppearancePageTest, ThePickerOffersTheDesktopDailyDarkAndTheCatalogue)
 {
     for (const char* title : {"Desktop", "Daily", "Dark", "Morning Coffee", "Chelsea the Cat", "Astronaut",

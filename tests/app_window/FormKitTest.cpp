@@ -1,7 +1,8 @@
 // The settings form kit laid out in a real window: a section without a note
 // leaves no gap, a long caption wraps while the control stays centred and
-// apart from it, an error flag without a caption draws nothing, and the
-// cards stay visible on a dark palette.
+// apart from it, an error flag without a caption draws nothing, a switch
+// reaches the trailing edge as a button does, and the cards stay visible on
+// a dark palette.
 #include "tests/app_window/WindowTestApp.h"
 #include "tests/support/QuickItems.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr const char* form = R"(
 import QtQuick
+import QtQuick.Controls
 import Quorvalent.App
 Window {
     width: 420; height: 600; visible: true
@@ -60,6 +62,22 @@ Window {
                     caption: "Cannot read the file."
                     captionIsError: true
                     Rectangle { width: 40; height: 24 }
+                }
+            }
+        }
+        SettingsSection {
+            title: "General"
+            SettingsGroup {
+                SettingRow {
+                    objectName: "switchRow"
+                    title: "Open at login"
+                    FormSwitch { objectName: "switch"; isOn: true }
+                }
+                FormDivider {}
+                SettingRow {
+                    objectName: "buttonRow"
+                    title: "Screen saver"
+                    Button { objectName: "button"; text: "Open Settings…" }
                 }
             }
         }
@@ -125,6 +143,21 @@ TEST_F(FormKitTest, ALongCaptionWrapsAndTheControlStaysCentredAndApart)
     EXPECT_GE(controlBox.left() - textBox.right(), 12.0);
     EXPECT_DOUBLE_EQ(controlBox.right(), row->width());
     EXPECT_DOUBLE_EQ(row->height(), textBox.height() + 22) << "11 above and below the text block";
+}
+
+TEST_F(FormKitTest, ASwitchIsDrawnUpToTheTrailingEdgeAsAButtonIs)
+{
+    QQuickItem* switchRow = item("switchRow");
+    QQuickItem* buttonRow = item("buttonRow");
+    QQuickItem* button = item("button");
+    QQuickItem* toggle = item("switch");
+    ASSERT_TRUE(switchRow && buttonRow && button && toggle);
+    auto* indicator = toggle->property("indicator").value<QQuickItem*>();
+    ASSERT_TRUE(indicator);
+    const QRectF drawn = indicator->mapRectToItem(switchRow, indicator->boundingRect());
+    const QRectF buttonBox = button->mapRectToItem(buttonRow, button->boundingRect());
+    EXPECT_DOUBLE_EQ(buttonBox.right(), buttonRow->width());
+    EXPECT_NEAR(drawn.right(), buttonBox.right(), 1.0) << "the switches line up with the buttons above and below";
 }
 
 TEST_F(FormKitTest, TheErrorFlagColoursOnlyACaptionThatExists)

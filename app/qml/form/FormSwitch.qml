@@ -14,6 +14,10 @@ Switch {
     property string title: ""
 
     text: ""
+    // Without text the style's side padding and text spacing would hold the
+    // indicator short of the trailing edge that the rows' buttons reach.
+    horizontalPadding: 0
+    spacing: 0
     checked: isOn
     Accessible.name: title
     onToggled: {

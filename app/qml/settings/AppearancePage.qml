@@ -124,11 +124,11 @@ Column {
                 title: qsTr("Depth effect")
                 caption: captions.depthCaption
 
-                Switch {
+                FormSwitch {
                     objectName: "depthSwitch"
-                    checked: page.background.depth !== false
-                    onToggled: AppModel.setDepth(checked)
-                    Accessible.name: qsTr("Depth effect")
+                    title: qsTr("Depth effect")
+                    isOn: page.background.depth !== false
+                    onFlipped: on => AppModel.setDepth(on)
                 }
             }
         }
