@@ -76,7 +76,12 @@ TEST(SceneRender, TheClockGoesBehindASubjectThatLeavesItReadable)
         appearance.ownClock = true;
         SceneUnderTest scene(appearance, std::pair{c.subjectTop, c.subjectBottom});
         ASSERT_FALSE(scene.sceneFeed->cutoutPath().isEmpty());
-        ASSERT_TRUE(runUntil([&] { return scene.model()->property("hasDepthMap").toBool(); }));
+        // The depth map can arrive before the window has its size, and the
+        // clock's place, hence what it covers, comes from the size.
+        ASSERT_TRUE(runUntil([&] {
+            return scene.model()->property("hasDepthMap").toBool() &&
+                   scene.model()->property("sceneHeight").toDouble() == 800;
+        }));
         EXPECT_EQ(scene.model()->property("clockBehind").toBool(), c.behind);
         EXPECT_EQ(scene.shows("clockBehind"), c.behind);
         EXPECT_EQ(scene.shows("subjectCutout"), c.behind);
