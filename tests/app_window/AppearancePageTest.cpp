@@ -3,6 +3,7 @@
 // picker write background.json through the model, the page shows the saved
 // values, and the preview card's scene follows. A file that cannot be used
 // shows its reason in red under the picker.
+#include "app/windows/settings/Thumbnails.h"
 #include "core/store/AppearanceFile.h"
 #include "tests/app_window/SampleCatalog.h"
 #include "tests/app_window/SettingsHarness.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -138,6 +140,38 @@ TEST_F(AppearancePageTest, ThePickerOffersTheDesktopDailyDarkAndTheCatalogue)
     EXPECT_TRUE(runUntil([&] { return itemNamed(tile("Daily"), "thumbnail")->property("loaded").toBool(); }))
         << "the daily picture's thumbnail loads";
     EXPECT_TRUE(itemNamed(tile("Astronaut"), "thumbnail")->property("loaded").toBool());
+}
+
+// Catalogue tiles take their thumbnails from the catalogue store; only the
+// desktop, daily and own tiles decode their files on the loader's threads.
+TEST(BackgroundPickerThumbnails, CatalogueTilesDecodeNothingInTheBackground)
+{
+    SettingsHarness h{{.launch = {.noWindow = true}}, fillSampleCatalog};
+    ASSERT_TRUE(h.show());
+    QQuickItem* daily = itemNamed(h.item(QStringLiteral("tile-Daily")), QStringLiteral("thumbnail"));
+    ASSERT_TRUE(daily);
+    ASSERT_TRUE(runUntil([&] { return daily->property("loaded").toBool(); }));
+    const QString dailyPath = daily->property("path").toString();
+
+    QStringList others;
+    for (const QVariant& item : h.catalog->itemList()) {
+        const QString path = item.toMap().value(QStringLiteral("path")).toString();
+        if (path != dailyPath)
+            others << path;
+    }
+    ASSERT_EQ(others.size(), 3);
+    // Started with the daily picture's, a background decode would be over by now.
+    EXPECT_FALSE(runUntil(
+        [&] {
+            return std::any_of(others.begin(), others.end(),
+                               [](const QString& path) { return Thumbnails::shared().cached(path).has_value(); });
+        },
+        1000));
+    for (const char* title : {"Morning Coffee", "Chelsea the Cat", "Astronaut", "Deep Field"})
+        EXPECT_TRUE(itemNamed(h.item(QStringLiteral("tile-") + QString::fromUtf8(title)), "thumbnail")
+                        ->property("loaded")
+                        .toBool())
+            << title;
 }
 
 // Cards tint their fill under the pointer, tiles raise their border; the

@@ -51,8 +51,19 @@ void ThumbnailView::setRadius(qreal radius)
     Q_EMIT radiusChanged();
 }
 
+void ThumbnailView::componentComplete()
+{
+    RenderedItem::componentComplete();
+    reload();
+}
+
+// QML sets the path and the catalogue mark one after the other; the file is
+// looked up once both are known, so a catalogue picture never goes through
+// the local-file loader.
 void ThumbnailView::reload()
 {
+    if (!isComponentComplete())
+        return;
     if (m_path.isEmpty()) {
         show(QImage());
         return;

@@ -40,6 +40,7 @@ Q_SIGNALS:
     void loadedChanged();
 
 protected:
+    void componentComplete() override;
     void render(QPainter& painter) override;
 
 private:
