@@ -63,22 +63,21 @@ Column {
                     path: choices.dailyPath
                     fallback: "calendar"
                 }
-                // the calendar badge
+                // the calendar badge: a 10-point symbol with 4 points of room
+                // around it, 4 points in from the corner
                 Rectangle {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     anchors.margins: 4
-                    width: 22
-                    height: 22
-                    radius: 11
+                    width: 18
+                    height: 18
+                    radius: 9
                     color: Qt.rgba(0, 0, 0, 0.45)
 
                     SceneText {
                         anchors.centerIn: parent
-                        width: 14
-                        height: 14
                         symbol: "calendar"
-                        pixelSize: 11
+                        pixelSize: 10
                         weight: Font.DemiBold
                         color: "white"
                     }
