@@ -78,7 +78,9 @@ TEST(SceneVideo, StillThenVideoThenStill)
     Background::write(scene.home.path(), wallpaper(still));
     scene.feed->refreshAppearance();
     EXPECT_TRUE(runUntil([&] { return scene.shows("picture"); }));
-    EXPECT_FALSE(scene.layer("videoLoader")->property("active").toBool()) << "the player goes with the video";
+    EXPECT_TRUE(scene.layer("videoLoader")->property("active").toBool()) << "the video fades out over the picture";
+    EXPECT_TRUE(runUntil([&] { return !scene.layer("videoLoader")->property("active").toBool(); }))
+        << "the player goes once the video has faded";
     runUntil([] { return false; }, 1000);
     const QColor back = scene.view.grabWindow().pixelColor(discCentre + QPoint(0, -100));
     EXPECT_FALSE(isOrange(back)) << "the picture again, not the last frame";

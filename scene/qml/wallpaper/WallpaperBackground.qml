@@ -37,16 +37,25 @@ Item {
     }
 
     // Made only for a video, so that a still wallpaper never starts the
-    // media framework.
+    // media framework. It fades in and out like the picture, and keeps
+    // playing the file it had while it fades out.
     Loader {
+        id: video
         objectName: "videoLoader"
         anchors.fill: parent
-        active: root.videoPath !== ""
+        readonly property bool wanted: root.videoPath !== ""
+        property string path: ""
+        property string layered: ""
+        Binding on path { when: video.wanted; value: root.videoPath; restoreMode: Binding.RestoreNone }
+        Binding on layered { when: video.wanted; value: root.layeredPath; restoreMode: Binding.RestoreNone }
+        active: wanted || opacity > 0
+        opacity: wanted ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 800; easing.type: Easing.InOutQuad } }
         sourceComponent: VideoWallpaper {
             objectName: "videoWallpaper"
-            path: root.videoPath
-            layered: root.layeredPath
-            middle: root.middle
+            path: video.path
+            layered: video.layered
+            middle: video.wanted ? root.middle : null
         }
     }
 
