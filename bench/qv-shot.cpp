@@ -19,6 +19,7 @@
 // once the scene is up, without ticking the feed, so that the breath of a
 // waiting card, the shimmer and the lyrics move on. An X server of its own is
 // started when DISPLAY is unset.
+#include "bench/SceneTool.h"
 #include "core/feed/AgentFeed.h"
 #include "core/readers/LiveReaders.h"
 #include "app/wallpaper/DepthWorker.h"
@@ -33,29 +34,22 @@
 #include "scene/qt/SceneFonts.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/XServer.h"
 
 #include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QtQml/QQmlExtensionPlugin>
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
-
-Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
 
 namespace {
 
@@ -88,18 +82,11 @@ int usage()
     return 2;
 }
 
-// A whole or decimal number, whatever the locale; nothing for anything else.
+// A whole or decimal number, whatever the locale; nothing for a missing value.
 template <typename T>
 std::optional<T> number(const std::optional<std::string>& text)
 {
-    if (!text)
-        return std::nullopt;
-    T value{};
-    const char* end = text->data() + text->size();
-    const auto [stop, error] = std::from_chars(text->data(), end, value);
-    if (error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
+    return text ? qv::bench::number<T>(*text) : std::nullopt;
 }
 
 std::optional<Options> parse(int argc, char** argv)
@@ -261,13 +248,7 @@ int main(int argc, char** argv)
     const std::optional<Options> options = parse(argc, argv);
     if (!options)
         return usage();
-    std::unique_ptr<qv::test::XServer> xserver;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        xserver = std::make_unique<qv::test::XServer>(std::to_string(options->width) + "x" +
-                                                      std::to_string(options->height) + "x24");
-        ::setenv("DISPLAY", xserver->display().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
+    const auto xserver = qv::bench::ownDisplay(options->width, options->height);
     if (options->backend)
         ::setenv("QT_QUICK_BACKEND", *options->backend == "opengl" ? "opengl" : "software", 1);
 
@@ -310,15 +291,8 @@ int main(int argc, char** argv)
         feed.focus(*options->focus);
 
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setInitialProperties({{"feed", QVariant::fromValue(&sceneFeed)}});
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quorvalent/Scene/qml/SaverScene.qml")));
-    if (view.status() != QQuickView::Ready) {
-        for (const QQmlError& error : view.errors())
-            std::fprintf(stderr, "qv-shot: %s\n", qPrintable(error.toString()));
+    if (!qv::bench::loadScene(view, sceneFeed, "qv-shot"))
         return 1;
-    }
     view.resize(options->width, options->height);
     view.show();
     QObject* wallpaper = view.rootObject()->property("wallpaper").value<QObject*>();
