@@ -20,6 +20,7 @@
 #include "app/model/Recap.h"
 #include "app/support/CrashCollector.h"
 #include "app/support/DiagnosticsActions.h"
+#include "app/support/QuitDeadline.h"
 #include "app/support/Updates.h"
 #include "app/wallpaper/CatalogStore.h"
 #include "app/wallpaper/DepthWorker.h"
@@ -51,6 +52,10 @@
 namespace qv {
 
 namespace {
+
+// How long the teardown after a quit may wait for background work; the
+// model, the feed and the windows are torn down well within it.
+constexpr std::chrono::seconds teardownDeadline{3};
 
 // Parsed before the application object exists, so that --help and --version
 // work without a display. Nothing when the program should exit with `exitCode`.
@@ -247,6 +252,7 @@ int runApplication(int argc, char** argv)
     app.installEventFilter(&keys);
 
     const int code = QApplication::exec();
+    endProcessWithin(teardownDeadline, code);
     // What follows may take a while, and is no hang.
     platform.crashes.stop();
     platform.settings.destroyWindow();

@@ -86,11 +86,13 @@ QString AppModel::useChosenFile(const QString& chosen)
 {
     const std::optional<std::string> path = WallpaperChoice::localPath(chosen);
     const QString name = QFileInfo(path ? QString::fromStdString(*path) : chosen).fileName();
+    const std::optional<QString> problem =
+        path && !Background::isVideo(*path) ? WallpaperChoice::pictureProblem(*path, name) : std::nullopt;
     QString error;
     if (!path)
         error = tr("Only a file on this computer can be used as the wallpaper.");
-    else if (!Background::isVideo(*path) && !WallpaperChoice::opensAsPicture(*path))
-        error = tr("“%1” couldn't be opened as a picture.").arg(name);
+    else if (problem)
+        error = *problem;
     else if (!useOwnPicture(*path))
         error = tr("“%1” couldn't be copied to use as the wallpaper.").arg(name);
     assign(m_chosenFileError, error, &AppModel::chosenFileErrorChanged);

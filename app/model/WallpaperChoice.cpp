@@ -1,6 +1,7 @@
 #include "app/model/WallpaperChoice.h"
 
 #include "core/store/Wallpaper.h"
+#include "scene/qt/PictureDecoding.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,10 +83,14 @@ std::optional<std::string> localPath(const QString& chosen)
     return path.toStdString();
 }
 
-bool opensAsPicture(const std::string& path)
+std::optional<QString> pictureProblem(const std::string& path, const QString& name)
 {
-    QImageReader reader(QString::fromStdString(path));
-    return !reader.read().isNull();
+    const PictureDecoder picture(QString::fromStdString(path));
+    if (picture.usable())
+        return std::nullopt;
+    if (picture.beyondLimits())
+        return tr("“%1” %2.").arg(name, picture.refusal());
+    return tr("“%1” couldn't be opened as a picture.").arg(name);
 }
 
 } // namespace qv::WallpaperChoice

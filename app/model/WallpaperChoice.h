@@ -21,8 +21,10 @@ namespace qv::WallpaperChoice {
 // absolute path; nothing for anything else.
 [[nodiscard]] std::optional<std::string> localPath(const QString& chosen);
 
-// Whether the file decodes as a picture, as far as this machine's image
-// formats go.
-[[nodiscard]] bool opensAsPicture(const std::string& path);
+// What keeps the file from being taken as a picture, judged from its headers
+// alone (the scene decodes it later, off the main thread): nothing when it
+// can be taken, else the text shown under the picker. `name` is the name the
+// user knows it by.
+[[nodiscard]] std::optional<QString> pictureProblem(const std::string& path, const QString& name);
 
 } // namespace qv::WallpaperChoice

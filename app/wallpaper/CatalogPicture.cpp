@@ -1,9 +1,9 @@
 #include "app/wallpaper/CatalogPicture.h"
 
 #include "core/sys/ALog.h"
+#include "scene/qt/PictureDecoding.h"
 
 #include <QFutureWatcher>
-#include <QImageReader>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -15,6 +15,10 @@ namespace {
 // Hidden from anyone listing the folder, and never a catalogue name: those
 // hold no dot before their extension.
 constexpr std::string_view temporaryPrefix = ".download-";
+
+// A decode at this size reads the whole file as a full one does, at a
+// fraction of the memory.
+constexpr int checkedSize = 256;
 
 } // namespace
 
@@ -38,12 +42,12 @@ void CatalogPicture::stop()
     m_download.reset();
 }
 
-bool CatalogPicture::decodes(const QString& path)
+QString CatalogPicture::refusal(const QString& path)
 {
-    QImageReader reader(path);
     // The temporary file has no extension: the bytes alone say what it is.
-    reader.setDecideFormatFromContent(true);
-    return !reader.read().isNull();
+    PictureDecoder decoder(path, PictureDecoder::FormatFrom::content);
+    (void)decoder.decodeWithin(checkedSize);
+    return decoder.refusal();
 }
 
 void CatalogPicture::start(QNetworkAccessManager& network, const QUrl& url, SafeDownload::Limits limits)
@@ -82,18 +86,18 @@ void CatalogPicture::downloaded(const SafeDownload::Result& result)
     }
     // Decoding a large picture takes a while: never on the main thread. The
     // watcher dies with this object, and its word with it.
-    auto* watcher = new QFutureWatcher<bool>(this);
+    auto* watcher = new QFutureWatcher<QString>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { checked(watcher->result()); });
-    watcher->setFuture(QtConcurrent::run(&CatalogPicture::decodes, QString::fromStdString(m_file->path())));
+    watcher->setFuture(QtConcurrent::run(&CatalogPicture::refusal, QString::fromStdString(m_file->path())));
 }
 
-void CatalogPicture::checked(bool decodes)
+void CatalogPicture::checked(const QString& refusal)
 {
     if (!m_done)
         return;
-    if (!decodes)
-        ALog::catalog.debug("Wallpaper catalogue: {} is not a picture", m_name);
-    end(decodes && place());
+    if (!refusal.isEmpty())
+        ALog::catalog.debug("Wallpaper catalogue: {} {}", m_name, refusal.toStdString());
+    end(refusal.isEmpty() && place());
 }
 
 bool CatalogPicture::place()

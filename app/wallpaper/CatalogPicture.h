@@ -30,14 +30,16 @@ public:
 
     void stop();
 
-    // Whether the file decodes whole as a picture of a type Qt reads.
-    [[nodiscard]] static bool decodes(const QString& path);
+    // Why the file is no picture the application takes: empty when it
+    // decodes, as far as a small copy goes, and is within the limits of a
+    // picture decode.
+    [[nodiscard]] static QString refusal(const QString& path);
 
 private:
     CatalogPicture(const FolderHandle& folder, std::string name, Done done, QObject* parent);
     void start(QNetworkAccessManager& network, const QUrl& url, SafeDownload::Limits limits);
     void downloaded(const SafeDownload::Result& result);
-    void checked(bool decodes);
+    void checked(const QString& refusal);
     [[nodiscard]] bool place();
     void end(bool placed);
 

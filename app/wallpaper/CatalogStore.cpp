@@ -32,6 +32,12 @@ QVariantMap itemMap(const Catalog::Item& item)
 
 } // namespace
 
+Thumbnails& CatalogStore::thumbnails()
+{
+    static auto* thumbnails = new Thumbnails(240);
+    return *thumbnails;
+}
+
 QUrl CatalogStore::catalogURL(const UserDefaults& defaults)
 {
     const auto text = defaults.stringValue(catalogURLKey);

@@ -3,6 +3,7 @@
 #include "app/model/Services.h"
 #include "app/support/DiscardLater.h"
 #include "app/wallpaper/CatalogUpdate.h"
+#include "app/wallpaper/Thumbnails.h"
 #include "core/store/Catalog.h"
 
 #include <QImage>
@@ -53,10 +54,10 @@ public:
     // Starts a refresh unless one runs; busy until it is over, whichever way.
     Q_INVOKABLE void refresh();
 
-    // A picture of at most 240 pixels on its longer side, turned upright;
-    // computed once per path for the life of the process. Nothing when the
-    // file does not decode (tried again on the next call).
-    [[nodiscard]] static std::optional<QImage> thumbnail(const Catalog::Item& item);
+    // The catalogue pictures' thumbnails: at most 240 pixels on their longer
+    // side, decoded off the main thread once per path for the life of the
+    // process; a file that does not decode is tried again on the next load.
+    [[nodiscard]] static Thumbnails& thumbnails();
 
 Q_SIGNALS:
     void itemsChanged();

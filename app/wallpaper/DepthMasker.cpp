@@ -47,11 +47,9 @@ void DepthMasker::prepare(const std::string& path) const
 // Large pictures are decoded at the smaller size directly where the format can.
 QImage DepthMasker::load(const std::string& path)
 {
-    const auto reader = uprightReader(QString::fromStdString(path));
-    const QSize upright = uprightSize(*reader);
-    if (upright.isValid() && upright.width() > widest)
-        decodeAt(*reader, upright * (double(widest) / upright.width()));
-    QImage image = reader->read();
+    PictureDecoder decoder(QString::fromStdString(path));
+    const QSize upright = decoder.size();
+    QImage image = decoder.decode(upright.width() > widest ? upright * (double(widest) / upright.width()) : QSize());
     if (image.width() > widest)
         image = image.scaled(widest, std::max(1, qRound(image.height() * double(widest) / image.width())),
                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

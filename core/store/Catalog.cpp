@@ -52,7 +52,7 @@ std::optional<Index> decode(std::string_view bytes)
     StrictObject fields(*document);
     const auto fetchedAt = fields.requiredNumber("fetchedAt");
     const Json* items = json::member(*document, "items");
-    if (!fields.ok() || !items || !items->is_array())
+    if (!fields.ok() || !items || !items->is_array() || items->size() > maxItems)
         return std::nullopt;
     Index index;
     index.fetchedAt = *fetchedAt;

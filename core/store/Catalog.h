@@ -19,6 +19,12 @@ struct Item {
     bool operator==(const Item&) const = default;
 };
 
+// The most pictures a catalogue may list, far above any real one: a document
+// or an index with more is refused whole, as one that breaks any other rule,
+// so that a few hundred kilobytes of entries cannot fill the picker with tens
+// of thousands of tiles.
+inline constexpr size_t maxItems = 1000;
+
 // catalog/index.json
 struct Index {
     std::vector<Item> items;  // in the catalogue's order
@@ -28,8 +34,8 @@ struct Index {
 };
 
 [[nodiscard]] std::string encode(const Index& index);
-// Nothing when a required key is missing, a value has the wrong type or any
-// item fails.
+// Nothing when a required key is missing, a value has the wrong type, any
+// item fails or there are more than maxItems.
 [[nodiscard]] std::optional<Index> decode(std::string_view bytes);
 
 // The catalogue folder in the state folder under `home`.

@@ -1,5 +1,6 @@
 #include "core/store/CatalogRemote.h"
 
+#include "core/store/Catalog.h"
 #include "core/store/StrictJson.h"
 #include "core/sys/Files.h"
 #include "core/text/Unicode.h"
@@ -33,7 +34,7 @@ std::optional<Remote> decodeRemote(std::string_view bytes)
     if (!document || !document->is_object())
         return std::nullopt;
     const Json* images = json::member(*document, "images");
-    if (!images || !images->is_array())
+    if (!images || !images->is_array() || images->size() > maxItems)
         return std::nullopt;
     Remote remote;
     for (const Json& value : *images) {

@@ -22,9 +22,9 @@ struct Remote {
     bool operator==(const Remote&) const = default;
 };
 
-// Nothing when "images" is missing, or any entry lacks "id" or "file" or
-// holds a value of the wrong type: the document fails as a whole. Other keys
-// are ignored.
+// Nothing when "images" is missing, lists more than maxItems entries (see
+// Catalog.h), or any entry lacks "id" or "file" or holds a value of the wrong
+// type: the document fails as a whole. Other keys are ignored.
 [[nodiscard]] std::optional<Remote> decodeRemote(std::string_view bytes);
 
 // The id as a file name: only its letters, numbers, "-" and "_". Never holds a

@@ -1,5 +1,7 @@
 #include "scene/qt/ArtworkItem.h"
 
+#include "scene/qt/PictureDecoding.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +18,7 @@ void ArtworkItem::setSource(const QString& source)
         return;
     m_source = source;
     // A picture that does not load leaves the tile.
-    m_picture = source.isEmpty() ? QImage() : QImage(QQmlFile::urlToLocalFileOrQrc(QUrl(source)));
+    m_picture = source.isEmpty() ? QImage() : PictureDecoder(QQmlFile::urlToLocalFileOrQrc(QUrl(source))).decode();
     Q_EMIT changed();
     rerender();
 }

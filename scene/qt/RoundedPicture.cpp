@@ -1,8 +1,8 @@
 #include "scene/qt/RoundedPicture.h"
 
+#include "scene/qt/PictureDecoding.h"
 #include "scene/qt/QtValues.h"
 
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
@@ -33,7 +33,7 @@ void RoundedPicture::setSource(const QString& source)
         return;
     m_source = source;
     // Small pictures of the application's own: read at once, on the main thread.
-    m_picture = source.isEmpty() ? QImage() : QImageReader(pathOf(source)).read();
+    m_picture = source.isEmpty() ? QImage() : PictureDecoder(pathOf(source)).decode();
     rerender();
     Q_EMIT changed();
 }

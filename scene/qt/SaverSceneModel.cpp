@@ -5,8 +5,9 @@
 #include "scene/qt/QtValues.h"
 #include "scene/qt/SceneFonts.h"
 
+#include "scene/qt/PictureDecoding.h"
+
 #include <QImage>
-#include <QImageReader>
 
 #include <cmath>
 
@@ -19,9 +20,7 @@ constexpr int cardTickMs = 1000;
 // The cut-out's opacity, read off the main thread.
 std::optional<DepthMap> readDepthMap(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    QImage image = PictureDecoder(path).decode();
     if (image.isNull() || !image.hasAlphaChannel())
         return std::nullopt;
     image = image.convertToFormat(QImage::Format_Alpha8);

@@ -1,6 +1,7 @@
 #include "scene/qt/WallpaperImages.h"
 
 #include "core/store/Wallpaper.h"
+#include "core/sys/ALog.h"
 #include "scene/logic/WallpaperBackground.h"
 #include "scene/qt/Blur.h"
 #include "scene/qt/PictureDecoding.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 namespace qv {
 
@@ -32,6 +35,30 @@ QImage sideShadeCopy(const QImage& picture)
         mask.setColorAt(stop.location, QColor::fromRgbF(0, 0, 0, static_cast<float>(stop.color.opacity)));
     painter.fillRect(copy.rect(), mask);
     return copy;
+}
+
+// A picture refused for its cost is told once per file, however many scenes
+// draw it and however often they change size; an unreadable one is not.
+void tellRefusal(const QString& path, const PictureDecoder& decoder)
+{
+    if (!decoder.beyondLimits())
+        return;
+    static std::mutex lock;
+    static std::set<QString> told;
+    {
+        const std::scoped_lock hold(lock);
+        if (!told.insert(path).second)
+            return;
+    }
+    ALog::app.error("Wallpaper: {} {}; the wallpaper stays empty", path.toStdString(), decoder.refusal().toStdString());
+}
+
+QImage decodeWallpaper(const QString& path, QSize size)
+{
+    PictureDecoder decoder(path);
+    const QImage picture = decoder.decodeCovering(size);
+    tellRefusal(path, decoder);
+    return filling(picture, size);
 }
 
 } // namespace
@@ -62,7 +89,7 @@ WallpaperImages::Set WallpaperImages::make(const QString& path, QSize size)
 {
     Set set;
     set.poster = Background::isVideo(path.toStdString());
-    set.picture = set.poster ? filling(VideoPoster::image(path), size) : decodeFilling(path, size);
+    set.picture = set.poster ? filling(VideoPoster::image(path), size) : decodeWallpaper(path, size);
     if (set.picture.isNull())
         return set;
     set.clearGlass = blurred(set.picture, clearGlassBlur * size.height());

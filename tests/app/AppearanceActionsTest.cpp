@@ -4,6 +4,7 @@
 #include "core/store/StateFolder.h"
 #include "tests/app/CatalogFixture.h"
 #include "tests/app/WallpaperFixture.h"
+#include "tests/support/PictureFiles.h"
 
 #include <QMetaObject>
 
@@ -152,6 +153,11 @@ TEST_F(Imports, AChosenFileIsImportedOrExplained)
         {"a text named as a picture", "Pictures/notes.jpg", "just some words", false,
          "“notes.jpg” couldn't be opened as a picture.", none},
         {"an empty file", "Pictures/empty.png", "", false, "“empty.png” couldn't be opened as a picture.", none},
+        // More than Qt decodes whole by default; the scene decodes it at the size shown.
+        {"a 48-megapixel photo", "Pictures/phone.jpg", test::photoJpeg({8000, 6000}).toStdString(), false, "", still},
+        {"a few hundred bytes claiming 400 megapixels", "Pictures/bomb.jpg",
+         test::progressiveJpegClaiming({20000, 20000}).toStdString(), false,
+         "“bomb.jpg” is too large: 20000 × 20000 pixels, more than 250 megapixels.", none},
         {"a video that is gone", "Videos/gone.mp4", std::nullopt, false, "“gone.mp4” couldn't be copied", none},
         {"a picture that is gone", "Pictures/gone.png", std::nullopt, false, "“gone.png” couldn't be opened", none},
     };

@@ -1,5 +1,6 @@
 #include "core/sys/Files.h"
 #include "tests/app/CatalogFixture.h"
+#include "tests/support/PictureFiles.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -106,6 +107,14 @@ std::vector<PictureCase> pictureCases()
          json::array({{{"id", "fake"}, {"file", "/pics/fake.jpg"}}}),
          {},
          {"index.json"}},
+        {"a picture whose header claims 2 gigapixels is never decoded",
+         [](CatalogFixture& f) {
+             f.server.serve("/pics/bomb.jpg", {.body = test::progressiveJpegClaiming({46000, 46000})});
+             f.server.serve("/pics/b.png", {.body = png});
+         },
+         json::array({{{"id", "bomb"}, {"file", "/pics/bomb.jpg"}}, {{"id", "b"}, {"file", "/pics/b.png"}}}),
+         {"b"},
+         {"index.json", "b.png"}},
         {"a redirect to plain http elsewhere is not followed",
          [](CatalogFixture& f) {
              f.server.redirect("/pics/moved.jpg", QUrl("http://192.0.2.1/moved.jpg"));
@@ -199,6 +208,19 @@ TEST(CatalogPictures, EachCatalogueGivesItsItemsAndLeavesOnlyThemInTheFolder)
         if (c.check)
             c.check(f);
     }
+}
+
+// More than Qt decodes whole by default, and an ordinary photo of a phone.
+TEST(CatalogPictures, ALargePhotoIsTaken)
+{
+    CatalogFixture f;
+    const QByteArray photo = test::photoJpeg({8000, 6000});
+    f.server.serve("/pics/phone.jpg", {.body = photo});
+    f.serveDocument(QByteArray::fromStdString(json{{"images", {{{"id", "phone"}, {"file", "/pics/phone.jpg"}}}}}.dump()));
+    CatalogStore& store = f.store();
+    ASSERT_TRUE(f.refreshed(store));
+    EXPECT_EQ(f.ids(), std::vector<std::string>{"phone"});
+    EXPECT_TRUE(contents(f.folder() + "/phone.jpg") == photo.toStdString());
 }
 
 } // namespace

@@ -47,9 +47,21 @@ void writePicture(const std::string& path, QSize size)
     ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
 }
 
-Catalog::Item itemAt(const std::string& path)
+// The catalogue's thumbnail of the file, once its load off the main thread
+// is over; nothing when it failed.
+std::optional<QImage> thumbnail(const std::string& file)
 {
-    return Catalog::Item{"x", "X", std::nullopt, path};
+    Thumbnails& thumbnails = CatalogStore::thumbnails();
+    const QString path = QString::fromStdString(file);
+    if (const auto kept = thumbnails.cached(path))
+        return kept;
+    bool over = false;
+    const QMetaObject::Connection told =
+        QObject::connect(&thumbnails, &Thumbnails::finished, [&](const QString& done) { over = over || done == path; });
+    thumbnails.load(path);
+    EXPECT_TRUE(test::runUntil([&] { return over; }));
+    QObject::disconnect(told);
+    return thumbnails.cached(path);
 }
 
 TEST(CatalogThumbnail, AtMost240PixelsUprightAndNeverLarger)
@@ -74,9 +86,9 @@ TEST(CatalogThumbnail, AtMost240PixelsUprightAndNeverLarger)
             writeSideways(path, c.stored);
         else
             writePicture(path, c.stored);
-        const auto thumbnail = CatalogStore::thumbnail(itemAt(path));
-        ASSERT_TRUE(thumbnail.has_value());
-        EXPECT_EQ(std::pair(thumbnail->width(), thumbnail->height()), std::pair(c.expected.width(), c.expected.height()));
+        const auto shown = thumbnail(path);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(std::pair(shown->width(), shown->height()), std::pair(c.expected.width(), c.expected.height()));
     }
 }
 
@@ -85,14 +97,14 @@ TEST(CatalogThumbnail, KeptForThePathButAFailureIsTriedAgain)
     (void)test::application();
     test::TempDir folder;
     const std::string path = folder / "later.png";
-    EXPECT_EQ(CatalogStore::thumbnail(itemAt(path)), std::nullopt); // missing
+    EXPECT_EQ(thumbnail(path), std::nullopt); // missing
     folder.write("later.png", "not a picture");
-    EXPECT_EQ(CatalogStore::thumbnail(itemAt(path)), std::nullopt);
+    EXPECT_EQ(thumbnail(path), std::nullopt);
     writePicture(path, {20, 10});
-    const auto first = CatalogStore::thumbnail(itemAt(path));
+    const auto first = thumbnail(path);
     ASSERT_TRUE(first.has_value());
     ASSERT_EQ(::unlink(path.c_str()), 0);
-    const auto again = CatalogStore::thumbnail(itemAt(path));
+    const auto again = thumbnail(path);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(std::pair(again->width(), again->height()), std::pair(20, 10));
 }

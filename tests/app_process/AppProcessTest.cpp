@@ -1,3 +1,4 @@
+#include "tests/support/PictureFiles.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
@@ -5,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +250,92 @@ INSTANTIATE_TEST_SUITE_P(Surroundings, WithoutSessionBus,
                          testing::Values(NoBusCase{"AddressLeadsNowhere", true, true},
                                          NoBusCase{"NoAddressNoDisplay", false, false}),
                          [](const testing::TestParamInfo<NoBusCase>& info) { return std::string(info.param.name); });
+
+// The user's own picture as the wallpaper, named in the appearance file of
+// the home the application finds in the password database. A scratch home is
+// mounted over that one in a mount namespace of the application's own, which
+// takes root.
+class OwnWallpaper : public AppProcess {
+protected:
+    void SetUp() override
+    {
+        AppProcess::SetUp();
+        if (IsSkipped())
+            return;
+        const passwd* entry = ::getpwuid(::getuid());
+        if (!entry || !entry->pw_dir)
+            GTEST_SKIP() << "no home in the password database";
+        passwordHome = entry->pw_dir;
+        if (test::runProgram("/usr/bin/unshare", {"--mount", "/bin/true"}, {}).status != 0)
+            GTEST_SKIP() << "a mount namespace of its own needs root";
+    }
+
+    [[nodiscard]] std::unique_ptr<test::ChildProcess> launchWith(const QByteArray& picture)
+    {
+        folder.write("home/Pictures/wallpaper.jpg", picture.toStdString());
+        folder.write("home/.quorvalent/background.json",
+                     R"({"mode": "image", "imagePath": ")" + passwordHome + R"(/Pictures/wallpaper.jpg"})");
+        ::chmod((folder / "home/.quorvalent").c_str(), 0700);
+        std::vector<std::string> environment = this->environment(desktop());
+        for (std::string& variable : environment)
+            if (variable.starts_with("HOME="))
+                variable = "HOME=" + passwordHome;
+        return std::make_unique<test::ChildProcess>(
+            "/usr/bin/unshare",
+            std::vector<std::string>{"--mount", "/bin/sh", "-c", R"(mount --bind "$1" "$2" && exec "$3")", "sh",
+                                     folder / "home", passwordHome, appProgram},
+            environment);
+    }
+
+    std::string passwordHome;
+};
+
+// Peak resident memory of the process, in MiB.
+double peakMemory(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stod(line.substr(6)) / 1024;
+    return -1;
+}
+
+// A few hundred bytes whose header claims 400 or 2,100 megapixels cost the
+// application nothing to show: they are refused from their headers, which
+// the log says, and the settings window's card, the cut-out and the picker
+// decode nothing. Before, each took gigabytes and kept a quit waiting.
+TEST_F(OwnWallpaper, APictureClaimingGigapixelsIsRefusedFromItsHeader)
+{
+    // Far below the gigabytes such a picture took, far above what the
+    // application needs without it.
+    constexpr double memoryBound = 1024;
+    for (const int side : {20000, 46000}) {
+        SCOPED_TRACE(side);
+        const auto app = launchWith(test::progressiveJpegClaiming({side, side}));
+        const std::string refusal =
+            "wallpaper.jpg is too large: " + std::to_string(side) + " × " + std::to_string(side) + " pixels";
+        ASSERT_TRUE(app->waitForOutput(refusal, startBound)) << app->output();
+        EXPECT_TRUE(showsWithin(settingsTitle, startBound)) << app->output();
+        EXPECT_TRUE(keepsRunning(*app));
+        EXPECT_LT(peakMemory(app->pid()), memoryBound);
+        EXPECT_TRUE(quitsOnSigterm(*app));
+        EXPECT_EQ(occurrences(app->output(), "is too large"), 1u) << "told once:\n" << app->output();
+    }
+}
+
+// A picture within the limits but slow to decode (a progressive JPEG of 225
+// megapixels holds 700 MB of coefficients, for each of the scene, the card
+// and the cut-out in turn) does not keep a quit waiting.
+TEST_F(OwnWallpaper, QuittingIsNotHeldUpByADecode)
+{
+    const auto app = launchWith(test::progressiveJpegClaiming({15000, 15000}));
+    ASSERT_TRUE(app->waitForOutput("Launched", startBound)) << app->output();
+    ASSERT_TRUE(showsWithin(settingsTitle, startBound)) << app->output();
+    EXPECT_TRUE(keepsRunning(*app));
+    EXPECT_TRUE(quitsOnSigterm(*app));
+    EXPECT_NE(app->output().find("quitting without waiting for background work"), std::string::npos)
+        << "the quit came while a decode ran:\n" << app->output();
+}
 
 } // namespace
 } // namespace qv

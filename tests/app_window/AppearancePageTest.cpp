@@ -3,8 +3,10 @@
 // picker write background.json through the model, the page shows the saved
 // values, and the preview card's scene follows. A file that cannot be used
 // shows its reason in red under the picker.
-#include "app/windows/settings/Thumbnails.h"
+#include "app/wallpaper/CatalogStore.h"
+#include "app/wallpaper/Thumbnails.h"
 #include "core/store/AppearanceFile.h"
+#include "core/store/Catalog.h"
 #include "tests/app_window/SampleCatalog.h"
 #include "tests/app_window/SettingsHarness.h"
 #include "tests/support/QuickItems.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <filesystem>
 #include <functional>
 
@@ -142,9 +145,10 @@ TEST_F(AppearancePageTest, ThePickerOffersTheDesktopDailyDarkAndTheCatalogue)
     EXPECT_TRUE(itemNamed(tile("Astronaut"), "thumbnail")->property("loaded").toBool());
 }
 
-// Catalogue tiles take their thumbnails from the catalogue store; only the
-// desktop, daily and own tiles decode their files on the loader's threads.
-TEST(BackgroundPickerThumbnails, CatalogueTilesDecodeNothingInTheBackground)
+// Catalogue tiles take their thumbnails from the catalogue store's own
+// cache, decoded off the main thread; only the desktop, daily and own tiles
+// fill the picker's cache of local files.
+TEST(BackgroundPickerThumbnails, CatalogueTilesKeepToTheCatalogueCache)
 {
     SettingsHarness h{{.launch = {.noWindow = true}}, fillSampleCatalog};
     ASSERT_TRUE(h.show());
@@ -160,18 +164,14 @@ TEST(BackgroundPickerThumbnails, CatalogueTilesDecodeNothingInTheBackground)
             others << path;
     }
     ASSERT_EQ(others.size(), 3);
-    // Started with the daily picture's, a background decode would be over by now.
-    EXPECT_FALSE(runUntil(
-        [&] {
-            return std::any_of(others.begin(), others.end(),
-                               [](const QString& path) { return Thumbnails::shared().cached(path).has_value(); });
-        },
-        1000));
-    for (const char* title : {"Morning Coffee", "Chelsea the Cat", "Astronaut", "Deep Field"})
-        EXPECT_TRUE(itemNamed(h.item(QStringLiteral("tile-") + QString::fromUtf8(title)), "thumbnail")
-                        ->property("loaded")
-                        .toBool())
-            << title;
+    for (const char* title : {"Morning Coffee", "Chelsea the Cat", "Astronaut", "Deep Field"}) {
+        QQuickItem* thumbnail = itemNamed(h.item(QStringLiteral("tile-") + QString::fromUtf8(title)), "thumbnail");
+        EXPECT_TRUE(runUntil([&] { return thumbnail->property("loaded").toBool(); })) << title;
+    }
+    for (const QString& path : others) {
+        EXPECT_TRUE(CatalogStore::thumbnails().cached(path).has_value()) << path.toStdString();
+        EXPECT_FALSE(Thumbnails::shared().cached(path).has_value()) << path.toStdString();
+    }
 }
 
 // Cards tint their fill under the pointer, tiles raise their border; the
@@ -300,6 +300,47 @@ TEST(BackgroundPickerWithoutCatalogue, ShowsOnlyWhatThereIs)
     EXPECT_TRUE(shown("Your video"));
     EXPECT_TRUE(tile("Your video")->property("selected").toBool());
     EXPECT_FALSE(shown("Your picture"));
+}
+
+// A catalogue at its cap, every entry naming one small picture: only the
+// tiles in view and a few beyond are made, and the strip's end with
+// "Choose…" is still there to scroll to.
+TEST(BackgroundPickerCrowded, MakesOnlyTheTilesNearTheView)
+{
+    const auto fill = [](const std::string& home) {
+        const std::string folder = Catalog::folder(home);
+        QImage small(32, 24, QImage::Format_RGB32);
+        small.fill(Qt::darkCyan);
+        ASSERT_TRUE(std::filesystem::create_directories(folder));
+        ASSERT_TRUE(small.save(QString::fromStdString(folder + "/one.png")));
+        Catalog::Index index{{}, 1'700'000'000};
+        for (size_t i = 0; i < Catalog::maxItems; ++i)
+            index.items.push_back({"p" + std::to_string(i), "Picture " + std::to_string(i), std::nullopt,
+                                   folder + "/one.png"});
+        Catalog::write(home, index);
+    };
+    SettingsHarness h{{.launch = {.noWindow = true}}, fill};
+    ASSERT_TRUE(h.show());
+    auto* strip = qobject_cast<QQuickItem*>(h.item("backgroundStrip"));
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->property("count").toInt(), int(Catalog::maxItems));
+    const auto made = [&] {
+        const QList<QQuickItem*> children = strip->property("contentItem").value<QQuickItem*>()->childItems();
+        return std::count_if(children.begin(), children.end(), [](QQuickItem* child) {
+            return child->objectName().startsWith(QStringLiteral("tile-Picture "));
+        });
+    };
+    EXPECT_GT(made(), 0);
+    EXPECT_LT(made(), 30);
+
+    QMetaObject::invokeMethod(strip, "positionViewAtEnd");
+    h.settle();
+    EXPECT_LT(made(), 30);
+    QQuickItem* choose = h.item(QStringLiteral("tile-Choose…"));
+    ASSERT_TRUE(choose);
+    const QRectF shown = choose->mapRectToItem(strip, choose->boundingRect());
+    EXPECT_TRUE(QRectF(0, 0, strip->width(), strip->height()).contains(shown)) << "at the strip's end";
+    EXPECT_TRUE(h.item(QStringLiteral("tile-Picture ") + QString::number(Catalog::maxItems - 1)));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The background picker's thumbnails: decoded off the main thread within 320
 // pixels, upright, kept for the life of the process by path; a failure is
 // not kept, so the next load tries again.
-#include "app/windows/settings/Thumbnails.h"
+#include "app/wallpaper/Thumbnails.h"
 #include "tests/app_window/SampleCatalog.h"
 #include "tests/app_window/WindowTestApp.h"
 #include "tests/support/DiscClip.h"

@@ -122,6 +122,14 @@ TEST(CatalogIndex, RoundTripsAndReadsDamageAsEmpty)
                             R"({"items":[{"id":"a","title":"A","path":"/p","credit":5}],"fetchedAt":1})", "[]"})
         EXPECT_EQ(Catalog::decode(bad), std::nullopt) << bad;
 
+    // An index saved before the cap on entries is read as damaged, so the
+    // next refresh replaces it rather than every start showing it.
+    Catalog::Index crowded{{}, 1};
+    crowded.items.assign(Catalog::maxItems + 1, index.items[0]);
+    EXPECT_EQ(Catalog::decode(Catalog::encode(crowded)), std::nullopt);
+    crowded.items.pop_back();
+    EXPECT_EQ(Catalog::decode(Catalog::encode(crowded)), crowded);
+
     test::TempDir home;
     home.write(".quorvalent/catalog/index.json", "{broken");
     EXPECT_EQ(Catalog::read(home.path()), Catalog::Index{});

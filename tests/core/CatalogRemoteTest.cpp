@@ -1,3 +1,4 @@
+#include "core/store/Catalog.h"
 #include "core/store/CatalogRemote.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,22 @@ TEST(CatalogRemote, OneBadEntryFailsTheWholeDocument)
     };
     for (const char* document : bad)
         EXPECT_EQ(Catalog::decodeRemote(document), std::nullopt) << document;
+}
+
+// 36,000 entries naming one small picture fit in a megabyte.
+TEST(CatalogRemote, MoreEntriesThanAnyRealCatalogueFailTheWholeDocument)
+{
+    const auto document = [](size_t count) {
+        std::string text = R"({"images": [)";
+        for (size_t i = 0; i < count; ++i)
+            text += std::string(i ? "," : "") + R"({"id": "p)" + std::to_string(i) + R"(", "file": "a.jpg"})";
+        return text + "]}";
+    };
+    const auto full = Catalog::decodeRemote(document(Catalog::maxItems));
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->images.size(), Catalog::maxItems);
+    EXPECT_EQ(Catalog::decodeRemote(document(Catalog::maxItems + 1)), std::nullopt);
+    EXPECT_EQ(Catalog::decodeRemote(document(36000)), std::nullopt);
 }
 
 TEST(CatalogRemote, IdsBecomeNamesThatCannotLeaveTheFolder)

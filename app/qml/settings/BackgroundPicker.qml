@@ -28,21 +28,26 @@ Column {
         catalog: picker.catalog
     }
 
-    Flickable {
+    // Catalogue tiles are made only as they scroll into view: a catalogue may
+    // list a thousand pictures.
+    ListView {
         id: strip
+        objectName: "backgroundStrip"
         width: parent.width
-        height: tiles.height + 4
-        contentWidth: tiles.width + 4
-        contentHeight: height
-        flickableDirection: Flickable.HorizontalFlick
+        height: (headerItem ? headerItem.height : 0) + 4
+        orientation: ListView.Horizontal
+        leftMargin: 2
+        rightMargin: 2
+        topMargin: 2
+        spacing: 12
         boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: 4 * (116 + 12)
         clip: true
+        model: choices.items
 
-        Row {
-            id: tiles
-            x: 2
-            y: 2
+        header: Row {
             spacing: 12
+            rightPadding: 12
 
             BackgroundTile {
                 title: qsTr("Desktop")
@@ -105,23 +110,26 @@ Column {
                     color: "black"
                 }
             }
+        }
 
-            Repeater {
-                model: choices.items
-
-                delegate: BackgroundTile {
-                    required property var modelData
-                    title: modelData.title
-                    help: choices.help(modelData)
-                    onClicked: AppModel.useCatalogItem(modelData)
-                    FileThumb {
-                        path: modelData.path
-                        fromCatalog: true
-                    }
-                }
+        delegate: BackgroundTile {
+            required property var modelData
+            title: modelData.title
+            help: choices.help(modelData)
+            onClicked: AppModel.useCatalogItem(modelData)
+            FileThumb {
+                path: modelData.path
+                fromCatalog: true
             }
+        }
+
+        footer: Item {
+            width: choose.width + choose.x
+            height: choose.height
 
             BackgroundTile {
+                id: choose
+                x: strip.count > 0 ? 12 : 0
                 title: qsTr("Choose…")
                 help: qsTr("Use any picture or video")
                 onClicked: fileDialog.open()

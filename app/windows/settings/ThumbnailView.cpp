@@ -1,7 +1,7 @@
 #include "app/windows/settings/ThumbnailView.h"
 
 #include "app/wallpaper/CatalogStore.h"
-#include "app/windows/settings/Thumbnails.h"
+#include "app/wallpaper/Thumbnails.h"
 #include "scene/qt/QtValues.h"
 
 #include <QPainter>
@@ -24,7 +24,15 @@ QRectF fillingSource(QSizeF picture, QSizeF target)
 ThumbnailView::ThumbnailView(QQuickItem* parent) : RenderedItem(parent)
 {
     setAcceptedMouseButtons(Qt::NoButton);
-    connect(&Thumbnails::shared(), &Thumbnails::finished, this, &ThumbnailView::finished);
+    connect(&Thumbnails::shared(), &Thumbnails::finished, this,
+            [this](const QString& path) { finished(false, path); });
+    connect(&CatalogStore::thumbnails(), &Thumbnails::finished, this,
+            [this](const QString& path) { finished(true, path); });
+}
+
+Thumbnails& ThumbnailView::source() const
+{
+    return m_fromCatalog ? CatalogStore::thumbnails() : Thumbnails::shared();
 }
 
 void ThumbnailView::setPath(const QString& path)
@@ -59,7 +67,7 @@ void ThumbnailView::componentComplete()
 
 // QML sets the path and the catalogue mark one after the other; the file is
 // looked up once both are known, so a catalogue picture never goes through
-// the local-file loader.
+// the local files' cache.
 void ThumbnailView::reload()
 {
     if (!isComponentComplete())
@@ -68,23 +76,17 @@ void ThumbnailView::reload()
         show(QImage());
         return;
     }
-    if (m_fromCatalog) {
-        Catalog::Item item;
-        item.path = m_path.toStdString();
-        show(CatalogStore::thumbnail(item).value_or(QImage()));
-        return;
-    }
-    if (const std::optional<QImage> image = Thumbnails::shared().cached(m_path)) {
+    if (const std::optional<QImage> image = source().cached(m_path)) {
         show(*image);
         return;
     }
-    Thumbnails::shared().load(m_path);
+    source().load(m_path);
 }
 
-void ThumbnailView::finished(const QString& path)
+void ThumbnailView::finished(bool fromCatalog, const QString& path)
 {
-    if (path == m_path && !m_fromCatalog)
-        show(Thumbnails::shared().cached(path).value_or(QImage()));
+    if (fromCatalog == m_fromCatalog && path == m_path)
+        show(source().cached(path).value_or(QImage()));
 }
 
 void ThumbnailView::show(const QImage& image)

@@ -8,10 +8,13 @@
 
 namespace qv {
 
+class Thumbnails;
+
 // A tile's thumbnail in the background picker: the picture filling the item
 // with its aspect kept, the overflow cut, in a rounded rectangle. A local
-// file's thumbnail loads off the main thread; the last one stays until the
-// next has loaded. A catalogue picture's comes from the catalogue store.
+// file's or a catalogue picture's thumbnail loads off the main thread, the
+// catalogue's from the catalogue store's own cache; the last one stays until
+// the next has loaded.
 class ThumbnailView : public RenderedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -44,8 +47,9 @@ protected:
     void render(QPainter& painter) override;
 
 private:
+    [[nodiscard]] Thumbnails& source() const;
     void reload();
-    void finished(const QString& path);
+    void finished(bool fromCatalog, const QString& path);
     void show(const QImage& image);
 
     QString m_path;

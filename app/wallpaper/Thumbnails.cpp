@@ -1,7 +1,7 @@
-#include "app/windows/settings/Thumbnails.h"
+#include "app/wallpaper/Thumbnails.h"
 
-#include "app/wallpaper/ThumbnailDecoding.h"
 #include "core/store/Wallpaper.h"
+#include "scene/qt/PictureDecoding.h"
 #include "scene/qt/VideoPoster.h"
 
 #include <QMetaObject>
@@ -10,9 +10,11 @@
 
 namespace qv {
 
+Thumbnails::Thumbnails(int maxPixelSize) : m_maxPixelSize(maxPixelSize) {}
+
 Thumbnails& Thumbnails::shared()
 {
-    static auto* thumbnails = new Thumbnails;
+    static auto* thumbnails = new Thumbnails(pickerPixelSize);
     return *thumbnails;
 }
 
@@ -31,15 +33,15 @@ void Thumbnails::load(const QString& path)
     m_pending.insert(path);
     // Pictures and video frames decode on Qt's pool at low priority.
     const bool video = Background::isVideo(path.toStdString());
-    QThreadPool::globalInstance()->start([this, path, video] {
+    QThreadPool::globalInstance()->start([this, path, video, size = m_maxPixelSize] {
         // The pool's thread goes back to its priority for the next task.
         QThread* thread = QThread::currentThread();
         // A pool thread starts with the priority of its creator, which it reports as "inherit".
         const QThread::Priority own = thread->priority();
         const QThread::Priority priority = own == QThread::InheritPriority ? QThread::NormalPriority : own;
         thread->setPriority(QThread::LowPriority);
-        const QImage image = video ? VideoPoster::frameAt(path, videoFrameTime, {maxPixelSize, maxPixelSize})
-                                   : decodeThumbnail(path, maxPixelSize);
+        const QImage image = video ? VideoPoster::frameAt(path, videoFrameTime, {size, size})
+                                   : PictureDecoder(path).decodeWithin(size);
         thread->setPriority(priority);
         QMetaObject::invokeMethod(this, [this, path, image] { store(path, image); }, Qt::QueuedConnection);
     });
