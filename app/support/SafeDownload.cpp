@@ -25,6 +25,11 @@ bool isStatusError(QNetworkReply::NetworkError error)
            error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
 }
 
+double seconds(std::chrono::milliseconds span)
+{
+    return std::chrono::duration<double>(span).count();
+}
+
 } // namespace
 
 LaterPtr<SafeDownload> SafeDownload::start(QNetworkAccessManager& network, QNetworkRequest request, Limits limits,
@@ -32,6 +37,7 @@ LaterPtr<SafeDownload> SafeDownload::start(QNetworkAccessManager& network, QNetw
 {
     LaterPtr<SafeDownload> download(new SafeDownload(network, std::move(request), limits, std::move(sink),
                                                      std::move(done), parent));
+    download->m_deadline->start(download->m_limits.deadline);
     download->send(download->m_request.url());
     return download;
 }
@@ -44,6 +50,9 @@ SafeDownload::SafeDownload(QNetworkAccessManager& network, QNetworkRequest reque
     // Each redirect is looked at here before it is followed.
     m_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_request.setTransferTimeout(static_cast<int>(m_limits.timeout.count()));
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, &SafeDownload::expire);
 }
 
 SafeDownload::~SafeDownload()
@@ -78,6 +87,7 @@ void SafeDownload::drop(QNetworkReply* reply)
 
 void SafeDownload::stop()
 {
+    m_deadline->stop();
     m_done = nullptr;
     m_sink = nullptr;
     if (m_reply)
@@ -136,6 +146,11 @@ void SafeDownload::refuse(std::string cause)
     m_reply->abort();
 }
 
+void SafeDownload::expire()
+{
+    refuse(fmt::format("{} took longer than {} s", m_url.toDisplayString().toStdString(), seconds(m_limits.deadline)));
+}
+
 void SafeDownload::finished()
 {
     if (m_refusal || m_answered)
@@ -174,12 +189,13 @@ SafeDownload::Result SafeDownload::result() const
     if (m_reply->error() == QNetworkReply::OperationCanceledError)
         return {Result::Kind::transportFailure, 0,
                 fmt::format("nothing came from {} for {} s", m_url.toDisplayString().toStdString(),
-                            std::chrono::duration<double>(m_limits.timeout).count())};
+                            seconds(m_limits.timeout))};
     return {Result::Kind::transportFailure, 0, m_reply->errorString().toStdString()};
 }
 
 void SafeDownload::report(const Result& result)
 {
+    m_deadline->stop();
     if (!m_done)
         return;
     const Done done = std::exchange(m_done, nullptr);

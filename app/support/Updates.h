@@ -55,9 +55,11 @@ public:
         SafeDownload::Limits limits;
     };
 
-    // A feed is a few hundred bytes.
+    // A feed is a few hundred bytes; the deadline lets the cap through at
+    // 4 KB/s and keeps "Checking for updates…" to a minute at most.
     static constexpr SafeDownload::Limits feedLimits{.maxBytes = 256 * 1024,
                                                      .timeout = std::chrono::milliseconds(20'000),
+                                                     .deadline = std::chrono::milliseconds(60'000),
                                                      .maxRedirects = 5};
 
     static constexpr const char* feedAddressKey = "updateFeedAddress";

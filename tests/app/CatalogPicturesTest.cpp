@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <functional>
 
 namespace qv {
@@ -16,6 +18,7 @@ using nlohmann::json;
 using test::CatalogFixture;
 using test::HttpAnswer;
 using test::pictureBytes;
+using namespace std::chrono_literals;
 
 constexpr qint64 pictureCap = 256 * 1024;
 // Stands for the test's home in a row's document.
@@ -198,6 +201,36 @@ TEST(CatalogPictures, EachCatalogueGivesItsItemsAndLeavesOnlyThemInTheFolder)
             EXPECT_TRUE(isRegularFile(item.path)) << item.path;
         if (c.check)
             c.check(f);
+    }
+}
+
+// A picture left out says why in the debug log, with the download's own
+// cause: a refusal or a failed transfer never passes for a status the server
+// did not send.
+TEST(CatalogPictures, ASkippedPictureTellsItsCause)
+{
+    const struct {
+        const char* name;
+        HttpAnswer answer;
+        std::string line; // "{}" stands for the server's http://127.0.0.1:port
+        CatalogLimits limits = {};
+    } cases[] = {
+        {"a 404", {.status = 404, .body = "gone"}, "Wallpaper catalogue: p.jpg not fetched (HTTP 404)"},
+        {"a trickle past the deadline", {.body = jpeg, .trickle = 20ms},
+         "Wallpaper catalogue: p.jpg not fetched: {}/pics/p.jpg took longer than 0.3 s", {.pictureDeadline = 300ms}},
+        {"a whole reply that is no picture", {.body = "<html>"}, "Wallpaper catalogue: p.jpg is not a picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CatalogFixture f;
+        f.server.serve("/pics/p.jpg", c.answer);
+        f.serveDocument(R"({"images":[{"id":"p","file":"/pics/p.jpg"}]})");
+        CatalogStore& store = f.store(c.limits);
+        ASSERT_TRUE(f.refreshed(store));
+        EXPECT_TRUE(store.items().empty());
+        EXPECT_EQ(f.names(), std::set<std::string>{"index.json"});
+        const std::string base = f.server.url("").toString().toStdString();
+        EXPECT_EQ(f.logLines(true), std::vector<std::string>{fmt::format(fmt::runtime(c.line), base)});
     }
 }
 

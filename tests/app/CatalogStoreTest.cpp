@@ -15,6 +15,8 @@ namespace {
 using test::CatalogFixture;
 using test::HttpAnswer;
 
+using namespace std::chrono_literals;
+
 // Stands for the catalogue's address in an expected log line.
 constexpr std::string_view urlMark = "@URL@";
 
@@ -66,6 +68,12 @@ std::vector<DocumentCase> documentCases()
              f.server.serve(CatalogFixture::documentPath, {.silent = true});
          },
          "Wallpaper catalogue: network unavailable", CatalogLimits{.timeout = std::chrono::milliseconds(300)}},
+        {"the server trickles a byte at a time past the deadline",
+         [](CatalogFixture& f) {
+             f.server.serve(CatalogFixture::documentPath, {.body = goodDocument, .trickle = 20ms});
+         },
+         "Wallpaper catalogue: refused: " + std::string(urlMark) + " took longer than 0.3 s",
+         CatalogLimits{.documentDeadline = 300ms}},
         {"a 404", [](CatalogFixture&) {}, "Wallpaper catalogue: bad response (HTTP 404)"},
         {"not JSON", [](CatalogFixture& f) { f.serveDocument("<html>"); }, "Wallpaper catalogue: bad response (HTTP 200)"},
         {"no images", [](CatalogFixture& f) { f.serveDocument(R"({"pictures":[]})"); },

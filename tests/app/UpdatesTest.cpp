@@ -1,4 +1,5 @@
 #include "app/support/Updates.h"
+#include "core/sys/ALog.h"
 #include "tests/app/AppHarness.h"
 #include "tests/app/QtEvents.h"
 #include "tests/app/UrlCatcher.h"
@@ -38,13 +39,15 @@ class UpdatesTest : public testing::Test {
 protected:
     QCoreApplication& app = application();
 
-    std::unique_ptr<Updates> make(const QByteArray& path = "/feed.json", std::chrono::milliseconds timeout = 20s)
+    std::unique_ptr<Updates> make(const QByteArray& path = "/feed.json", std::chrono::milliseconds timeout = 20s,
+                                  std::chrono::milliseconds deadline = 20s)
     {
         defaults.set(Updates::feedAddressKey, server.url(path).toString().toStdString());
-        return std::make_unique<Updates>(environment({"0.1.0", "7", "Release"}, timeout));
+        return std::make_unique<Updates>(environment({"0.1.0", "7", "Release"}, timeout, deadline));
     }
 
-    Updates::Environment environment(BuildInfo build, std::chrono::milliseconds timeout = 20s)
+    Updates::Environment environment(BuildInfo build, std::chrono::milliseconds timeout = 20s,
+                                     std::chrono::milliseconds deadline = 20s)
     {
         return {.clock = &clock,
                 .scheduler = &scheduler,
@@ -52,7 +55,7 @@ protected:
                 .defaults = &defaults,
                 .network = &network,
                 .build = std::move(build),
-                .limits = {.maxBytes = 256 * 1024, .timeout = timeout, .maxRedirects = 5}};
+                .limits = {.maxBytes = 256 * 1024, .timeout = timeout, .deadline = deadline, .maxRedirects = 5}};
     }
 
     // Checks on request and waits for the outcome.
@@ -134,6 +137,19 @@ TEST_F(UpdatesTest, GivesUpOnASilentServer)
     EXPECT_EQ(updates->state(), State::failed);
     EXPECT_EQ(updates->errorText(),
               "Couldn't read the update feed: nothing came from " + server.url("/feed.json").toString() + " for 0.3 s");
+}
+
+TEST_F(UpdatesTest, GivesUpOnAServerThatTricklesPastTheDeadline)
+{
+    server.serve("/feed.json", {.body = feed("0.2.0"), .trickle = 20ms});
+    const auto updates = make("/feed.json", 20s, 300ms);
+    const size_t mark = ALog::recent().size();
+    checkAndWait(*updates);
+    EXPECT_EQ(updates->state(), State::failed);
+    const std::string error = "Couldn't read the update feed: " + server.url("/feed.json").toString().toStdString() +
+                              " took longer than 0.3 s";
+    EXPECT_EQ(updates->errorText().toStdString(), error);
+    EXPECT_EQ(ALog::recent().at(mark).message, "Update check failed: " + error);
 }
 
 TEST_F(UpdatesTest, RefusesAFeedAddressOffTheRulesWithoutAsking)

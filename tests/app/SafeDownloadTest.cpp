@@ -1,0 +1,107 @@
+#include "app/support/SafeDownload.h"
+#include "tests/app/QtEvents.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = SafeDownload::Result::Kind;
+
+constexpr SafeDownload::Limits generous{.maxBytes = 1 << 20, .timeout = 20s, .deadline = 20s, .maxRedirects = 5};
+
+// One download against the test's server, each row with what is served, the
+// path asked for, the limits, and what comes of it. "{}" in a cause stands for
+// the server's own http://127.0.0.1:port.
+struct DownloadCase {
+    const char* name;
+    std::function<void(LoopbackHttpServer&)> serve;
+    QByteArray path;
+    SafeDownload::Limits limits;
+    Kind kind;
+    int status;
+    std::string cause;
+    std::optional<QByteArray> body = std::nullopt; // the whole body the sink took, when it must be
+};
+
+std::vector<DownloadCase> downloadCases()
+{
+    const QByteArray trickled(2000, 'x');
+    const SafeDownload::Limits shortDeadline{.maxBytes = 1 << 20, .timeout = 20s, .deadline = 300ms, .maxRedirects = 5};
+    return {
+        {"a server that trickles a byte at a time past the deadline",
+         [trickled](LoopbackHttpServer& s) { s.serve("/slow", {.body = trickled, .trickle = 20ms}); }, "/slow",
+         shortDeadline, Kind::refused, 0, "{}/slow took longer than 0.3 s"},
+        {"the deadline counts from the start, over redirects",
+         [trickled](LoopbackHttpServer& s) {
+             s.redirect("/moved", s.url("/slow"));
+             s.serve("/slow", {.body = trickled, .trickle = 20ms});
+         },
+         "/moved", shortDeadline, Kind::refused, 0, "{}/slow took longer than 0.3 s"},
+        {"a trickle that ends within the deadline arrives whole",
+         [](LoopbackHttpServer& s) { s.serve("/slow", {.body = "honest", .trickle = 1ms}); }, "/slow", generous,
+         Kind::response, 200, "", "honest"},
+    };
+}
+
+class SafeDownloadTest : public testing::Test {
+protected:
+    SafeDownloadTest()
+    {
+        application();
+        // The tests' server is on this machine: no proxy of the environment in between.
+        network.setProxy(QNetworkProxy::NoProxy);
+    }
+
+    // Runs the download to its end; the result, or nothing when it never came.
+    std::optional<SafeDownload::Result> fetch(const QUrl& url, SafeDownload::Limits limits)
+    {
+        std::optional<SafeDownload::Result> result;
+        const auto sink = [this](QByteArrayView piece) -> std::optional<std::string> {
+            body.append(piece);
+            return std::nullopt;
+        };
+        const auto download = SafeDownload::start(
+            network, QNetworkRequest(url), limits, sink, [&](const SafeDownload::Result& r) { result = r; }, nullptr);
+        runUntil([&] { return result.has_value(); }, 30000);
+        return result;
+    }
+
+    QNetworkAccessManager network;
+    LoopbackHttpServer server;
+    QByteArray body;
+};
+
+TEST_F(SafeDownloadTest, EachReplyEndsInItsKindWithItsCause)
+{
+    for (const DownloadCase& c : downloadCases()) {
+        SCOPED_TRACE(c.name);
+        body.clear();
+        c.serve(server);
+        const auto result = fetch(server.url(c.path), c.limits);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->kind, c.kind);
+        EXPECT_EQ(result->status, c.status);
+        const std::string base = server.url("").toString().toStdString();
+        EXPECT_EQ(result->cause, fmt::format(fmt::runtime(c.cause), base));
+        if (c.body) {
+            EXPECT_EQ(body, *c.body);
+        }
+    }
+}
+
+} // namespace
+} // namespace qv::test
