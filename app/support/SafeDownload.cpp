@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
+
 namespace qv {
 
 namespace {
@@ -16,18 +18,34 @@ namespace {
 // between two reads.
 constexpr qint64 readBuffer = 256 * 1024;
 
-// Errors that Qt reports for a complete HTTP response with an error status,
-// as opposed to a network failure or a response cut off.
-bool isStatusError(QNetworkReply::NetworkError error)
+// Whether the reply is an HTTP response whole: Qt words an error status as
+// an error of its own, but a reply that says 200 and still failed failed in
+// the transfer (cut off, or a body that would not unpack), which is no answer
+// of the server's.
+bool isWholeResponse(QNetworkReply::NetworkError error, int status)
 {
     const int code = error;
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
-           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+    const bool statusError = (code >= 201 && code <= 299) || error == QNetworkReply::ProtocolInvalidOperationError ||
+                             (code >= 401 && code <= 499);
+    return error == QNetworkReply::NoError || (status != 200 && statusError);
 }
 
 double seconds(std::chrono::milliseconds span)
 {
     return std::chrono::duration<double>(span).count();
+}
+
+// The reply's content coding when it is one other than the bytes as they
+// are, as a short name fit for a message: the header is the server's text.
+std::optional<std::string> contentCoding(const QNetworkReply& reply)
+{
+    const QByteArray coding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (coding.isEmpty() || coding == "identity")
+        return std::nullopt;
+    std::string name;
+    for (const char c : coding.left(40))
+        name += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == ',' || c == ' ') ? c : '?';
+    return name;
 }
 
 } // namespace
@@ -50,6 +68,9 @@ SafeDownload::SafeDownload(QNetworkAccessManager& network, QNetworkRequest reque
     // Each redirect is looked at here before it is followed.
     m_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_request.setTransferTimeout(static_cast<int>(m_limits.timeout.count()));
+    // Asked for explicitly, so that Qt leaves the body as it comes instead of
+    // unpacking it unbounded; a server that compresses anyway is refused.
+    m_request.setRawHeader("Accept-Encoding", "identity");
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this, &SafeDownload::expire);
@@ -112,6 +133,10 @@ void SafeDownload::headersArrived()
         m_reply->abort();
         return;
     }
+    // A redirect's body is skipped unread, whatever its coding.
+    if (const auto coding = contentCoding(*m_reply); coding && !redirectTarget())
+        return refuse(fmt::format("{} is compressed ({}), which is not accepted", m_url.toDisplayString().toStdString(),
+                                  *coding));
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > m_limits.maxBytes)
         refuse(fmt::format("{} announces {} bytes, more than the {} taken", m_url.toDisplayString().toStdString(),
@@ -182,7 +207,7 @@ SafeDownload::Result SafeDownload::result() const
     if (m_answered)
         return {Result::Kind::response, *m_answered, {}};
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && isStatusError(m_reply->error()))
+    if (status.isValid() && isWholeResponse(m_reply->error(), status.toInt()))
         return {Result::Kind::response, status.toInt(), {}};
     // Every abort of ours is told above; a cancelled transfer is Qt's end of
     // a silence past the time-out, which Qt words only as "Operation canceled".

@@ -22,9 +22,10 @@ namespace qv {
 // One GET that holds what comes over the network to the application's rules:
 // only addresses UrlPolicy allows, at most so many redirects and none from
 // https to http, a cap on the body enforced while it arrives, a time-out on
-// silence and a deadline for the whole transfer. The body goes to a sink
-// piece by piece, never whole into memory here. Runs on the thread that made
-// it.
+// silence and a deadline for the whole transfer, and the body as it was sent:
+// a compressed reply is refused, as its size on the wire says nothing of what
+// it unpacks to. The body goes to a sink piece by piece, never whole into
+// memory here. Runs on the thread that made it.
 class SafeDownload : public QObject {
 public:
     struct Limits {

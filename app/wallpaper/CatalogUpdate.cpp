@@ -83,7 +83,7 @@ void CatalogUpdate::documentArrived(const SafeDownload::Result& result)
     m_download.reset();
     using Kind = SafeDownload::Result::Kind;
     if (result.kind == Kind::transportFailure) {
-        ALog::catalog.info("Wallpaper catalogue: network unavailable");
+        ALog::catalog.info("Wallpaper catalogue: network unavailable: {}", result.cause);
         return end(std::nullopt);
     }
     if (result.kind == Kind::refused) {

@@ -1,5 +1,6 @@
 #include "core/sys/Files.h"
 #include "tests/app/CatalogFixture.h"
+#include "tests/support/CompressedBody.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -206,7 +207,7 @@ TEST(CatalogPictures, EachCatalogueGivesItsItemsAndLeavesOnlyThemInTheFolder)
 
 // A picture left out says why in the debug log, with the download's own
 // cause: a refusal or a failed transfer never passes for a status the server
-// did not send.
+// did not send, nor for a file that is not a picture.
 TEST(CatalogPictures, ASkippedPictureTellsItsCause)
 {
     const struct {
@@ -218,6 +219,11 @@ TEST(CatalogPictures, ASkippedPictureTellsItsCause)
         {"a 404", {.status = 404, .body = "gone"}, "Wallpaper catalogue: p.jpg not fetched (HTTP 404)"},
         {"a trickle past the deadline", {.body = jpeg, .trickle = 20ms},
          "Wallpaper catalogue: p.jpg not fetched: {}/pics/p.jpg took longer than 0.3 s", {.pictureDeadline = 300ms}},
+        {"a gzip bomb",
+         {.body = test::gzipped(QByteArray(64 << 20, '\0')), .headers = {{"Content-Encoding", "gzip"}}},
+         "Wallpaper catalogue: p.jpg not fetched: {}/pics/p.jpg is compressed (gzip), which is not accepted"},
+        {"a body cut off", {.body = jpeg.left(20), .headers = {{"Content-Length", "100000"}}, .trickle = 1ms},
+         "Wallpaper catalogue: p.jpg not fetched: Connection closed"},
         {"a whole reply that is no picture", {.body = "<html>"}, "Wallpaper catalogue: p.jpg is not a picture"},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 #include "core/sys/Files.h"
 #include "tests/app/CatalogFixture.h"
 #include "tests/app/QtEvents.h"
+#include "tests/support/CompressedBody.h"
 
 #include <gtest/gtest.h>
 
@@ -63,17 +64,30 @@ std::vector<DocumentCase> documentCases()
     return {
         {"nothing listens",
          [](CatalogFixture& f) { f.catalogURL = QUrl(QStringLiteral("http://127.0.0.1:%1/c.json").arg(closedPort())); },
-         "Wallpaper catalogue: network unavailable"},
+         "Wallpaper catalogue: network unavailable: Connection refused"},
         {"the server is silent past the time-out", [](CatalogFixture& f) {
              f.server.serve(CatalogFixture::documentPath, {.silent = true});
          },
-         "Wallpaper catalogue: network unavailable", CatalogLimits{.timeout = std::chrono::milliseconds(300)}},
+         "Wallpaper catalogue: network unavailable: nothing came from " + std::string(urlMark) + " for 0.3 s",
+         CatalogLimits{.timeout = 300ms}},
         {"the server trickles a byte at a time past the deadline",
          [](CatalogFixture& f) {
              f.server.serve(CatalogFixture::documentPath, {.body = goodDocument, .trickle = 20ms});
          },
          "Wallpaper catalogue: refused: " + std::string(urlMark) + " took longer than 0.3 s",
          CatalogLimits{.documentDeadline = 300ms}},
+        {"a document compressed with gzip",
+         [](CatalogFixture& f) {
+             f.server.serve(CatalogFixture::documentPath,
+                            {.body = test::gzipped(goodDocument), .headers = {{"Content-Encoding", "gzip"}}});
+         },
+         "Wallpaper catalogue: refused: " + std::string(urlMark) + " is compressed (gzip), which is not accepted"},
+        {"a deflate bomb",
+         [](CatalogFixture& f) {
+             f.server.serve(CatalogFixture::documentPath, {.body = test::deflated(QByteArray(64 << 20, '\0')),
+                                                           .headers = {{"Content-Encoding", "deflate"}}});
+         },
+         "Wallpaper catalogue: refused: " + std::string(urlMark) + " is compressed (deflate), which is not accepted"},
         {"a 404", [](CatalogFixture&) {}, "Wallpaper catalogue: bad response (HTTP 404)"},
         {"not JSON", [](CatalogFixture& f) { f.serveDocument("<html>"); }, "Wallpaper catalogue: bad response (HTTP 200)"},
         {"no images", [](CatalogFixture& f) { f.serveDocument(R"({"pictures":[]})"); },

@@ -1,5 +1,6 @@
 #include "app/support/SafeDownload.h"
 #include "tests/app/QtEvents.h"
+#include "tests/support/CompressedBody.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QNetworkAccessManager>
@@ -20,6 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Kind = SafeDownload::Result::Kind;
+
+// Zeros that pack into a few kilobytes: what a bomb unpacks to.
+const QByteArray zeros(64 << 20, '\0');
 
 constexpr SafeDownload::Limits generous{.maxBytes = 1 << 20, .timeout = 20s, .deadline = 20s, .maxRedirects = 5};
 
@@ -54,6 +58,45 @@ std::vector<DownloadCase> downloadCases()
         {"a trickle that ends within the deadline arrives whole",
          [](LoopbackHttpServer& s) { s.serve("/slow", {.body = "honest", .trickle = 1ms}); }, "/slow", generous,
          Kind::response, 200, "", "honest"},
+        {"a gzip bomb is refused at its headers",
+         [](LoopbackHttpServer& s) {
+             s.serve("/bomb", {.body = gzipped(zeros), .headers = {{"Content-Encoding", "gzip"}}});
+         },
+         "/bomb", generous, Kind::refused, 0, "{}/bomb is compressed (gzip), which is not accepted", ""},
+        {"a deflate bomb too",
+         [](LoopbackHttpServer& s) {
+             s.serve("/bomb", {.body = deflated(zeros), .headers = {{"Content-Encoding", "Deflate"}}});
+         },
+         "/bomb", generous, Kind::refused, 0, "{}/bomb is compressed (deflate), which is not accepted", ""},
+        {"a coding name is cut to a short plain text",
+         [](LoopbackHttpServer& s) {
+             s.serve("/odd", {.body = "x", .headers = {{"Content-Encoding", "Br;Q=\"1\"" + QByteArray(100, 'q')}}});
+         },
+         "/odd", generous, Kind::refused, 0,
+         "{}/odd is compressed (br?q??1?" + std::string(32, 'q') + "), which is not accepted"},
+        {"the identity coding is the body as it is",
+         [](LoopbackHttpServer& s) {
+             s.serve("/plain", {.body = "plain", .headers = {{"Content-Encoding", "identity"}}});
+         },
+         "/plain", generous, Kind::response, 200, "", "plain"},
+        {"a compressed error answer is still its status",
+         [](LoopbackHttpServer& s) {
+             s.serve("/gone", {.status = 404, .body = gzipped("gone"), .headers = {{"Content-Encoding", "gzip"}}});
+         },
+         "/gone", generous, Kind::response, 404, ""},
+        {"a compressed redirect leads on",
+         [](LoopbackHttpServer& s) {
+             s.serve("/moved", {.status = 302,
+                                .body = gzipped("elsewhere"),
+                                .headers = {{"Location", s.url("/plain").toEncoded()}, {"Content-Encoding", "gzip"}}});
+             s.serve("/plain", {.body = "plain"});
+         },
+         "/moved", generous, Kind::response, 200, "", "plain"},
+        {"a body cut off is a failed transfer, not a 200",
+         [](LoopbackHttpServer& s) {
+             s.serve("/cut", {.body = "short", .headers = {{"Content-Length", "100"}}, .trickle = 1ms});
+         },
+         "/cut", generous, Kind::transportFailure, 0, "Connection closed"},
     };
 }
 
@@ -100,6 +143,8 @@ TEST_F(SafeDownloadTest, EachReplyEndsInItsKindWithItsCause)
         if (c.body) {
             EXPECT_EQ(body, *c.body);
         }
+        for (const LoopbackHttpServer::Request& request : server.requests())
+            EXPECT_EQ(request.headers.at("accept-encoding"), "identity") << request.path.toStdString();
     }
 }
 

@@ -3,14 +3,16 @@
 #include "tests/app/AppHarness.h"
 #include "tests/app/QtEvents.h"
 #include "tests/app/UrlCatcher.h"
+#include "tests/support/CompressedBody.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <fmt/format.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +100,12 @@ TEST_F(UpdatesTest, TellsWhatTheFeedSays)
         {"oversized without length", {.streamed = 2 * 1024 * 1024}, State::failed, "", "more than the 262144"},
         {"redirect to http", {.status = 302, .headers = {{"Location", "http://quorvalent.app/updates.json"}}},
          State::failed, "", "plain http is taken from this machine only"},
+        // Within the 20 s the check waits, so refused at once.
+        {"compressed", {.body = gzipped(feed("0.2.0")), .headers = {{"Content-Encoding", "gzip"}}}, State::failed, "",
+         "is compressed (gzip), which is not accepted"},
+        {"a deflate bomb",
+         {.body = deflated(QByteArray(64 << 20, '\0')), .headers = {{"Content-Encoding", "deflate"}}}, State::failed,
+         "", "is compressed (deflate), which is not accepted"},
         // Followed: the refusal comes from the closed port it leads to.
         {"redirect to https", {.status = 302, .headers = {{"Location", "https://127.0.0.1:1/feed.json"}}},
          State::failed, "", "refused"},
@@ -150,6 +158,34 @@ TEST_F(UpdatesTest, GivesUpOnAServerThatTricklesPastTheDeadline)
                               " took longer than 0.3 s";
     EXPECT_EQ(updates->errorText().toStdString(), error);
     EXPECT_EQ(ALog::recent().at(mark).message, "Update check failed: " + error);
+}
+
+// A refusal or a failed transfer tells its cause, never a status.
+TEST_F(UpdatesTest, TellsWhyACheckFailed)
+{
+    const std::string base = server.url("").toString().toStdString();
+    const struct {
+        const char* name;
+        HttpAnswer answer;
+        std::string error; // "{}" stands for the server's http://127.0.0.1:port
+        std::chrono::milliseconds timeout = 20s;
+    } cases[] = {
+        {"silent", {.silent = true}, "Couldn't read the update feed: nothing came from {}/feed.json for 0.3 s", 300ms},
+        {"compressed", {.body = gzipped(feed("0.2.0")), .headers = {{"Content-Encoding", "gzip"}}},
+         "Couldn't read the update feed: {}/feed.json is compressed (gzip), which is not accepted"},
+        {"cut off", {.body = feed("0.2.0").left(10), .headers = {{"Content-Length", "1000"}}, .trickle = 1ms},
+         "Couldn't read the update feed: Connection closed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.serve("/feed.json", c.answer);
+        const auto updates = make("/feed.json", c.timeout);
+        const size_t mark = ALog::recent().size();
+        checkAndWait(*updates);
+        EXPECT_EQ(updates->state(), State::failed);
+        EXPECT_EQ(updates->errorText().toStdString(), fmt::format(fmt::runtime(c.error), base));
+        EXPECT_EQ(ALog::recent().at(mark).message, "Update check failed: " + updates->errorText().toStdString());
+    }
 }
 
 TEST_F(UpdatesTest, RefusesAFeedAddressOffTheRulesWithoutAsking)
