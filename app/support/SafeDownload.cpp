@@ -1,5 +1,6 @@
 #include "app/support/SafeDownload.h"
 
+#include "app/support/DisplayAddress.h"
 #include "app/support/UrlPolicy.h"
 
 #include <QNetworkAccessManager>
@@ -135,12 +136,11 @@ void SafeDownload::headersArrived()
     }
     // A redirect's body is skipped unread, whatever its coding.
     if (const auto coding = contentCoding(*m_reply); coding && !redirectTarget())
-        return refuse(fmt::format("{} is compressed ({}), which is not accepted", m_url.toDisplayString().toStdString(),
-                                  *coding));
+        return refuse(fmt::format("{} is compressed ({}), which is not accepted", displayAddress(m_url), *coding));
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > m_limits.maxBytes)
-        refuse(fmt::format("{} announces {} bytes, more than the {} taken", m_url.toDisplayString().toStdString(),
-                           length.toLongLong(), m_limits.maxBytes));
+        refuse(fmt::format("{} announces {} bytes, more than the {} taken", displayAddress(m_url), length.toLongLong(),
+                           m_limits.maxBytes));
 }
 
 void SafeDownload::take()
@@ -153,8 +153,8 @@ void SafeDownload::take()
             continue;
         m_received += piece.size();
         if (m_received > m_limits.maxBytes)
-            return refuse(fmt::format("{} holds more than the {} bytes taken", m_url.toDisplayString().toStdString(),
-                                      m_limits.maxBytes));
+            return refuse(
+                fmt::format("{} holds more than the {} bytes taken", displayAddress(m_url), m_limits.maxBytes));
         if (!m_sink)
             return;
         if (auto failure = m_sink(piece))
@@ -173,7 +173,7 @@ void SafeDownload::refuse(std::string cause)
 
 void SafeDownload::expire()
 {
-    refuse(fmt::format("{} took longer than {} s", m_url.toDisplayString().toStdString(), seconds(m_limits.deadline)));
+    refuse(fmt::format("{} took longer than {} s", displayAddress(m_url), seconds(m_limits.deadline)));
 }
 
 void SafeDownload::finished()
@@ -213,9 +213,9 @@ SafeDownload::Result SafeDownload::result() const
     // a silence past the time-out, which Qt words only as "Operation canceled".
     if (m_reply->error() == QNetworkReply::OperationCanceledError)
         return {Result::Kind::transportFailure, 0,
-                fmt::format("nothing came from {} for {} s", m_url.toDisplayString().toStdString(),
-                            seconds(m_limits.timeout))};
-    return {Result::Kind::transportFailure, 0, m_reply->errorString().toStdString()};
+                fmt::format("nothing came from {} for {} s", displayAddress(m_url), seconds(m_limits.timeout))};
+    // Qt writes the address whole into some of its messages.
+    return {Result::Kind::transportFailure, 0, withAddressShown(m_reply->errorString().toStdString(), m_url)};
 }
 
 void SafeDownload::report(const Result& result)

@@ -25,7 +25,8 @@ namespace qv {
 // silence and a deadline for the whole transfer, and the body as it was sent:
 // a compressed reply is refused, as its size on the wire says nothing of what
 // it unpacks to. The body goes to a sink piece by piece, never whole into
-// memory here. Runs on the thread that made it.
+// memory here. Runs on the thread that made it. Causes name the address in
+// its display form (see DisplayAddress.h).
 class SafeDownload : public QObject {
 public:
     struct Limits {

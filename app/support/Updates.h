@@ -87,7 +87,9 @@ public:
     [[nodiscard]] QUrl notesAddress() const { return m_notes; }
     [[nodiscard]] QUrl downloadAddress() const { return m_download; }
     [[nodiscard]] QString errorText() const { return m_error; }
-    [[nodiscard]] QUrl feedAddress() const;
+    [[nodiscard]] QUrl feedAddress() const { return feedAddress(*m_env.defaults); }
+    // The address in the settings, or the default one.
+    [[nodiscard]] static QUrl feedAddress(const UserDefaults& defaults);
 
     // A check on the user's behalf; nothing while one runs. Without a
     // network to ask, it fails at once.

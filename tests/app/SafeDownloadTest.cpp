@@ -97,6 +97,15 @@ std::vector<DownloadCase> downloadCases()
              s.serve("/cut", {.body = "short", .headers = {{"Content-Length", "100"}}, .trickle = 1ms});
          },
          "/cut", generous, Kind::transportFailure, 0, "Connection closed"},
+        {"a silent server is named without the address's user, query or fragment",
+         [](LoopbackHttpServer& s) { s.serve("/quiet?sig=s3cr3t&x=1", {.silent = true}); },
+         "/quiet?sig=s3cr3t&x=1#frag-s3cr3t",
+         {.maxBytes = 1 << 20, .timeout = 300ms, .deadline = 20s, .maxRedirects = 5}, Kind::transportFailure, 0,
+         "nothing came from {}/quiet for 0.3 s"},
+        {"so is an oversized one",
+         [](LoopbackHttpServer& s) { s.serve("/big?sig=s3cr3t", {.body = QByteArray(100, 'x')}); },
+         "/big?sig=s3cr3t", {.maxBytes = 10, .timeout = 20s, .deadline = 20s, .maxRedirects = 5}, Kind::refused, 0,
+         "{}/big announces 100 bytes, more than the 10 taken"},
     };
 }
 
@@ -134,7 +143,10 @@ TEST_F(SafeDownloadTest, EachReplyEndsInItsKindWithItsCause)
         SCOPED_TRACE(c.name);
         body.clear();
         c.serve(server);
-        const auto result = fetch(server.url(c.path), c.limits);
+        // A user name and password in the address are never shown either.
+        QUrl url = server.url(c.path);
+        url.setUserInfo(QStringLiteral("ann:hunter2"));
+        const auto result = fetch(url, c.limits);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->kind, c.kind);
         EXPECT_EQ(result->status, c.status);

@@ -160,31 +160,46 @@ TEST_F(UpdatesTest, GivesUpOnAServerThatTricklesPastTheDeadline)
     EXPECT_EQ(ALog::recent().at(mark).message, "Update check failed: " + error);
 }
 
-// A refusal or a failed transfer tells its cause, never a status.
+// A refusal or a failed transfer tells its cause, never a status, and names
+// the feed's address without what it carries beyond its path.
 TEST_F(UpdatesTest, TellsWhyACheckFailed)
 {
-    const std::string base = server.url("").toString().toStdString();
     const struct {
         const char* name;
+        const char* address; // "{base}" is the server's http://127.0.0.1:port, "{port}" its port
         HttpAnswer answer;
-        std::string error; // "{}" stands for the server's http://127.0.0.1:port
+        const char* error;
         std::chrono::milliseconds timeout = 20s;
     } cases[] = {
-        {"silent", {.silent = true}, "Couldn't read the update feed: nothing came from {}/feed.json for 0.3 s", 300ms},
-        {"compressed", {.body = gzipped(feed("0.2.0")), .headers = {{"Content-Encoding", "gzip"}}},
-         "Couldn't read the update feed: {}/feed.json is compressed (gzip), which is not accepted"},
-        {"cut off", {.body = feed("0.2.0").left(10), .headers = {{"Content-Length", "1000"}}, .trickle = 1ms},
+        {"silent", "{base}/feed.json?key=s3cr3t#frag", {.silent = true},
+         "Couldn't read the update feed: nothing came from {base}/feed.json for 0.3 s", 300ms},
+        {"compressed", "http://anne-user:hunter2@127.0.0.1:{port}/feed.json?key=s3cr3t",
+         {.body = gzipped(feed("0.2.0")), .headers = {{"Content-Encoding", "gzip"}}},
+         "Couldn't read the update feed: {base}/feed.json is compressed (gzip), which is not accepted"},
+        {"cut off", "{base}/feed.json?key=s3cr3t",
+         {.body = feed("0.2.0").left(10), .headers = {{"Content-Length", "1000"}}, .trickle = 1ms},
          "Couldn't read the update feed: Connection closed"},
+        {"off the rules", "http://anne-user:hunter2@quorvalent.app/updates.json?key=s3cr3t#frag", {},
+         "Couldn't read the update feed: plain http is taken from this machine only: "
+         "http://quorvalent.app/updates.json"},
+        {"not an address", "s3cr3t-token", {}, "Couldn't read the update feed: not a network address"},
+        {"not a valid address", "https://exa mple.org/?key=s3cr3t", {},
+         "Couldn't read the update feed: not a valid address"},
+    };
+    const auto filled = [this](const char* text) {
+        return fmt::format(fmt::runtime(text), fmt::arg("base", server.url("").toString().toStdString()),
+                           fmt::arg("port", server.url("").port()));
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server.serve("/feed.json", c.answer);
-        const auto updates = make("/feed.json", c.timeout);
+        server.serve("/feed.json?key=s3cr3t", c.answer);
+        defaults.set(Updates::feedAddressKey, filled(c.address));
+        Updates updates(environment({"0.1.0", "", ""}, c.timeout));
         const size_t mark = ALog::recent().size();
-        checkAndWait(*updates);
-        EXPECT_EQ(updates->state(), State::failed);
-        EXPECT_EQ(updates->errorText().toStdString(), fmt::format(fmt::runtime(c.error), base));
-        EXPECT_EQ(ALog::recent().at(mark).message, "Update check failed: " + updates->errorText().toStdString());
+        checkAndWait(updates);
+        EXPECT_EQ(updates.state(), State::failed);
+        EXPECT_EQ(updates.errorText().toStdString(), filled(c.error));
+        EXPECT_EQ(ALog::recent().at(mark).message, "Update check failed: " + updates.errorText().toStdString());
     }
 }
 
