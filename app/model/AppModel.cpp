@@ -14,10 +14,6 @@ constexpr double tickInterval = 1.0;
 constexpr double recapDelay = 1.5;
 constexpr double catalogMaxAge = 21600;
 
-constexpr const char* lockScreenControlsKey = "lockScreenControls";
-constexpr const char* passwordRoomKey = "passwordRoom";
-constexpr const char* recapOnReturnKey = "recapOnReturn";
-
 QPointer<AppModel>& currentModel()
 {
     static QPointer<AppModel> model;

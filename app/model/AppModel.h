@@ -60,6 +60,11 @@ class AppModel : public QObject {
     Q_PROPERTY(qv::Updates* updates READ updates CONSTANT)
 
 public:
+    // The model's keys in the user-defaults file.
+    static constexpr const char* lockScreenControlsKey = "lockScreenControls";
+    static constexpr const char* passwordRoomKey = "passwordRoom";
+    static constexpr const char* recapOnReturnKey = "recapOnReturn";
+
     // Runs the start-up sequence; windows and the demo recap are queued on the
     // main queue and so come up after the model is complete.
     explicit AppModel(AppEnvironment environment, QObject* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "app/model/AppModel.h"
 #include "app/support/ReportFiles.h"
 #include "app/support/ReportPrivacy.h"
+#include "app/support/ReportSettings.h"
 #include "app/support/SavedReports.h"
 
 #include <fmt/chrono.h>
@@ -115,10 +116,10 @@ Lines feedLines(const AppModel& model)
     };
 }
 
-Lines settingsLines(const AppModel& model)
+Lines settingsLines(const AppModel& model, double now)
 {
     const BackgroundFile& b = model.background();
-    return {
+    Lines lines{
         fmt::format("Settings: layout {}, glass {}, background {}, depth {}, own clock {}",
                     rawValue(b.layout.value_or(SaverLayout::classic)), rawValue(b.glass.value_or(GlassLevel::clear)),
                     rawValue(b.mode), onOff(b.depth.value_or(true)), onOff(b.ownClock.value_or(false))),
@@ -126,6 +127,23 @@ Lines settingsLines(const AppModel& model)
                     onOff(model.lockScreenControls()), onOff(model.recapOnReturn()), rawValue(model.passwordRoom()),
                     model.touchIDUsable() ? "usable" : "not usable"),
     };
+    if (const UserDefaults* defaults = model.environment().defaults)
+        add(lines, settingsFileLines(*defaults, now));
+    else
+        lines.emplace_back("Settings file: none in this run");
+    return lines;
+}
+
+// Texts that must not leave the machine: what the sessions hold, and what
+// the settings hold that is not shown.
+std::vector<std::string> hiddenTexts(const AppModel& model)
+{
+    std::vector<std::string> texts = privateTexts(model.feed());
+    if (const UserDefaults* defaults = model.environment().defaults) {
+        std::vector<std::string> settings = settingsPrivateTexts(*defaults);
+        texts.insert(texts.end(), std::make_move_iterator(settings.begin()), std::make_move_iterator(settings.end()));
+    }
+    return texts;
 }
 
 Lines crashLines(const std::string& home)
@@ -172,7 +190,7 @@ std::string report(const AppModel& model, const ReportSources& sources)
     lines.emplace_back();
     add(lines, feedLines(model));
     lines.emplace_back();
-    add(lines, settingsLines(model));
+    add(lines, settingsLines(model, now));
     lines.emplace_back();
     lines.emplace_back("Files:");
     add(lines, fileLines(home, now));
@@ -181,7 +199,7 @@ std::string report(const AppModel& model, const ReportSources& sources)
     add(lines, crashLines(home));
     lines.emplace_back();
     add(lines, logSection(sources.log));
-    return withoutPrivateTexts(fmt::format("{}", fmt::join(lines, "\n")), home, privateTexts(model.feed()));
+    return withoutPrivateTexts(fmt::format("{}", fmt::join(lines, "\n")), home, hiddenTexts(model));
 }
 
 } // namespace qv::Diagnostics

@@ -1,5 +1,7 @@
 #include "app/support/ReportPrivacy.h"
 
+#include "core/model/AsciiText.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -9,12 +11,6 @@ namespace {
 
 constexpr size_t shortestPrivateText = 4;
 constexpr std::string_view hidden = "[hidden]";
-
-void replaceAll(std::string& text, std::string_view what, std::string_view with)
-{
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
 
 // A character that continues a file name, so that "/home/ann" is not taken
 // for the home in "/home/anna".

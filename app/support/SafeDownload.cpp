@@ -1,5 +1,6 @@
 #include "app/support/SafeDownload.h"
 
+#include "app/support/DisplayAddress.h"
 #include "app/support/UrlPolicy.h"
 
 #include <QNetworkAccessManager>
@@ -7,6 +8,8 @@
 #include <QTimer>
 
 #include <fmt/format.h>
+
+#include <cctype>
 
 namespace qv {
 
@@ -16,13 +19,34 @@ namespace {
 // between two reads.
 constexpr qint64 readBuffer = 256 * 1024;
 
-// Errors that Qt reports for a complete HTTP response with an error status,
-// as opposed to a network failure or a response cut off.
-bool isStatusError(QNetworkReply::NetworkError error)
+// Whether the reply is an HTTP response whole: Qt words an error status as
+// an error of its own, but a reply that says 200 and still failed failed in
+// the transfer (cut off, or a body that would not unpack), which is no answer
+// of the server's.
+bool isWholeResponse(QNetworkReply::NetworkError error, int status)
 {
     const int code = error;
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
-           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+    const bool statusError = (code >= 201 && code <= 299) || error == QNetworkReply::ProtocolInvalidOperationError ||
+                             (code >= 401 && code <= 499);
+    return error == QNetworkReply::NoError || (status != 200 && statusError);
+}
+
+double seconds(std::chrono::milliseconds span)
+{
+    return std::chrono::duration<double>(span).count();
+}
+
+// The reply's content coding when it is one other than the bytes as they
+// are, as a short name fit for a message: the header is the server's text.
+std::optional<std::string> contentCoding(const QNetworkReply& reply)
+{
+    const QByteArray coding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (coding.isEmpty() || coding == "identity")
+        return std::nullopt;
+    std::string name;
+    for (const char c : coding.left(40))
+        name += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == ',' || c == ' ') ? c : '?';
+    return name;
 }
 
 } // namespace
@@ -32,6 +56,7 @@ LaterPtr<SafeDownload> SafeDownload::start(QNetworkAccessManager& network, QNetw
 {
     LaterPtr<SafeDownload> download(new SafeDownload(network, std::move(request), limits, std::move(sink),
                                                      std::move(done), parent));
+    download->m_deadline->start(download->m_limits.deadline);
     download->send(download->m_request.url());
     return download;
 }
@@ -44,6 +69,12 @@ SafeDownload::SafeDownload(QNetworkAccessManager& network, QNetworkRequest reque
     // Each redirect is looked at here before it is followed.
     m_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_request.setTransferTimeout(static_cast<int>(m_limits.timeout.count()));
+    // Asked for explicitly, so that Qt leaves the body as it comes instead of
+    // unpacking it unbounded; a server that compresses anyway is refused.
+    m_request.setRawHeader("Accept-Encoding", "identity");
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, &SafeDownload::expire);
 }
 
 SafeDownload::~SafeDownload()
@@ -78,6 +109,7 @@ void SafeDownload::drop(QNetworkReply* reply)
 
 void SafeDownload::stop()
 {
+    m_deadline->stop();
     m_done = nullptr;
     m_sink = nullptr;
     if (m_reply)
@@ -102,10 +134,13 @@ void SafeDownload::headersArrived()
         m_reply->abort();
         return;
     }
+    // A redirect's body is skipped unread, whatever its coding.
+    if (const auto coding = contentCoding(*m_reply); coding && !redirectTarget())
+        return refuse(fmt::format("{} is compressed ({}), which is not accepted", displayAddress(m_url), *coding));
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > m_limits.maxBytes)
-        refuse(fmt::format("{} announces {} bytes, more than the {} taken", m_url.toDisplayString().toStdString(),
-                           length.toLongLong(), m_limits.maxBytes));
+        refuse(fmt::format("{} announces {} bytes, more than the {} taken", displayAddress(m_url), length.toLongLong(),
+                           m_limits.maxBytes));
 }
 
 void SafeDownload::take()
@@ -118,8 +153,8 @@ void SafeDownload::take()
             continue;
         m_received += piece.size();
         if (m_received > m_limits.maxBytes)
-            return refuse(fmt::format("{} holds more than the {} bytes taken", m_url.toDisplayString().toStdString(),
-                                      m_limits.maxBytes));
+            return refuse(
+                fmt::format("{} holds more than the {} bytes taken", displayAddress(m_url), m_limits.maxBytes));
         if (!m_sink)
             return;
         if (auto failure = m_sink(piece))
@@ -134,6 +169,11 @@ void SafeDownload::refuse(std::string cause)
     m_refusal = std::move(cause);
     // Finishes the reply at once, which reports the refusal.
     m_reply->abort();
+}
+
+void SafeDownload::expire()
+{
+    refuse(fmt::format("{} took longer than {} s", displayAddress(m_url), seconds(m_limits.deadline)));
 }
 
 void SafeDownload::finished()
@@ -167,19 +207,20 @@ SafeDownload::Result SafeDownload::result() const
     if (m_answered)
         return {Result::Kind::response, *m_answered, {}};
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && isStatusError(m_reply->error()))
+    if (status.isValid() && isWholeResponse(m_reply->error(), status.toInt()))
         return {Result::Kind::response, status.toInt(), {}};
     // Every abort of ours is told above; a cancelled transfer is Qt's end of
     // a silence past the time-out, which Qt words only as "Operation canceled".
     if (m_reply->error() == QNetworkReply::OperationCanceledError)
         return {Result::Kind::transportFailure, 0,
-                fmt::format("nothing came from {} for {} s", m_url.toDisplayString().toStdString(),
-                            std::chrono::duration<double>(m_limits.timeout).count())};
-    return {Result::Kind::transportFailure, 0, m_reply->errorString().toStdString()};
+                fmt::format("nothing came from {} for {} s", displayAddress(m_url), seconds(m_limits.timeout))};
+    // Qt writes the address whole into some of its messages.
+    return {Result::Kind::transportFailure, 0, withAddressShown(m_reply->errorString().toStdString(), m_url)};
 }
 
 void SafeDownload::report(const Result& result)
 {
+    m_deadline->stop();
     if (!m_done)
         return;
     const Done done = std::exchange(m_done, nullptr);

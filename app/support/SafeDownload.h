@@ -15,19 +15,27 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 namespace qv {
 
 // One GET that holds what comes over the network to the application's rules:
 // only addresses UrlPolicy allows, at most so many redirects and none from
-// https to http, a cap on the body enforced while it arrives, and a time-out
-// on silence. The body goes to a sink piece by piece, never whole into memory
-// here. Runs on the thread that made it.
+// https to http, a cap on the body enforced while it arrives, a time-out on
+// silence and a deadline for the whole transfer, and the body as it was sent:
+// a compressed reply is refused, as its size on the wire says nothing of what
+// it unpacks to. The body goes to a sink piece by piece, never whole into
+// memory here. Runs on the thread that made it. Causes name the address in
+// its display form (see DisplayAddress.h).
 class SafeDownload : public QObject {
 public:
     struct Limits {
         qint64 maxBytes = 0;
+        // Silence: every byte that arrives starts it again.
         std::chrono::milliseconds timeout{20000};
+        // From the start to the last byte, redirects included, so that a
+        // server that trickles cannot hold the transfer open for good.
+        std::chrono::milliseconds deadline{60000};
         int maxRedirects = 5;
     };
 
@@ -35,7 +43,7 @@ public:
         enum class Kind {
             response,         // an HTTP response arrived whole; see status
             transportFailure, // no response, or one cut off: the network failed
-            refused,          // the rules above, or the sink, stopped it
+            refused,          // the rules above, or the sink, stopped it; see cause
         };
         Kind kind = Kind::transportFailure;
         int status = 0;    // the response's HTTP status
@@ -64,6 +72,7 @@ private:
     void headersArrived();
     void take();
     void refuse(std::string cause);
+    void expire();
     void finished();
     void follow(const QUrl& target);
     [[nodiscard]] Result result() const;
@@ -75,6 +84,7 @@ private:
     Sink m_sink;
     Done m_done;
     QPointer<QNetworkReply> m_reply;
+    QTimer* m_deadline = nullptr;
     QUrl m_url;
     int m_redirects = 0;
     qint64 m_received = 0;

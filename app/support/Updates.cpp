@@ -51,9 +51,9 @@ QString Updates::stateText() const
     return {};
 }
 
-QUrl Updates::feedAddress() const
+QUrl Updates::feedAddress(const UserDefaults& defaults)
 {
-    const std::string text = m_env.defaults->stringValue(feedAddressKey).value_or(defaultFeedAddress);
+    const std::string text = defaults.stringValue(feedAddressKey).value_or(defaultFeedAddress);
     return QUrl(QString::fromStdString(text), QUrl::StrictMode);
 }
 

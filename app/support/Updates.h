@@ -55,9 +55,11 @@ public:
         SafeDownload::Limits limits;
     };
 
-    // A feed is a few hundred bytes.
+    // A feed is a few hundred bytes; the deadline lets the cap through at
+    // 4 KB/s and keeps "Checking for updates…" to a minute at most.
     static constexpr SafeDownload::Limits feedLimits{.maxBytes = 256 * 1024,
                                                      .timeout = std::chrono::milliseconds(20'000),
+                                                     .deadline = std::chrono::milliseconds(60'000),
                                                      .maxRedirects = 5};
 
     static constexpr const char* feedAddressKey = "updateFeedAddress";
@@ -85,7 +87,9 @@ public:
     [[nodiscard]] QUrl notesAddress() const { return m_notes; }
     [[nodiscard]] QUrl downloadAddress() const { return m_download; }
     [[nodiscard]] QString errorText() const { return m_error; }
-    [[nodiscard]] QUrl feedAddress() const;
+    [[nodiscard]] QUrl feedAddress() const { return feedAddress(*m_env.defaults); }
+    // The address in the settings, or the default one.
+    [[nodiscard]] static QUrl feedAddress(const UserDefaults& defaults);
 
     // A check on the user's behalf; nothing while one runs. Without a
     // network to ask, it fails at once.

@@ -1,5 +1,7 @@
 #include "app/support/UrlPolicy.h"
 
+#include "app/support/DisplayAddress.h"
+
 #include <QHostAddress>
 
 namespace qv::UrlPolicy {
@@ -14,33 +16,30 @@ bool isLoopback(const QString& host)
     return !address.isNull() && address.isLoopback();
 }
 
-std::string text(const QUrl& url)
-{
-    return url.toDisplayString().toStdString();
-}
-
 } // namespace
 
 std::optional<std::string> refusal(const QUrl& url)
 {
+    // Qt's word on an address that does not parse quotes it whole, and one
+    // without a host may be any text of the settings: neither is repeated.
     if (!url.isValid())
-        return "not a valid address: " + url.errorString().toStdString();
+        return "not a valid address";
+    if (url.host().isEmpty())
+        return "not a network address";
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
-        return "only https addresses are fetched: " + text(url);
-    if (url.host().isEmpty())
-        return "not a network address: " + text(url);
+        return "only https addresses are fetched: " + displayAddress(url);
     if (scheme == QLatin1String("https"))
         return std::nullopt;
     if (isLoopback(url.host()))
         return std::nullopt;
-    return "plain http is taken from this machine only: " + text(url);
+    return "plain http is taken from this machine only: " + displayAddress(url);
 }
 
 std::optional<std::string> redirectRefusal(const QUrl& from, const QUrl& to)
 {
     if (from.scheme().toLower() == QLatin1String("https") && to.scheme().toLower() != QLatin1String("https"))
-        return "a redirect from https to " + text(to);
+        return "a redirect from https to " + displayAddress(to);
     return refusal(to);
 }
 

@@ -74,8 +74,12 @@ void CatalogPicture::start(QNetworkAccessManager& network, const QUrl& url, Safe
 void CatalogPicture::downloaded(const SafeDownload::Result& result)
 {
     m_download.reset();
-    if (result.kind != SafeDownload::Result::Kind::response || result.status != 200) {
-        ALog::catalog.debug("Wallpaper catalogue: {} not fetched (HTTP {}) {}", m_name, result.status, result.cause);
+    if (result.kind != SafeDownload::Result::Kind::response) {
+        ALog::catalog.debug("Wallpaper catalogue: {} not fetched: {}", m_name, result.cause);
+        return end(false);
+    }
+    if (result.status != 200) {
+        ALog::catalog.debug("Wallpaper catalogue: {} not fetched (HTTP {})", m_name, result.status);
         return end(false);
     }
     try {

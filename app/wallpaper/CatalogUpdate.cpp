@@ -69,13 +69,12 @@ void CatalogUpdate::stop()
 
 void CatalogUpdate::fetchDocument()
 {
-    const CatalogLimits& limits = m_source.limits;
     const auto sink = [this](QByteArrayView piece) -> std::optional<std::string> {
         m_document.append(piece);
         return std::nullopt;
     };
     m_download = SafeDownload::start(*m_source.network, documentRequest(m_source.catalogURL),
-                                     {limits.documentBytes, limits.timeout, limits.maxRedirects}, sink,
+                                     m_source.limits.document(), sink,
                                      [this](const SafeDownload::Result& result) { documentArrived(result); }, this);
 }
 
@@ -84,7 +83,7 @@ void CatalogUpdate::documentArrived(const SafeDownload::Result& result)
     m_download.reset();
     using Kind = SafeDownload::Result::Kind;
     if (result.kind == Kind::transportFailure) {
-        ALog::catalog.info("Wallpaper catalogue: network unavailable");
+        ALog::catalog.info("Wallpaper catalogue: network unavailable: {}", result.cause);
         return end(std::nullopt);
     }
     if (result.kind == Kind::refused) {
@@ -153,9 +152,8 @@ void CatalogUpdate::nextEntry()
             add(*entry);
             continue;
         }
-        const CatalogLimits& limits = m_source.limits;
         m_picture = CatalogPicture::fetch(*m_source.network, *m_folder, entry->url, entry->name,
-                                          {limits.pictureBytes, limits.timeout, limits.maxRedirects},
+                                          m_source.limits.picture(),
                                           [this, entry = *entry](bool placed) {
                                               if (placed)
                                                   add(entry);

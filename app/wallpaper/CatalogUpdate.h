@@ -24,12 +24,28 @@ class QNetworkAccessManager;
 namespace qv {
 
 // What bounds one refresh: what a catalogue document or a picture may weigh,
-// how long the network may stay silent, how many redirects are followed.
+// how long the network may stay silent, how long each transfer may take as a
+// whole, how many redirects are followed.
 struct CatalogLimits {
     qint64 documentBytes = qint64{1} << 20;
     qint64 pictureBytes = qint64{50} << 20;
     std::chrono::milliseconds timeout{20000};
+    // A megabyte at 17 KB/s.
+    std::chrono::milliseconds documentDeadline{60'000};
+    // The largest picture over a slow but honest line of 0.5 Mbit/s.
+    std::chrono::milliseconds pictureDeadline{900'000};
     int maxRedirects = 5;
+
+    [[nodiscard]] SafeDownload::Limits document() const
+    {
+        return {.maxBytes = documentBytes, .timeout = timeout, .deadline = documentDeadline,
+                .maxRedirects = maxRedirects};
+    }
+    [[nodiscard]] SafeDownload::Limits picture() const
+    {
+        return {.maxBytes = pictureBytes, .timeout = timeout, .deadline = pictureDeadline,
+                .maxRedirects = maxRedirects};
+    }
 };
 
 // Where a refresh reads from and writes to.

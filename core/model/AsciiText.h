@@ -41,4 +41,14 @@ namespace qv {
     return words;
 }
 
+// Every occurrence of `what` in the text replaced by `with`, left to right;
+// a replacement is never searched again.
+inline void replaceAll(std::string& text, std::string_view what, std::string_view with)
+{
+    if (what.empty())
+        return;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
 } // namespace qv

@@ -64,12 +64,12 @@ std::vector<std::string> CatalogFixture::ids() const
     return ids;
 }
 
-std::vector<std::string> CatalogFixture::logLines() const
+std::vector<std::string> CatalogFixture::logLines(bool withDebug) const
 {
     std::vector<std::string> lines;
     const auto entries = ALog::recent();
     for (size_t i = m_logMark; i < entries.size(); ++i) {
-        if (entries[i].category == "catalog" && entries[i].level != ALog::Level::debug)
+        if (entries[i].category == "catalog" && (withDebug || entries[i].level != ALog::Level::debug))
             lines.push_back(entries[i].message);
     }
     return lines;

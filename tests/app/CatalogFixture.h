@@ -39,8 +39,9 @@ public:
     // The ids of the store's items.
     [[nodiscard]] std::vector<std::string> ids() const;
 
-    // The catalogue's log lines at info and error level since the fixture began.
-    [[nodiscard]] std::vector<std::string> logLines() const;
+    // The catalogue's log lines since the fixture began, at info and error
+    // level unless debug lines are asked for too.
+    [[nodiscard]] std::vector<std::string> logLines(bool withDebug = false) const;
 
     TempDir home;
     ManualClock clock{1'800'000'000.0};

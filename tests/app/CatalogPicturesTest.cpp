@@ -1,5 +1,6 @@
 #include "core/sys/Files.h"
 #include "tests/app/CatalogFixture.h"
+#include "tests/support/CompressedBody.h"
 #include "tests/support/PictureFiles.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <fmt/format.h>
 
 #include <functional>
 
@@ -17,6 +20,7 @@ using nlohmann::json;
 using test::CatalogFixture;
 using test::HttpAnswer;
 using test::pictureBytes;
+using namespace std::chrono_literals;
 
 constexpr qint64 pictureCap = 256 * 1024;
 // Stands for the test's home in a row's document.
@@ -207,6 +211,41 @@ TEST(CatalogPictures, EachCatalogueGivesItsItemsAndLeavesOnlyThemInTheFolder)
             EXPECT_TRUE(isRegularFile(item.path)) << item.path;
         if (c.check)
             c.check(f);
+    }
+}
+
+// A picture left out says why in the debug log, with the download's own
+// cause: a refusal or a failed transfer never passes for a status the server
+// did not send, nor for a file that is not a picture.
+TEST(CatalogPictures, ASkippedPictureTellsItsCause)
+{
+    const struct {
+        const char* name;
+        HttpAnswer answer;
+        std::string line; // "{}" stands for the server's http://127.0.0.1:port
+        CatalogLimits limits = {};
+    } cases[] = {
+        {"a 404", {.status = 404, .body = "gone"}, "Wallpaper catalogue: p.jpg not fetched (HTTP 404)"},
+        {"a trickle past the deadline", {.body = jpeg, .trickle = 20ms},
+         "Wallpaper catalogue: p.jpg not fetched: {}/pics/p.jpg took longer than 0.3 s", {.pictureDeadline = 300ms}},
+        {"a gzip bomb",
+         {.body = test::gzipped(QByteArray(64 << 20, '\0')), .headers = {{"Content-Encoding", "gzip"}}},
+         "Wallpaper catalogue: p.jpg not fetched: {}/pics/p.jpg is compressed (gzip), which is not accepted"},
+        {"a body cut off", {.body = jpeg.left(20), .headers = {{"Content-Length", "100000"}}, .trickle = 1ms},
+         "Wallpaper catalogue: p.jpg not fetched: Connection closed"},
+        {"a whole reply that is no picture", {.body = "<html>"}, "Wallpaper catalogue: p.jpg is not a picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CatalogFixture f;
+        f.server.serve("/pics/p.jpg", c.answer);
+        f.serveDocument(R"({"images":[{"id":"p","file":"/pics/p.jpg"}]})");
+        CatalogStore& store = f.store(c.limits);
+        ASSERT_TRUE(f.refreshed(store));
+        EXPECT_TRUE(store.items().empty());
+        EXPECT_EQ(f.names(), std::set<std::string>{"index.json"});
+        const std::string base = f.server.url("").toString().toStdString();
+        EXPECT_EQ(f.logLines(true), std::vector<std::string>{fmt::format(fmt::runtime(c.line), base)});
     }
 }
 

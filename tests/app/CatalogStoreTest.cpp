@@ -2,11 +2,13 @@
 #include "core/sys/Files.h"
 #include "tests/app/CatalogFixture.h"
 #include "tests/app/QtEvents.h"
+#include "tests/support/CompressedBody.h"
 
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
 
+#include <array>
 #include <functional>
 
 namespace qv {
@@ -15,8 +17,12 @@ namespace {
 using test::CatalogFixture;
 using test::HttpAnswer;
 
+using namespace std::chrono_literals;
+
 // Stands for the catalogue's address in an expected log line.
 constexpr std::string_view urlMark = "@URL@";
+// What an address may carry that no log line shows.
+constexpr std::array secrets = {"anne-user", "hunter2", "s3cr3t", "frag"};
 
 constexpr const char* goodDocument = R"({"images":[{"id":"new","file":"/pics/new.png"}]})";
 
@@ -61,11 +67,39 @@ std::vector<DocumentCase> documentCases()
     return {
         {"nothing listens",
          [](CatalogFixture& f) { f.catalogURL = QUrl(QStringLiteral("http://127.0.0.1:%1/c.json").arg(closedPort())); },
-         "Wallpaper catalogue: network unavailable"},
+         "Wallpaper catalogue: network unavailable: Connection refused"},
         {"the server is silent past the time-out", [](CatalogFixture& f) {
              f.server.serve(CatalogFixture::documentPath, {.silent = true});
          },
-         "Wallpaper catalogue: network unavailable", CatalogLimits{.timeout = std::chrono::milliseconds(300)}},
+         "Wallpaper catalogue: network unavailable: nothing came from " + std::string(urlMark) + " for 0.3 s",
+         CatalogLimits{.timeout = 300ms}},
+        {"the server trickles a byte at a time past the deadline",
+         [](CatalogFixture& f) {
+             f.server.serve(CatalogFixture::documentPath, {.body = goodDocument, .trickle = 20ms});
+         },
+         "Wallpaper catalogue: refused: " + std::string(urlMark) + " took longer than 0.3 s",
+         CatalogLimits{.documentDeadline = 300ms}},
+        {"a document compressed with gzip",
+         [](CatalogFixture& f) {
+             f.server.serve(CatalogFixture::documentPath,
+                            {.body = test::gzipped(goodDocument), .headers = {{"Content-Encoding", "gzip"}}});
+         },
+         "Wallpaper catalogue: refused: " + std::string(urlMark) + " is compressed (gzip), which is not accepted"},
+        {"a deflate bomb",
+         [](CatalogFixture& f) {
+             f.server.serve(CatalogFixture::documentPath, {.body = test::deflated(QByteArray(64 << 20, '\0')),
+                                                           .headers = {{"Content-Encoding", "deflate"}}});
+         },
+         "Wallpaper catalogue: refused: " + std::string(urlMark) + " is compressed (deflate), which is not accepted"},
+        {"an address with a user, a query and a fragment",
+         [](CatalogFixture& f) {
+             f.server.serve("/wallpapers/catalog.json?sig=s3cr3t&x=1", {.silent = true});
+             f.catalogURL = f.server.url("/wallpapers/catalog.json?sig=s3cr3t&x=1#frag");
+             f.catalogURL.setUserInfo("anne-user:hunter2");
+         },
+         "Wallpaper catalogue: network unavailable: nothing came from http://127.0.0.1:@PORT@/wallpapers/catalog.json "
+         "for 0.3 s",
+         CatalogLimits{.timeout = 300ms}},
         {"a 404", [](CatalogFixture&) {}, "Wallpaper catalogue: bad response (HTTP 404)"},
         {"not JSON", [](CatalogFixture& f) { f.serveDocument("<html>"); }, "Wallpaper catalogue: bad response (HTTP 200)"},
         {"no images", [](CatalogFixture& f) { f.serveDocument(R"({"pictures":[]})"); },
@@ -89,10 +123,16 @@ std::vector<DocumentCase> documentCases()
          "Wallpaper catalogue: refused: plain http is taken from this machine only: http://192.0.2.1/"},
         {"an address that is not http at all",
          [](CatalogFixture& f) { f.catalogURL = QUrl("file:///etc/catalog.json"); },
-         "Wallpaper catalogue: refused: only https addresses are fetched: file:///etc/catalog.json"},
+         "Wallpaper catalogue: refused: not a network address"},
+        {"an address that is any text",
+         [](CatalogFixture& f) { f.catalogURL = QUrl("s3cr3t-token", QUrl::StrictMode); },
+         "Wallpaper catalogue: refused: not a network address"},
+        {"an address of another scheme with a user, a query and a fragment",
+         [](CatalogFixture& f) { f.catalogURL = QUrl("ftp://anne-user:hunter2@127.0.0.1/c.json?sig=s3cr3t#frag"); },
+         "Wallpaper catalogue: refused: only https addresses are fetched: ftp://127.0.0.1/c.json"},
         {"an address that does not parse",
-         [](CatalogFixture& f) { f.catalogURL = QUrl("https://exa mple.org/c.json", QUrl::StrictMode); },
-         "Wallpaper catalogue: refused: not a valid address: "},
+         [](CatalogFixture& f) { f.catalogURL = QUrl("https://exa mple.org/c.json?sig=s3cr3t", QUrl::StrictMode); },
+         "Wallpaper catalogue: refused: not a valid address"},
         {"a redirect to plain http elsewhere",
          [](CatalogFixture& f) {
              f.server.redirect("/moved.json", QUrl("http://192.0.2.1/catalog.json"));
@@ -123,9 +163,13 @@ TEST(CatalogDocument, AFailedDocumentLogsOnceAndChangesNothing)
         std::string expected = c.logLine;
         if (const size_t at = expected.find(urlMark); at != std::string::npos)
             expected.replace(at, urlMark.size(), f.catalogURL.toDisplayString().toStdString());
+        if (const size_t at = expected.find("@PORT@"); at != std::string::npos)
+            expected.replace(at, 6, std::to_string(f.server.url("").port()));
         const auto lines = f.logLines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_TRUE(lines[0].starts_with(expected)) << lines[0];
+        for (const char* secret : secrets)
+            EXPECT_EQ(lines[0].find(secret), std::string::npos) << lines[0];
         EXPECT_EQ(store.items(), itemsBefore);
         EXPECT_EQ(store.fetchedAt(), 1000);
         EXPECT_EQ(readWholeFile(f.folder() + "/index.json"), indexBefore);

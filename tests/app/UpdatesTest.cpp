@@ -1,15 +1,18 @@
 #include "app/support/Updates.h"
+#include "core/sys/ALog.h"
 #include "tests/app/AppHarness.h"
 #include "tests/app/QtEvents.h"
 #include "tests/app/UrlCatcher.h"
+#include "tests/support/CompressedBody.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <fmt/format.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,13 +41,15 @@ class UpdatesTest : public testing::Test {
 protected:
     QCoreApplication& app = application();
 
-    std::unique_ptr<Updates> make(const QByteArray& path = "/feed.json", std::chrono::milliseconds timeout = 20s)
+    std::unique_ptr<Updates> make(const QByteArray& path = "/feed.json", std::chrono::milliseconds timeout = 20s,
+                                  std::chrono::milliseconds deadline = 20s)
     {
         defaults.set(Updates::feedAddressKey, server.url(path).toString().toStdString());
-        return std::make_unique<Updates>(environment({"0.1.0", "7", "Release"}, timeout));
+        return std::make_unique<Updates>(environment({"0.1.0", "7", "Release"}, timeout, deadline));
     }
 
-    Updates::Environment environment(BuildInfo build, std::chrono::milliseconds timeout = 20s)
+    Updates::Environment environment(BuildInfo build, std::chrono::milliseconds timeout = 20s,
+                                     std::chrono::milliseconds deadline = 20s)
     {
         return {.clock = &clock,
                 .scheduler = &scheduler,
@@ -52,7 +57,7 @@ protected:
                 .defaults = &defaults,
                 .network = &network,
                 .build = std::move(build),
-                .limits = {.maxBytes = 256 * 1024, .timeout = timeout, .maxRedirects = 5}};
+                .limits = {.maxBytes = 256 * 1024, .timeout = timeout, .deadline = deadline, .maxRedirects = 5}};
     }
 
     // Checks on request and waits for the outcome.
@@ -95,6 +100,12 @@ TEST_F(UpdatesTest, TellsWhatTheFeedSays)
         {"oversized without length", {.streamed = 2 * 1024 * 1024}, State::failed, "", "more than the 262144"},
         {"redirect to http", {.status = 302, .headers = {{"Location", "http://quorvalent.app/updates.json"}}},
          State::failed, "", "plain http is taken from this machine only"},
+        // Within the 20 s the check waits, so refused at once.
+        {"compressed", {.body = gzipped(feed("0.2.0")), .headers = {{"Content-Encoding", "gzip"}}}, State::failed, "",
+         "is compressed (gzip), which is not accepted"},
+        {"a deflate bomb",
+         {.body = deflated(QByteArray(64 << 20, '\0')), .headers = {{"Content-Encoding", "deflate"}}}, State::failed,
+         "", "is compressed (deflate), which is not accepted"},
         // Followed: the refusal comes from the closed port it leads to.
         {"redirect to https", {.status = 302, .headers = {{"Location", "https://127.0.0.1:1/feed.json"}}},
          State::failed, "", "refused"},
@@ -134,6 +145,62 @@ TEST_F(UpdatesTest, GivesUpOnASilentServer)
     EXPECT_EQ(updates->state(), State::failed);
     EXPECT_EQ(updates->errorText(),
               "Couldn't read the update feed: nothing came from " + server.url("/feed.json").toString() + " for 0.3 s");
+}
+
+TEST_F(UpdatesTest, GivesUpOnAServerThatTricklesPastTheDeadline)
+{
+    server.serve("/feed.json", {.body = feed("0.2.0"), .trickle = 20ms});
+    const auto updates = make("/feed.json", 20s, 300ms);
+    const size_t mark = ALog::recent().size();
+    checkAndWait(*updates);
+    EXPECT_EQ(updates->state(), State::failed);
+    const std::string error = "Couldn't read the update feed: " + server.url("/feed.json").toString().toStdString() +
+                              " took longer than 0.3 s";
+    EXPECT_EQ(updates->errorText().toStdString(), error);
+    EXPECT_EQ(ALog::recent().at(mark).message, "Update check failed: " + error);
+}
+
+// A refusal or a failed transfer tells its cause, never a status, and names
+// the feed's address without what it carries beyond its path.
+TEST_F(UpdatesTest, TellsWhyACheckFailed)
+{
+    const struct {
+        const char* name;
+        const char* address; // "{base}" is the server's http://127.0.0.1:port, "{port}" its port
+        HttpAnswer answer;
+        const char* error;
+        std::chrono::milliseconds timeout = 20s;
+    } cases[] = {
+        {"silent", "{base}/feed.json?key=s3cr3t#frag", {.silent = true},
+         "Couldn't read the update feed: nothing came from {base}/feed.json for 0.3 s", 300ms},
+        {"compressed", "http://anne-user:hunter2@127.0.0.1:{port}/feed.json?key=s3cr3t",
+         {.body = gzipped(feed("0.2.0")), .headers = {{"Content-Encoding", "gzip"}}},
+         "Couldn't read the update feed: {base}/feed.json is compressed (gzip), which is not accepted"},
+        {"cut off", "{base}/feed.json?key=s3cr3t",
+         {.body = feed("0.2.0").left(10), .headers = {{"Content-Length", "1000"}}, .trickle = 1ms},
+         "Couldn't read the update feed: Connection closed"},
+        {"off the rules", "http://anne-user:hunter2@quorvalent.app/updates.json?key=s3cr3t#frag", {},
+         "Couldn't read the update feed: plain http is taken from this machine only: "
+         "http://quorvalent.app/updates.json"},
+        {"not an address", "s3cr3t-token", {}, "Couldn't read the update feed: not a network address"},
+        {"not a valid address", "https://exa mple.org/?key=s3cr3t", {},
+         "Couldn't read the update feed: not a valid address"},
+    };
+    const auto filled = [this](const char* text) {
+        return fmt::format(fmt::runtime(text), fmt::arg("base", server.url("").toString().toStdString()),
+                           fmt::arg("port", server.url("").port()));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.serve("/feed.json?key=s3cr3t", c.answer);
+        defaults.set(Updates::feedAddressKey, filled(c.address));
+        Updates updates(environment({"0.1.0", "", ""}, c.timeout));
+        const size_t mark = ALog::recent().size();
+        checkAndWait(updates);
+        EXPECT_EQ(updates.state(), State::failed);
+        EXPECT_EQ(updates.errorText().toStdString(), filled(c.error));
+        EXPECT_EQ(ALog::recent().at(mark).message, "Update check failed: " + updates.errorText().toStdString());
+    }
 }
 
 TEST_F(UpdatesTest, RefusesAFeedAddressOffTheRulesWithoutAsking)

@@ -62,6 +62,7 @@ public:
     QByteArray buffer;
     bool answered = false;
     qint64 fillerLeft = 0;
+    QTimer trickle;
 };
 
 LoopbackHttpServer::LoopbackHttpServer()
@@ -124,11 +125,13 @@ void LoopbackHttpServer::answer(Connection& connection, const Request& request)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n";
     for (const auto& [name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
-    if (answer.streamed == 0)
+    if (answer.streamed == 0 && answer.trickle.count() == 0)
         head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     QTcpSocket* socket = connection.socket;
     socket->write(head);
+    if (answer.trickle.count() > 0)
+        return trickle(connection, answer.body, answer.trickle);
     if (answer.streamed == 0) {
         socket->write(answer.body);
         socket->disconnectFromHost();
@@ -150,6 +153,21 @@ void LoopbackHttpServer::answer(Connection& connection, const Request& request)
     };
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket, feed);
     feed();
+}
+
+void LoopbackHttpServer::trickle(Connection& connection, const QByteArray& body, std::chrono::milliseconds interval)
+{
+    QObject::connect(&connection.trickle, &QTimer::timeout, connection.socket,
+                     [&connection, body, sent = qsizetype{0}]() mutable {
+                         QTcpSocket* socket = connection.socket;
+                         if (sent == body.size() || socket->state() != QAbstractSocket::ConnectedState) {
+                             connection.trickle.stop();
+                             socket->disconnectFromHost();
+                             return;
+                         }
+                         socket->write(body.mid(sent++, 1));
+                     });
+    connection.trickle.start(interval);
 }
 
 } // namespace qv::test

@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,6 +21,9 @@ struct HttpAnswer {
     qint64 streamed = 0;
     // Accepts the request and never answers.
     bool silent = false;
+    // More than zero: the body one byte at a time, this often, without a
+    // length; never silent long enough for a time-out on silence.
+    std::chrono::milliseconds trickle{0};
 };
 
 // A plain HTTP/1.1 server on 127.0.0.1 and a port of its own, served by the
@@ -49,6 +53,7 @@ private:
     class Connection;
     void accept();
     void answer(Connection& connection, const Request& request);
+    static void trickle(Connection& connection, const QByteArray& body, std::chrono::milliseconds interval);
 
     QTcpServer m_server;
     std::map<QByteArray, HttpAnswer> m_answers;
