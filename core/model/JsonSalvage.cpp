@@ -1,0 +1,96 @@
+#include "core/model/JsonSalvage.h"
+
+#include <fmt/format.h>
+
+namespace qv::json {
+
+namespace {
+
+// Builds the document with the library's own builder and copies each member
+// of the top-level object aside the moment its value is complete, so that a
+// member cut short by the error never counts.
+class MemberCollector {
+public:
+    explicit MemberCollector(Json& document) : m_document(document), m_builder(document, false) {}
+
+    bool null() { return m_builder.null() && completed(); }
+    bool boolean(bool value) { return m_builder.boolean(value) && completed(); }
+    bool number_integer(Json::number_integer_t value) { return m_builder.number_integer(value) && completed(); }
+    bool number_unsigned(Json::number_unsigned_t value) { return m_builder.number_unsigned(value) && completed(); }
+    bool number_float(Json::number_float_t value, const std::string& text)
+    {
+        return m_builder.number_float(value, text) && completed();
+    }
+    bool string(std::string& value) { return m_builder.string(value) && completed(); }
+    bool binary(Json::binary_t& value) { return m_builder.binary(value) && completed(); }
+
+    bool start_object(std::size_t size) { return opened(true) && m_builder.start_object(size); }
+    bool key(std::string& name)
+    {
+        if (m_depth == 1)
+            m_key = name;
+        return m_builder.key(name);
+    }
+    bool end_object()
+    {
+        --m_depth;
+        return m_builder.end_object() && completed();
+    }
+    bool start_array(std::size_t size) { return opened(false) && m_builder.start_array(size); }
+    bool end_array()
+    {
+        --m_depth;
+        return m_builder.end_array() && completed();
+    }
+
+    template <class Exception>
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const Exception& exception)
+    {
+        error = exception.what();
+        return false;
+    }
+
+    Json members = Json::object();
+    std::optional<std::string> error;
+
+private:
+    bool opened(bool object)
+    {
+        if (m_depth == 0)
+            m_topIsObject = object;
+        if (++m_depth > static_cast<int>(maxNestingDepth)) {
+            error = fmt::format("nested deeper than {} levels", maxNestingDepth);
+            return false;
+        }
+        return true;
+    }
+
+    bool completed()
+    {
+        if (m_depth == 1 && m_topIsObject)
+            members[m_key] = m_document.at(m_key);
+        return true;
+    }
+
+    Json& m_document;
+    nlohmann::detail::json_sax_dom_parser<Json> m_builder;
+    int m_depth = 0;
+    bool m_topIsObject = false;
+    std::string m_key;
+};
+
+} // namespace
+
+SalvagedObject salvageObject(std::string_view bytes)
+{
+    Json document;
+    MemberCollector collector(document);
+    const bool whole = Json::sax_parse(bytes.begin(), bytes.end(), &collector);
+    if (whole && document.is_object())
+        return {std::move(document), std::nullopt};
+    if (whole)
+        return {Json::object(), "not a JSON object"};
+    return {std::move(collector.members), collector.error.value_or("not JSON")};
+}
+
+} // namespace qv::json
