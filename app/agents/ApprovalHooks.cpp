@@ -2,6 +2,7 @@
 
 #include "app/agents/HookSettings.h"
 #include "app/agents/SettingsFile.h"
+#include "core/model/ExactNumbers.h"
 #include "core/store/AtomicWrite.h"
 #include "core/sys/Files.h"
 
@@ -128,6 +129,9 @@ void ApprovalHooks::update(const Transform& transform) const
         const auto result = transform(settings);
         if (!result || result == settings)
             return;
+        // Written back, such a number would be another value of the user's.
+        if (before && json::firstInexactNumber(*before))
+            throw HookError(Failure::inexactNumber);
         // Claude Code or the user's editor may write the file at any moment.
         if (file.rawBytes() == before) {
             file.write(*result, before);
