@@ -30,8 +30,7 @@ std::optional<std::string> readProgram(const std::string& path)
 
 bool isExecutableFile(const std::string& path)
 {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return isRegularFile(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
 // The new copy beside the old, then renamed over it in one step: a hook

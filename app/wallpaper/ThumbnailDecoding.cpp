@@ -1,6 +1,6 @@
 #include "app/wallpaper/ThumbnailDecoding.h"
 
-#include <QImageReader>
+#include "scene/qt/PictureDecoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,12 +19,11 @@ QSize fittedSize(QSize size, int maxPixelSize)
 
 QImage decodeThumbnail(const QString& path, int maxPixelSize)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
+    const auto reader = uprightReader(path);
+    const QSize size = reader->size();
     if (size.isValid())
-        reader.setScaledSize(fittedSize(size, maxPixelSize));
-    QImage image = reader.read();
+        reader->setScaledSize(fittedSize(size, maxPixelSize));
+    QImage image = reader->read();
     if (image.isNull() || std::max(image.width(), image.height()) <= maxPixelSize)
         return image;
     return image.scaled(fittedSize(image.size(), maxPixelSize), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

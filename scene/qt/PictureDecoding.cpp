@@ -1,5 +1,7 @@
 #include "scene/qt/PictureDecoding.h"
 
+#include "core/sys/Files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -17,7 +19,10 @@ bool turned(const QImageReader& reader)
 
 std::unique_ptr<QImageReader> uprightReader(const QString& path)
 {
-    auto reader = std::make_unique<QImageReader>(path);
+    // A reader of nothing for a FIFO or a device, whose opening or reading
+    // could hold the decoding thread for good.
+    auto reader = isRegularFile(path.toStdString()) ? std::make_unique<QImageReader>(path)
+                                                    : std::make_unique<QImageReader>();
     reader->setAutoTransform(true);
     return reader;
 }

@@ -10,7 +10,8 @@
 namespace qv {
 
 // A reader of a picture file that turns the picture upright as the camera
-// meant it.
+// meant it. What is not a regular file (links followed) is never opened: its
+// reader reads nothing.
 [[nodiscard]] std::unique_ptr<QImageReader> uprightReader(const QString& path);
 
 // The picture's size once upright; invalid when the file does not say.
