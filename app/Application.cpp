@@ -119,7 +119,7 @@ struct Platform {
     SystemClock clock;
     QtMainLoop loop;
     std::string home = userHome();
-    UserDefaults defaults{UserDefaults::standardPath(home)};
+    UserDefaults defaults{UserDefaults::standardPath(home), clock};
     QNetworkAccessManager network;
     CatalogStore catalog{CatalogSource{home, &clock, &network, CatalogStore::catalogURL(defaults), {}}};
     GnomeDesktopBackground desktop{clock};

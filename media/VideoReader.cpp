@@ -2,6 +2,8 @@
 
 #include "media/MediaError.h"
 
+#include "core/sys/Files.h"
+
 namespace qv {
 
 namespace {
@@ -13,6 +15,10 @@ constexpr int conversionFlags = SWS_BICUBIC | SWS_FULL_CHR_H_INT | SWS_ACCURATE_
 
 av::Input openInput(const std::string& path)
 {
+    // FFmpeg opens whatever it is given: a FIFO would hold it until a writer
+    // came, a device feed it without end. A missing file it reports itself.
+    if (pathExists(path) && !isRegularFile(path))
+        mediaFailure("open", path, "not a regular file");
     quietenFfmpeg();
     AVFormatContext* raw = nullptr;
     avCheck(avformat_open_input(&raw, path.c_str(), nullptr, nullptr), "open", path);

@@ -11,8 +11,9 @@ namespace qv {
 
 // Reads the first video track of a file frame by frame, in presentation
 // order, as upright RGBA pictures of a chosen size. Throws MediaError naming
-// the file and the cause when it cannot be opened, has no video track or a
-// frame cannot be decoded.
+// the file and the cause when it cannot be opened (anything but a regular
+// file, links followed, is refused unopened), has no video track or a frame
+// cannot be decoded.
 class VideoReader {
 public:
     explicit VideoReader(std::string path);

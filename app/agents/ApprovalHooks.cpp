@@ -2,6 +2,7 @@
 
 #include "app/agents/HookSettings.h"
 #include "app/agents/SettingsFile.h"
+#include "core/model/ExactNumbers.h"
 #include "core/store/AtomicWrite.h"
 #include "core/sys/Files.h"
 
@@ -29,8 +30,7 @@ std::optional<std::string> readProgram(const std::string& path)
 
 bool isExecutableFile(const std::string& path)
 {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return isRegularFile(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
 // The new copy beside the old, then renamed over it in one step: a hook
@@ -128,6 +128,9 @@ void ApprovalHooks::update(const Transform& transform) const
         const auto result = transform(settings);
         if (!result || result == settings)
             return;
+        // Written back, such a number would be another value of the user's.
+        if (before && json::firstInexactNumber(*before))
+            throw HookError(Failure::inexactNumber);
         // Claude Code or the user's editor may write the file at any moment.
         if (file.rawBytes() == before) {
             file.write(*result, before);

@@ -49,7 +49,9 @@ public:
     // Applies the transform to the settings file when the file's bytes stay
     // the same from before the transform to after it, at most three attempts
     // (busySettings after that). A transform that gives nothing, or the
-    // settings as they were, writes nothing.
+    // settings as they were, writes nothing. Settings holding a number that
+    // would be written back as another value are never written
+    // (inexactNumber).
     void update(const Transform& transform) const;
 
     [[nodiscard]] const Paths& paths() const { return m_paths; }

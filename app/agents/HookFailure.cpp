@@ -13,6 +13,8 @@ std::string_view description(HookFailure failure)
         return "~/.claude/settings.json kept changing while saving. Try again in a moment.";
     case HookFailure::unexpectedSettings:
         return "~/.claude/settings.json has hooks in a form Quorvalent doesn't know, so it was left alone.";
+    case HookFailure::inexactNumber:
+        return "~/.claude/settings.json holds a number that Quorvalent can't keep exactly, so it was left alone.";
     }
     return "";
 }

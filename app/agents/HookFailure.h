@@ -13,6 +13,9 @@ enum class HookFailure {
     // The hooks in the settings have a shape we do not know; editing them
     // could lose the user's own.
     unexpectedSettings,
+    // A number in the settings would be written back as another value (too
+    // many digits for a double); the user's value must not change.
+    inexactNumber,
 };
 
 [[nodiscard]] std::string_view description(HookFailure failure);

@@ -4,6 +4,7 @@
 #include "core/store/AppearanceFile.h"
 #include "core/store/Depth.h"
 #include "core/store/Wallpaper.h"
+#include "core/sys/Files.h"
 
 #include <QFileInfo>
 
@@ -91,6 +92,10 @@ QString AppModel::useChosenFile(const QString& chosen)
     QString error;
     if (!path)
         error = tr("Only a file on this computer can be used as the wallpaper.");
+    else if (pathExists(*path) && !isRegularFile(*path)) // a FIFO would hold the reading for good
+        error = tr("“%1” isn't a regular file (it may be a pipe, a device or a folder), so it can't be used as the "
+                   "wallpaper.")
+                    .arg(name);
     else if (problem)
         error = *problem;
     else if (!useOwnPicture(*path))

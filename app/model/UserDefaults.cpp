@@ -1,29 +1,51 @@
 #include "app/model/UserDefaults.h"
 
+#include "core/model/JsonSalvage.h"
 #include "core/store/AtomicWrite.h"
 #include "core/sys/ALog.h"
 #include "core/sys/Files.h"
 
+#include <fmt/chrono.h>
+
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <system_error>
 
 namespace qv {
 
 namespace {
 
-nlohmann::json readObject(const std::string& path)
+// More kept-aside files of one second than anyone makes by hand.
+constexpr int asideNamesPerSecond = 100;
+
+std::tm utcFields(double seconds)
 {
-    if (!pathExists(path))
-        return nlohmann::json::object();
+    const auto whole = static_cast<std::time_t>(std::floor(seconds));
+    std::tm fields{};
+    gmtime_r(&whole, &fields);
+    return fields;
+}
+
+// Renames the file to "<name>.unreadable-20260105T103107Z" beside it, or with
+// "-2", "-3", ... after that when the name is taken: an earlier copy is never
+// replaced. Nothing when there is no file any more.
+std::optional<std::string> moveAside(const std::string& path, double now)
+{
+    const std::string stem = fmt::format("{}.unreadable-{:%Y%m%dT%H%M%SZ}", path, utcFields(now));
     try {
-        nlohmann::json value = nlohmann::json::parse(readWholeFile(path));
-        if (value.is_object())
-            return value;
-        ALog::app.error("Settings {}: not a JSON object; using the defaults", path);
-    } catch (const std::exception& error) {
-        ALog::app.error("Settings {}: {}; using the defaults", path, error.what());
+        for (int n = 1; n <= asideNamesPerSecond; ++n) {
+            const std::string aside = n == 1 ? stem : fmt::format("{}-{}", stem, n);
+            if (renameWithoutReplacing(path, aside))
+                return aside;
+        }
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::no_such_file_or_directory && !pathExists(path))
+            return std::nullopt;
+        throw;
     }
-    return nlohmann::json::object();
+    throwSystemError(EEXIST, "no free name beside", path);
 }
 
 } // namespace
@@ -34,11 +56,35 @@ std::string configFolder(const std::string& home)
     return (xdg && xdg[0] == '/') ? std::string(xdg) : joinPath(home, ".config");
 }
 
-UserDefaults::UserDefaults(std::string path) : m_path(std::move(path)), m_values(readObject(m_path)) {}
+UserDefaults::UserDefaults(std::string path, const Clock& clock) : m_path(std::move(path)), m_clock(clock)
+{
+    load();
+}
 
 std::string UserDefaults::standardPath(const std::string& home)
 {
     return joinPath(joinPath(configFolder(home), "quorvalent"), "settings.json");
+}
+
+void UserDefaults::load()
+{
+    std::string bytes;
+    try {
+        bytes = readWholeFile(m_path);
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::no_such_file_or_directory)
+            return;
+        m_readPartly = m_unreadableInPlace = true;
+        ALog::app.error("Settings {}: {}; using the defaults", m_path, error.what());
+        return;
+    }
+    json::SalvagedObject read = json::salvageObject(bytes);
+    m_values = std::move(read.members);
+    if (!read.error)
+        return;
+    m_readPartly = m_unreadableInPlace = true;
+    ALog::app.error("Settings {}: {}; using the {} settings read before that point and the defaults for the rest",
+                    m_path, *read.error, m_values.size());
 }
 
 const nlohmann::json* UserDefaults::value(const std::string& key) const
@@ -77,13 +123,35 @@ void UserDefaults::set(const std::string& key, nlohmann::json value)
     save();
 }
 
-void UserDefaults::save() const
+void UserDefaults::save()
 {
+    if (m_unreadableInPlace && !keepUnreadableAside())
+        return;
     try {
         makeFolders(parentFolder(m_path));
         writeFileAtomically(m_path, m_values.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     } catch (const std::exception& error) {
         ALog::app.error("Settings: {}", error.what());
+    }
+}
+
+// Whether the file that could not be read is out of the way, so that writing
+// loses none of what the user typed after their mistake.
+bool UserDefaults::keepUnreadableAside()
+{
+    try {
+        const std::optional<std::string> aside = moveAside(m_path, m_clock.now());
+        m_unreadableInPlace = false;
+        if (aside)
+            ALog::app.error("Settings {} couldn't be read, so it was kept as {} before the settings were written anew",
+                            m_path, *aside);
+        return true;
+    } catch (const std::exception& error) {
+        if (!m_toldStuck)
+            ALog::app.error("Settings: {}; the file that couldn't be read stays as it is and the settings are not saved",
+                            error.what());
+        m_toldStuck = true;
+        return false;
     }
 }
 

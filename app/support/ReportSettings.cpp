@@ -118,8 +118,8 @@ std::vector<std::string> settingsFileLines(const UserDefaults& defaults, double 
     std::string file = "Settings file: " + fileState(defaults.path(), now);
     const bool present = pathExists(defaults.path());
     const std::optional<Json> document = present ? fileDocument(defaults.path()) : std::nullopt;
-    if (present && (!document || !document->is_object()))
-        file += ", not a JSON object, so every setting has its default";
+    if (defaults.readPartly())
+        file += ", couldn't be read whole at start, so only the settings before the mistake are used";
     std::vector<std::string> lines{file};
     for (const Key& key : keys)
         lines.push_back(fmt::format("  {}: {}", key.name, keyState(defaults, key)));

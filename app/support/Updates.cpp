@@ -13,6 +13,9 @@ namespace qv {
 
 Updates::Updates(Environment environment, QObject* parent) : QObject(parent), m_env(std::move(environment))
 {
+    if (!m_env.defaults->boolValue(automaticKey) && m_env.defaults->readPartly())
+        ALog::app.error("Automatic update checks are off for this run: the settings file couldn't be read whole, so "
+                        "whether they were switched off isn't known");
     m_dueTimer = m_env.scheduler->repeat(dueLookInterval, [this] { checkIfDue(); });
     const QPointer<Updates> self(this);
     m_env.mainQueue->post([self] {
@@ -25,7 +28,10 @@ Updates::~Updates() = default;
 
 bool Updates::checksAutomatically() const
 {
-    return m_env.defaults->boolValue(automaticKey).value_or(true);
+    // Checks are on by default, but not when the settings could not be read
+    // whole: the user may have switched them off past the point where
+    // reading stopped.
+    return m_env.defaults->boolValue(automaticKey).value_or(!m_env.defaults->readPartly());
 }
 
 void Updates::setChecksAutomatically(bool on)

@@ -24,7 +24,8 @@ namespace qv {
 // opens in the browser.
 //
 // Settings, in the user-defaults file: "updateFeedAddress" (text; the
-// default below), "automaticUpdateChecks" (flag; on by default) and
+// default below), "automaticUpdateChecks" (flag; on by default, off while a
+// settings file that could not be read whole leaves it unknown) and
 // "lastUpdateCheck" (seconds since 1970 of the last finished check).
 class Updates : public QObject {
     Q_OBJECT

@@ -6,8 +6,6 @@
 #include "core/sys/Files.h"
 #include "core/text/Unicode.h"
 
-#include <sys/stat.h>
-
 namespace qv::Background {
 
 namespace {
@@ -26,12 +24,6 @@ std::optional<std::string> liveWallpaperName(std::string_view provider)
         return std::nullopt;
     const size_t dot = provider.rfind('.');
     return unicode::uppercaseFirst(dot == std::string_view::npos ? provider : provider.substr(dot + 1));
-}
-
-bool isRegularFile(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace

@@ -57,6 +57,13 @@ struct FileStamp {
 // order the file system gives them; nothing when the folder cannot be listed.
 [[nodiscard]] std::optional<std::vector<std::string>> folderEntries(const std::string& path);
 [[nodiscard]] bool isDirectory(const std::string& path);
+// Whether the path leads, through any links, to a regular file: not a folder,
+// a FIFO or a device, whose opening or reading can block for good or never end.
+[[nodiscard]] bool isRegularFile(const std::string& path);
+// Renames `from` to `to` unless something is already called `to`: false
+// then, and both stay as they were. Throws std::system_error naming the path
+// and the cause for any other failure.
+[[nodiscard]] bool renameWithoutReplacing(const std::string& from, const std::string& to);
 
 // Throws std::system_error naming the path and the cause.
 [[nodiscard]] UniqueFd openFile(const std::string& path, int flags, mode_t mode = 0);

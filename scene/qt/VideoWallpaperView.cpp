@@ -1,5 +1,6 @@
 #include "scene/qt/VideoWallpaperView.h"
 
+#include "core/sys/Files.h"
 #include "scene/qt/LowPowerMode.h"
 
 #include <QMediaMetaData>
@@ -80,11 +81,14 @@ void VideoWallpaperView::load(const QString& path, bool layered)
     m_isLayered = layered;
     m_sizeKnown = false;
     Q_EMIT loadedChanged();
+    // Only a regular file reaches the player, whose opening of a FIFO would
+    // block this thread for good; anything else plays as a missing file does.
+    const bool playable = !path.isEmpty() && isRegularFile(path.toStdString());
     // The picture keeps its previous size until the new one is known.
-    m_player.setSource(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path));
+    m_player.setSource(playable ? QUrl::fromLocalFile(path) : QUrl());
     // Pausing shows the first frame, from which the size is learned; a file
     // that cannot be played never gets that far.
-    if (!path.isEmpty())
+    if (playable)
         m_player.pause();
 }
 

@@ -50,7 +50,8 @@ public:
     [[nodiscard]] const QMediaPlayer& player() const { return m_player; }
 
     // Plays the file, a layered movie or not; nothing when that path is
-    // already loaded, whatever the flag.
+    // already loaded, whatever the flag. What is not a regular file (links
+    // followed) is never opened and plays as a missing file: not at all.
     Q_INVOKABLE void load(const QString& path, bool layered);
     // Stops playback and empties the player.
     Q_INVOKABLE void teardown();

@@ -143,7 +143,7 @@ AppHarness::AppHarness(Options options) : clock(options.start)
     if (options.desktopPicture)
         desktop.picture = home / *options.desktopPicture;
     ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    defaults = std::make_unique<UserDefaults>(UserDefaults::standardPath(home.path()));
+    defaults = std::make_unique<UserDefaults>(UserDefaults::standardPath(home.path()), clock);
     hooks.enabled = options.hooksEnabled;
     updates = std::make_unique<Updates>(Updates::Environment{.clock = &clock,
                                                              .scheduler = &updatesScheduler,

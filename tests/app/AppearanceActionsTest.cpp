@@ -4,6 +4,7 @@
 #include "core/store/StateFolder.h"
 #include "tests/app/CatalogFixture.h"
 #include "tests/app/WallpaperFixture.h"
+#include "tests/support/FifoWatch.h"
 #include "tests/support/PictureFiles.h"
 
 #include <QMetaObject>
@@ -185,6 +186,29 @@ TEST_F(Imports, AChosenFileIsImportedOrExplained)
         ASSERT_EQ(app.depth.jobs.size(), jobs + 1);
         EXPECT_EQ(app.depth.jobs.back().video, c.job == video);
     }
+}
+
+// Copying a FIFO would wait for a writer for good, a device would never end:
+// neither is read, and the user is told why.
+TEST_F(Imports, AChosenFifoOrDeviceIsRefusedUnread)
+{
+    app.home.makeFolder("Videos");
+    app.home.makeFolder("Pictures");
+    const FifoWatch video(app.home / "Videos/pipe.mp4");
+    const FifoWatch picture(app.home / "Pictures/pipe.jpg");
+    app.home.makeFolder("Pictures/album.png");
+    const BackgroundFile before = app.model().background();
+    for (const std::string& path : {video.path(), picture.path(), app.home / "Pictures/album.png",
+                                    std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(app.model().useChosenFile(QString::fromStdString(path)).toStdString(),
+                  "“" + lastPathComponent(path) +
+                      "” isn't a regular file (it may be a pipe, a device or a folder), so it can't be used as the "
+                      "wallpaper.");
+        expectUnchanged(before, 1);
+    }
+    EXPECT_FALSE(video.opened());
+    EXPECT_FALSE(picture.opened());
 }
 
 TEST_F(Imports, OnlyLocalFilesAreTaken)

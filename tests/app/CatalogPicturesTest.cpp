@@ -233,7 +233,10 @@ TEST(CatalogPictures, ASkippedPictureTellsItsCause)
          "Wallpaper catalogue: p.jpg not fetched: {}/pics/p.jpg is compressed (gzip), which is not accepted"},
         {"a body cut off", {.body = jpeg.left(20), .headers = {{"Content-Length", "100000"}}, .trickle = 1ms},
          "Wallpaper catalogue: p.jpg not fetched: Connection closed"},
-        {"a whole reply that is no picture", {.body = "<html>"}, "Wallpaper catalogue: p.jpg is not a picture"},
+        {"a whole reply that is no picture", {.body = "<html>"},
+         "Wallpaper catalogue: p.jpg is not a picture that can be read (Unsupported image format)"},
+        {"a picture whose header claims 2 gigapixels", {.body = test::progressiveJpegClaiming({46000, 46000})},
+         "Wallpaper catalogue: p.jpg is too large: 46000 × 46000 pixels, more than 250 megapixels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

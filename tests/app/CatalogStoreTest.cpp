@@ -3,6 +3,7 @@
 #include "tests/app/CatalogFixture.h"
 #include "tests/app/QtEvents.h"
 #include "tests/support/CompressedBody.h"
+#include "tests/support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,7 @@ TEST(CatalogStoreStart, TakesTheStoredItemsOfItsOwnFolderOnly)
 
 TEST(CatalogURL, TheSettingOrTheDefaultEndpoint)
 {
+    const test::ManualClock clock;
     const QUrl fallback(CatalogStore::defaultCatalogURL);
     EXPECT_EQ(fallback.scheme(), "https");
     EXPECT_EQ(fallback.path(), "/wallpapers/catalog.json");
@@ -333,7 +335,7 @@ TEST(CatalogURL, TheSettingOrTheDefaultEndpoint)
         SCOPED_TRACE(c.settings);
         test::TempDir config;
         config.write("settings.json", c.settings);
-        const UserDefaults defaults(config / "settings.json");
+        const UserDefaults defaults(config / "settings.json", clock);
         EXPECT_EQ(CatalogStore::catalogURL(defaults), c.expected);
     }
 }

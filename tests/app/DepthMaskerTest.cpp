@@ -6,6 +6,7 @@
 #include "core/sys/Files.h"
 #include "tests/app/DepthFolder.h"
 #include "tests/app/QtEvents.h"
+#include "tests/support/FifoWatch.h"
 #include "tests/support/TempDir.h"
 
 #include <QColorSpace>
@@ -188,10 +189,12 @@ TEST_F(DepthMaskerTest, NoCutoutWithoutAPicture)
 {
     home.write("text.jpg", "not a picture");
     home.write("empty.png", "");
+    const test::FifoWatch fifo(home / "pipe.jpg");
     const CountedMasker masker;
-    for (const char* name : {"text.jpg", "empty.png", "missing.png"})
+    for (const char* name : {"text.jpg", "empty.png", "missing.png", "pipe.jpg"})
         EXPECT_FALSE(DepthMasker(home.path(), masker).makeCutout(home / name)) << name;
     EXPECT_EQ(masker.calls(), 0);
+    EXPECT_FALSE(fifo.opened()) << "a FIFO would hold the depth worker for good";
 }
 
 TEST_F(DepthMaskerTest, EachVersionOfAPictureIsAnalysedOnce)

@@ -32,6 +32,7 @@ protected:
         const std::string path = settingsPath();
         if (c.file)
             writeSettings(*c.file);
+        const bool enabledBefore = hooks.isEnabled();
         std::optional<HookFailure> failure;
         try {
             hooks.update(c.action == Action::enable ? hooks.enable() : hooks.disable());
@@ -43,7 +44,8 @@ protected:
             EXPECT_EQ(failure, *expected);
             EXPECT_EQ(after, c.file);
             EXPECT_FALSE(pathExists(path + ".quorvalent-backup"));
-            EXPECT_FALSE(hooks.isEnabled());
+            EXPECT_FALSE(pathExists(path + ".quorvalent-original"));
+            EXPECT_EQ(hooks.isEnabled(), enabledBefore);
             return;
         }
         ASSERT_EQ(failure, std::nullopt) << description(*failure);
@@ -101,6 +103,15 @@ TEST_F(HookSettingsTable, InputSettingsToOutputOrError)
              expected["hooks"] = allEvents(expected["hooks"]);
              return expected;
          }()},
+        {"a number too long to keep, enable", R"({"n": 123456789012345678901234567890})", enable,
+         HookFailure::inexactNumber},
+        {"a number too precise to keep, enable", R"({"env": {"PI": 3.14159265358979323846}})", enable,
+         HookFailure::inexactNumber},
+        {"a number too long to keep, ours registered, disable",
+         R"({"n": 123456789012345678901234567890, "hooks": )" + allEvents().dump() + "}", disable,
+         HookFailure::inexactNumber},
+        {"a number too long to keep, nothing of ours, disable", R"({"n": 123456789012345678901234567890})", disable,
+         Untouched{}},
         {"numbers, text and slashes keep their meaning",
          R"({"n": 12345678901234567890, "m": -9223372036854775808, "f": 0.1, "e": 1e300, "p": "/home/\u00fc/x\u2028"})",
          enable, [&] {

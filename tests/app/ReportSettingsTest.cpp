@@ -8,6 +8,7 @@
 #include "tests/app/QtEvents.h"
 #include "tests/support/CompressedBody.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/TempDir.h"
 
 #include <QNetworkAccessManager>
@@ -87,17 +88,23 @@ TEST(ReportSettings, TellWhatIsSetAndTakenNeverTheValues)
           "  updateFeedAddress: set, refused: not a valid address", "  automaticUpdateChecks: default",
           "  lastUpdateCheck: default", "  QuorvalentMain: default"}},
         {"a file that is not JSON", R"({"catalogURL": "https://example.org/?sig=s3cr3t)",
-         ", not a JSON object, so every setting has its default",
+         ", couldn't be read whole at start, so only the settings before the mistake are used",
          {"  lockScreenControls: default", "  passwordRoom: default", "  recapOnReturn: default",
           "  catalogURL: default", "  updateFeedAddress: default", "  automaticUpdateChecks: default",
           "  lastUpdateCheck: default", "  QuorvalentMain: default"}},
+        {"a file with a mistake after some settings", R"({"recapOnReturn": false, "passwordRoom": "never",})",
+         ", couldn't be read whole at start, so only the settings before the mistake are used",
+         {"  lockScreenControls: default", "  passwordRoom: set", "  recapOnReturn: set", "  catalogURL: default",
+          "  updateFeedAddress: default", "  automaticUpdateChecks: default", "  lastUpdateCheck: default",
+          "  QuorvalentMain: default"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir config;
         if (c.file)
             config.write("settings.json", c.file);
-        const UserDefaults defaults(config / "settings.json");
+        const ManualClock clock;
+        const UserDefaults defaults(config / "settings.json", clock);
         std::vector<std::string> lines = Diagnostics::settingsFileLines(defaults, 1'700'000'000);
         ASSERT_FALSE(lines.empty());
         EXPECT_TRUE(lines[0].starts_with("Settings file: ")) << lines[0];

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -73,7 +74,7 @@ protected:
     ManualScheduler scheduler;
     FakeMainQueue mainQueue;
     TempDir home;
-    UserDefaults defaults{home / "settings.json"};
+    UserDefaults defaults{home / "settings.json", clock};
     QNetworkAccessManager network;
     LoopbackHttpServer server;
 };
@@ -260,6 +261,59 @@ TEST_F(UpdatesTest, AutomaticChecksComeOnceADayWhileOn)
     EXPECT_EQ(server.requestsFor("/feed.json"), 3u) << "a check on request still runs";
 }
 
+TEST_F(UpdatesTest, ASettingsFileReadOnlyInPartChecksOnlyWhenItSaysSo)
+{
+    server.serve("/feed.json", {.body = feed("0.1.0")});
+    const std::string address = server.url("/feed.json").toString().toStdString();
+    const std::string start = R"({"updateFeedAddress": ")" + address + R"(", )";
+    struct Case {
+        const char* name;
+        std::string settings;
+        bool checks;
+        bool toldWhy;
+    };
+    const std::vector<Case> cases = {
+        {"switched off past the mistake", start + R"("lastUpdateCheck": 0,, "automaticUpdateChecks": false})", false,
+         true},
+        {"switched off before the mistake", start + R"("automaticUpdateChecks": false,})", false, false},
+        {"not a flag, before the mistake", start + R"("automaticUpdateChecks": "off",})", false, true},
+        {"switched on before the mistake", start + R"("automaticUpdateChecks": true,})", true, false},
+        {"not mentioned in a whole file", start + R"("lastUpdateCheck": 0})", true, false},
+    };
+    const auto toldWhy = [] {
+        const auto entries = ALog::recent();
+        return std::count_if(entries.begin(), entries.end(), [](const ALog::Entry& entry) {
+            return entry.message == "Automatic update checks are off for this run: the settings file couldn't be "
+                                    "read whole, so whether they were switched off isn't known";
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        folder.write("settings.json", c.settings);
+        UserDefaults partial(folder / "settings.json", clock);
+        Updates::Environment env = environment({"0.1.0", "7", "Release"});
+        env.defaults = &partial;
+        const auto toldBefore = toldWhy();
+        Updates updates(env);
+        mainQueue.drain();
+        const size_t requests = server.requestsFor("/feed.json");
+        for (int look = 0; look < 3; ++look) {
+            scheduler.fire();
+            runUntil([&] { return updates.state() != State::checking; }, 10000);
+        }
+        EXPECT_EQ(updates.checksAutomatically(), c.checks);
+        EXPECT_EQ(server.requestsFor("/feed.json"), requests + (c.checks ? 1 : 0));
+        EXPECT_EQ(toldWhy() - toldBefore, c.toldWhy ? 1 : 0);
+        if (!c.checks) {
+            updates.setChecksAutomatically(true);
+            scheduler.fire();
+            runUntil([&] { return updates.state() != State::checking; }, 10000);
+            EXPECT_EQ(server.requestsFor("/feed.json"), requests + 1) << "the user's own choice counts";
+        }
+    }
+}
+
 TEST_F(UpdatesTest, EveryWriteOfAutomaticChecksIsToldAndStored)
 {
     const auto updates = make();
@@ -270,7 +324,7 @@ TEST_F(UpdatesTest, EveryWriteOfAutomaticChecksIsToldAndStored)
     EXPECT_EQ(told, 2);
     updates->setChecksAutomatically(false);
     EXPECT_EQ(told, 3);
-    EXPECT_FALSE(UserDefaults(defaults.path()).boolValue(Updates::automaticKey).value_or(true));
+    EXPECT_FALSE(UserDefaults(defaults.path(), clock).boolValue(Updates::automaticKey).value_or(true));
 }
 
 TEST_F(UpdatesTest, VersionLabel)

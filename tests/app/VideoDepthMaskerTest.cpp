@@ -10,6 +10,7 @@
 #include "tests/app/DepthFolder.h"
 #include "tests/app/QtEvents.h"
 #include "tests/support/DiscClip.h"
+#include "tests/support/FifoWatch.h"
 #include "tests/support/TempDir.h"
 
 #include <QColorSpace>
@@ -291,6 +292,7 @@ TEST_F(VideoDepthMaskerTest, EachVersionOfAVideoIsWorkedOnOnce)
 TEST_F(VideoDepthMaskerTest, FailuresLeaveNoFilesAndAreRemembered)
 {
     home.write("notes.mp4", "not a video at all");
+    const test::FifoWatch fifo(home / "pipe.mp4");
     const std::string video = clip();
     const EvenMasker everything(255);
     const EvenMasker nothing(0);
@@ -303,6 +305,7 @@ TEST_F(VideoDepthMaskerTest, FailuresLeaveNoFilesAndAreRemembered)
     } cases[] = {
         {"not a video", home / "notes.mp4", discs, false},
         {"a missing file", home / "missing.mp4", discs, false},
+        {"a FIFO, never opened", fifo.path(), discs, false},
         {"a subject covering everything", video, everything, true},
         {"a subject covering nothing", video, nothing, true},
         {"no subject found", video, noAnswer, true},
@@ -321,6 +324,7 @@ TEST_F(VideoDepthMaskerTest, FailuresLeaveNoFilesAndAreRemembered)
         depth.prepare(c.path, progress.callback());
         EXPECT_EQ(progress.values.size(), reported) << c.what;
     }
+    EXPECT_FALSE(fifo.opened());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // damaged, and when a saved frame still fits the screens.
 #include "app/model/UserDefaults.h"
 #include "app/windows/settings/WindowFrame.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,22 @@ namespace {
 TEST(WindowFrame, ReadsBackWhatWasSavedAcrossInstances)
 {
     test::TempDir home;
+    const test::ManualClock clock;
     const std::string path = home.path() + "/settings.json";
     {
-        UserDefaults defaults(path);
+        UserDefaults defaults(path, clock);
         EXPECT_EQ(WindowFrame::saved(defaults, "QuorvalentMain"), std::nullopt);
         WindowFrame::save(defaults, "QuorvalentMain", QRect(-40, 25, 780, 860));
     }
-    UserDefaults again(path);
+    UserDefaults again(path, clock);
     EXPECT_EQ(WindowFrame::saved(again, "QuorvalentMain"), QRect(-40, 25, 780, 860));
 }
 
 TEST(WindowFrame, DamagedEntriesReadAsNone)
 {
     test::TempDir home;
-    UserDefaults defaults(home.path() + "/settings.json");
+    const test::ManualClock clock;
+    UserDefaults defaults(home.path() + "/settings.json", clock);
     for (const char* entry : {R"("780x860")", R"({"x": 1, "y": 2, "width": 780})",
                               R"({"x": 1, "y": 2, "width": 0, "height": 860})",
                               R"({"x": 1, "y": 2, "width": -780, "height": 860})",

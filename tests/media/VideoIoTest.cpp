@@ -4,12 +4,15 @@
 #include "media/VideoReader.h"
 #include "media/VideoWriter.h"
 #include "tests/support/DiscClip.h"
+#include "tests/support/FifoWatch.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -150,6 +153,28 @@ TEST_F(VideoIoTest, WhatIsNoVideoIsRefusedWithTheFileAndTheCause)
             EXPECT_NE(message.find(c.cause), std::string::npos) << message;
         }
     }
+}
+
+// A FIFO would hold the reader until a writer came, a device feed it without
+// end: neither is opened. A link to a clip is read as the clip.
+TEST_F(VideoIoTest, OnlyARegularFileIsOpened)
+{
+    const test::FifoWatch fifo(folder / "pipe.mp4");
+    folder.makeFolder("folder.mp4");
+    test::DiscClip{.frames = 2}.write(folder / "clip.mp4");
+    for (const auto& [link, target] : {std::pair{"to-pipe.mp4", "pipe.mp4"}, std::pair{"to-clip.mp4", "clip.mp4"}})
+        ASSERT_EQ(::symlink(target, (folder / link).c_str()), 0);
+    for (const std::string& path : {fifo.path(), folder / "to-pipe.mp4", folder / "folder.mp4", std::string("/dev/zero")}) {
+        try {
+            VideoReader reader(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const MediaError& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot open " + path + ": not a regular file");
+        }
+    }
+    EXPECT_FALSE(fifo.opened());
+    VideoReader linked(folder / "to-clip.mp4");
+    EXPECT_EQ(readAll(linked).size(), 2u);
 }
 
 TEST_F(VideoIoTest, TheWriterRefusesFramesAndSizesItCannotTake)

@@ -4,6 +4,7 @@
 #include "scene/qt/WallpaperImages.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 #include "tests/support/DiscClip.h"
+#include "tests/support/FifoWatch.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TempDir.h"
 
@@ -69,8 +70,27 @@ TEST_F(VideoPosterTest, NoPosterWithoutAFrame)
 {
     folder.write("notes.mp4", "not a video");
     folder.write("empty.mov", "");
-    for (const char* name : {"notes.mp4", "empty.mov", "missing.mp4"})
+    const FifoWatch fifo(folder / "pipe.mp4");
+    for (const char* name : {"notes.mp4", "empty.mov", "missing.mp4", "pipe.mp4"})
         EXPECT_TRUE(VideoPoster::image(QString::fromStdString(folder / name)).isNull()) << name;
+    EXPECT_FALSE(fifo.opened());
+}
+
+// A FIFO as the wallpaper, picture or video, is a wallpaper that is not there;
+// opening it would hold a decoding thread for good.
+TEST_F(VideoPosterTest, AFifoAsTheWallpaperIsNeverOpened)
+{
+    for (const char* name : {"pipe.mp4", "pipe.jpg"}) {
+        SCOPED_TRACE(name);
+        const FifoWatch fifo(folder / name);
+        WallpaperImages images;
+        images.setSize({320, 180});
+        images.setPath(QString::fromStdString(fifo.path()));
+        ASSERT_TRUE(runUntil([&] { return !images.busy(); }));
+        EXPECT_FALSE(images.loaded());
+        EXPECT_TRUE(images.picture().isNull());
+        EXPECT_FALSE(fifo.opened());
+    }
 }
 
 // For a video the wallpaper's copies come from its poster, which the picture

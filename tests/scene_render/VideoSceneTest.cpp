@@ -57,6 +57,22 @@ bool isOrange(QColor c)
     return c.red() > 170 && c.green() > 90 && c.green() < 180 && c.blue() < 90;
 }
 
+// Whether the window comes to show the clip's disc at the point. A playing
+// player's frames reach the window after a while, which the software
+// renderer's conversion on a busy machine can make long; the last look is
+// kept in `shot`.
+bool drawsTheDisc(SceneUnderTest& scene, QPoint point, QImage* shot = nullptr)
+{
+    QImage look;
+    const bool drawn = runUntilAskingEvery(200, [&] {
+        look = scene.view.grabWindow();
+        return isOrange(look.pixelColor(point));
+    });
+    if (shot)
+        *shot = look;
+    return drawn;
+}
+
 TEST(SceneVideo, StillThenVideoThenStill)
 {
     TempDir files;
@@ -71,8 +87,7 @@ TEST(SceneVideo, StillThenVideoThenStill)
     Background::write(scene.home.path(), wallpaper(clip));
     scene.feed->refreshAppearance();
     ASSERT_TRUE(within([&] { return playing(scene); })) << "the video plays";
-    runUntil([] { return false; }, 500);
-    EXPECT_TRUE(isOrange(scene.view.grabWindow().pixelColor(discCentre + QPoint(0, -100)))) << "its frames are drawn";
+    EXPECT_TRUE(drawsTheDisc(scene, discCentre + QPoint(0, -100))) << "its frames are drawn";
     EXPECT_FALSE(scene.shows("picture"));
 
     Background::write(scene.home.path(), wallpaper(still));
@@ -124,12 +139,11 @@ TEST(SceneVideo, TheClockSitsBetweenTheLayeredMovieAndItsSubject)
     EXPECT_FALSE(scene.shows("clockBehind"));
     EXPECT_FALSE(scene.shows("subjectCutout")) << "the movie brings its own subject";
 
-    runUntil([] { return false; }, 500);
-    const QImage shot = scene.view.grabWindow();
+    QImage shot;
+    EXPECT_TRUE(drawsTheDisc(scene, discCentre, &shot)) << "the subject";
     const ClockPixels clock = clockPixels(shot);
     EXPECT_GT(clock.offDisc, 50) << "the clock shows beside the subject";
     EXPECT_EQ(clock.onDisc, 0) << "and is hidden behind it";
-    EXPECT_TRUE(isOrange(shot.pixelColor(discCentre))) << "the subject";
 }
 
 // The clock then goes behind a subject that nothing draws in front of it.

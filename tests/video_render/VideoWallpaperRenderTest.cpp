@@ -3,6 +3,7 @@
 #include "scene/qt/LowPowerMode.h"
 #include "scene/qt/VideoWallpaperView.h"
 #include "tests/scene_render/SceneHarness.h"
+#include "tests/support/FifoWatch.h"
 #include "tests/support/VideoClips.h"
 
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 
 namespace qv::test {
 namespace {
@@ -219,6 +221,27 @@ TEST_F(VideoWallpaperTest, AFileWithoutPicturesNeverPlaysNorLaysOut)
         EXPECT_EQ(window.player().pictureSize(), QSizeF(0, 0)) << path;
         EXPECT_EQ(window.player().fitted(), QRectF()) << path;
     }
+}
+
+// A FIFO named as a video, or a link to one, plain or layered: the player
+// would block this thread for good in its opening. It is never opened and
+// plays as a missing file does.
+TEST_F(VideoWallpaperTest, AFifoIsNeverOpenedAndPlaysAsAMissingFile)
+{
+    const FifoWatch fifo(clips / "pipe.mp4");
+    ASSERT_EQ(::symlink(fifo.path().c_str(), (clips / "link.mp4").c_str()), 0);
+    for (const std::string& path : {fifo.path(), clips / "link.mp4"}) {
+        for (const bool layered : {false, true}) {
+            SCOPED_TRACE(path + (layered ? ", layered" : ""));
+            VideoWindow window(layered ? clips / "missing.mp4" : path, layered ? path : "");
+            runUntil([] { return false; }, 1500);
+            EXPECT_EQ(window.player().loaded().toStdString(), path);
+            EXPECT_FALSE(window.player().playing());
+            EXPECT_EQ(window.player().pictureSize(), QSizeF(0, 0));
+            EXPECT_EQ(window.player().fitted(), QRectF());
+        }
+    }
+    EXPECT_FALSE(fifo.opened());
 }
 
 } // namespace
