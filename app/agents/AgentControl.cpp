@@ -21,11 +21,16 @@ bool isOurs(const ProcUids& uids)
 
 } // namespace
 
-AgentControl::AgentControl() : AgentControl(ProcFs(), pidfdSignals()) {}
+AgentControl::AgentControl() : AgentControl(ProcFs(), pidfdSignals(), CgroupFs::find()) {}
 
-AgentControl::AgentControl(ProcFs procFs, std::unique_ptr<ProcessSignals> signals)
+AgentControl::AgentControl(ProcFs procFs, std::unique_ptr<ProcessSignals> signals,
+                           std::variant<CgroupFs, std::string> cgroups)
     : m_procFs(std::move(procFs)), m_signals(std::move(signals))
 {
+    if (auto* found = std::get_if<CgroupFs>(&cgroups))
+        m_cgroups.emplace(std::move(*found));
+    else
+        m_whyNoCgroups = std::get<std::string>(cgroups);
 }
 
 ProcTable AgentControl::table()
@@ -42,7 +47,7 @@ ProcTable AgentControl::table()
         if (!facts)
             continue;
         cache.emplace(process, *facts);
-        const bool stopped = stat->state == 'T' || stat->state == 't';
+        const bool stopped = stat->state == 'T' || stat->state == 't' || (agentKind(facts->args) && isFrozenAgent(pid));
         rows.push_back(Proc{pid, stat->ppid, stopped ? "T" : "S", facts->args, stat->startTime, facts->uid});
     }
     m_argsCache = std::move(cache);
@@ -83,19 +88,32 @@ bool AgentControl::isRunningShell(int32_t pid, const ProcTable& table)
     return qv::isRunningShell(pid, table);
 }
 
+// A frozen process sleeps as far as its run state goes: its cgroup tells.
+bool AgentControl::isFrozenAgent(int32_t pid) const
+{
+    if (!m_cgroups)
+        return false;
+    const auto cgroup = m_cgroups->cgroupOf(pid);
+    return cgroup && m_cgroups->isFrozen(*cgroup);
+}
+
 AgentControl::Signalled AgentControl::pause(int32_t pid, const ProcTable& table)
 {
-    const Signalled result = signalTree(pid, table, SIGSTOP, false);
-    ALog::control.info("Paused agent: {} processes, {} failed", result.processes, result.failed);
-    return result;
+    std::optional<Signalled> result = isFoundRoot(pid, table) ? freeze(pid) : std::nullopt;
+    if (!result)
+        result = signalTree(pid, table, SIGSTOP, false);
+    ALog::control.info("Paused agent: {} processes, {} failed", result->processes, result->failed);
+    return *result;
 }
 
 AgentControl::Signalled AgentControl::resume(int32_t pid, const ProcTable& table)
 {
+    std::optional<Signalled> result = isFoundRoot(pid, table) ? thaw(pid, table) : std::nullopt;
     // The descendants first: the agent finds its children running when it continues.
-    const Signalled result = signalTree(pid, table, SIGCONT, true);
-    ALog::control.info("Resumed agent: {} processes, {} failed", result.processes, result.failed);
-    return result;
+    if (!result)
+        result = signalTree(pid, table, SIGCONT, true);
+    ALog::control.info("Resumed agent: {} processes, {} failed", result->processes, result->failed);
+    return *result;
 }
 
 AgentControl::Signalled AgentControl::signalTree(int32_t pid, const ProcTable& table, int signal, bool reverse)
@@ -126,9 +144,7 @@ bool AgentControl::isFoundRoot(int32_t pid, const ProcTable& table) const
            agentKind(proc->args) == root->second.kind;
 }
 
-// Signals the process of the row only: our own user's, neither init nor this
-// program, and, read while it is held, still the process the row describes.
-bool AgentControl::signalOne(const Proc& proc, int signal)
+bool AgentControl::withHeld(const Proc& proc, const std::function<bool(HeldProcess&)>& act)
 {
     if (proc.pid < 2 || proc.pid == ::getpid() || proc.uid != ::getuid())
         return false;
@@ -140,7 +156,12 @@ bool AgentControl::signalOne(const Proc& proc, int signal)
     // Alive after the reads: then they describe the held process.
     if (!held->alive() || !stat || stat->startTime != proc.startTime || !uids || !isOurs(*uids))
         return false;
-    return held->send(signal);
+    return act(*held);
+}
+
+bool AgentControl::signalOne(const Proc& proc, int signal)
+{
+    return withHeld(proc, [signal](HeldProcess& held) { return held.send(signal); });
 }
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "app/agents/ProcFs.h"
 #include "app/agents/ProcessTree.h"
+#include "core/sys/Files.h"
 
 #include <algorithm>
 #include <csignal>
@@ -41,16 +42,62 @@ bool claimNextPid(pid_t wanted)
 
 void killTree(pid_t root)
 {
+    const std::optional<std::string> paused = pausedCgroup(root);
     std::vector<int32_t> tree = processTree(root, realTable());
     std::reverse(tree.begin(), tree.end());
     for (const int32_t pid : tree)
         ::kill(pid, SIGKILL);
+    if (!paused)
+        return;
+    // Killed processes leave the cgroup once reaped; its removal waits for that.
+    const auto cgroups = writableCgroups();
+    (void)waitFor([&] {
+        try {
+            cgroups->remove(*paused);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    });
 }
 
 char runState(pid_t pid)
 {
     const auto stat = ProcFs().stat(pid);
     return stat ? stat->state : 0;
+}
+
+std::optional<CgroupFs> writableCgroups()
+{
+    auto found = CgroupFs::find();
+    if (auto* cgroups = std::get_if<CgroupFs>(&found); cgroups && ::access(cgroups->mount().c_str(), W_OK) == 0)
+        return std::move(*cgroups);
+    return std::nullopt;
+}
+
+bool isFrozen(pid_t pid)
+{
+    const auto cgroups = writableCgroups();
+    const auto cgroup = cgroups ? cgroups->cgroupOf(pid) : std::nullopt;
+    return cgroup && cgroups->isFrozen(*cgroup);
+}
+
+bool isPaused(pid_t pid)
+{
+    return runState(pid) == 'T' || isFrozen(pid);
+}
+
+std::optional<std::string> pausedCgroup(pid_t root)
+{
+    const auto cgroups = writableCgroups();
+    const auto cgroup = cgroups ? cgroups->cgroupOf(root) : std::nullopt;
+    if (!cgroup)
+        return std::nullopt;
+    const std::string name = "quorvalent-paused-" + std::to_string(root);
+    for (const std::string& candidate : {*cgroup, childCgroup(*cgroup, name), childCgroup(parentCgroup(*cgroup), name)})
+        if (lastPathComponent(candidate) == name && cgroups->exists(candidate))
+            return candidate;
+    return std::nullopt;
 }
 
 NamedProcess::NamedProcess(const std::string& program, std::vector<std::string> argv, pid_t wantedPid)

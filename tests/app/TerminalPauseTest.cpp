@@ -96,13 +96,57 @@ TEST_F(TerminalPause, AnAgentOwningItsTerminalPausesAndResumesWithItsOutput)
     EXPECT_TRUE(unbroken(terminal.output())) << terminal.output();
 }
 
-// An agent started from an interactive shell is one of the shell's jobs. The
-// stop signal tells the shell that its job stopped: the shell reports it and
-// takes the terminal back. The continue signal lets the agent run on, but as
-// a background job, and its next read of the terminal stops it again. Only
-// the user's "fg" gives the agent its terminal back.
-TEST_F(TerminalPause, UnderAJobControlShellThePausedAgentLosesItsTerminal)
+// An agent started from an interactive shell is one of the shell's jobs. A
+// frozen job is no stopped one as job control goes: the shell is told
+// nothing, prints nothing and keeps the agent in the foreground, so the
+// agent reads the terminal again as soon as it is resumed.
+TEST_F(TerminalPause, UnderAJobControlShellAFrozenAgentKeepsItsTerminal)
 {
+    if (!test::writableCgroups())
+        GTEST_SKIP() << "no cgroup v2 hierarchy here that this test may write";
+    test::PseudoTerminal terminal("/bin/bash", {"bash", "--norc", "--noprofile", "-i"}, environment());
+    ASSERT_TRUE(terminal.readUntil([](const std::string& output) { return output.find("$ ") != std::string::npos; }));
+    // An agent that answers each line it reads from the terminal.
+    terminal.type("(exec -a claude /bin/bash -c 'while IFS= read -r l; do echo \"heard:$l\"; done' --resume " + id +
+                  ")\n");
+    terminal.type("one\n");
+    ASSERT_TRUE(terminal.readUntil([](const std::string& output) { return output.find("heard:one") != std::string::npos; }));
+    const pid_t agent = findAgent();
+    ASSERT_GT(agent, 0);
+    EXPECT_EQ(terminal.foreground(), agent);
+
+    EXPECT_EQ(control.pause(agent, control.table()), (AgentControl::Signalled{1, 0}));
+    const size_t atPause = terminal.output().size();
+    EXPECT_TRUE(test::isFrozen(agent));
+    EXPECT_TRUE(stopped(agent)) << "the scan reports it paused";
+    terminal.readUntil([](const std::string&) { return false; }, 0.5);
+    const std::string whilePaused = terminal.output().substr(atPause);
+    EXPECT_EQ(whilePaused.find("Stopped"), std::string::npos) << whilePaused;
+    EXPECT_EQ(whilePaused.find("$ "), std::string::npos) << "no prompt: " << whilePaused;
+    EXPECT_EQ(terminal.foreground(), agent);
+
+    EXPECT_EQ(control.resume(agent, control.table()), (AgentControl::Signalled{1, 0}));
+    EXPECT_FALSE(stopped(agent));
+    terminal.type("two\n");
+    EXPECT_TRUE(terminal.readUntil([](const std::string& output) { return output.find("heard:two") != std::string::npos; }))
+        << terminal.output();
+    EXPECT_EQ(terminal.foreground(), agent);
+    EXPECT_EQ(test::pausedCgroup(agent), std::nullopt);
+}
+
+// Where no cgroup can be frozen, the stop signal tells the shell that its job
+// stopped: the shell reports it and takes the terminal back. The continue
+// signal lets the agent run on, but as a background job, and its next read of
+// the terminal stops it again. Only the user's "fg" gives the agent its
+// terminal back.
+TEST_F(TerminalPause, WithStopSignalsAJobControlShellTakesItsTerminalBack)
+{
+    AgentControl control(ProcFs(), pidfdSignals(), std::string("no hierarchy in this test"));
+    const auto findAgent = [&] {
+        const auto pids = control.processes({}, control.table());
+        return pids.contains(id) ? pids.at(id) : -1;
+    };
+    const auto stopped = [&](pid_t agent) { return AgentControl::isStopped(agent, control.table()); };
     test::PseudoTerminal terminal("/bin/bash", {"bash", "--norc", "--noprofile", "-i"}, environment());
     ASSERT_TRUE(terminal.readUntil([](const std::string& output) { return output.find("$ ") != std::string::npos; }));
     terminal.type("(exec -a claude /bin/bash -c '" + agentScript + "' --resume " + id + ")\n");
