@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <variant>
 #include <unistd.h>
 
 namespace qv {
@@ -265,27 +267,34 @@ TEST_F(RealAgentFreezer, AnAgentFrozenByAnEarlierRunIsFoundPausedAndResumed)
     EXPECT_EQ(test::pausedCgroup(agent.pid()), std::nullopt);
 }
 
-// Without a hierarchy to freeze in, the tree gets the signals, and the
-// reason is logged once, at the first pause.
-TEST(RealAgentFallback, WithoutAUsableHierarchyTheSignalsOfOldAndWhyOnce)
+// Without a hierarchy to freeze in, or where the agent's cgroup may not be
+// written, the tree gets the signals, and the reason is logged once, at the
+// first pause.
+TEST(RealAgentFallback, WithoutAHierarchyWeMayWriteTheSignalsOfOldAndWhyOnce)
 {
     test::TempDir proc;
     proc.makeFolder("plain");
+    const auto found = [&](const std::string& mountinfo) {
+        proc.write("self/mountinfo", mountinfo);
+        return CgroupFs::find(proc.path());
+    };
     const struct {
         const char* name;
-        std::string mountinfo;
-        std::string why;
+        std::function<std::variant<CgroupFs, std::string>()> cgroups;
+        std::string why; // the end of the log line
     } cases[] = {
-        {"no cgroup v2 mount", "31 22 0:28 / /sys/fs/cgroup rw - tmpfs tmpfs rw\n",
+        {"no cgroup v2 mount", [&] { return found("31 22 0:28 / /sys/fs/cgroup rw - tmpfs tmpfs rw\n"); },
          "no cgroup v2 hierarchy is mounted"},
         {"a mount that is no cgroup v2 file system",
-         "41 31 0:38 / " + proc / "plain" + " rw - cgroup2 cgroup2 rw\n",
+         [&] { return found("41 31 0:38 / " + proc / "plain" + " rw - cgroup2 cgroup2 rw\n"); },
          proc / "plain" + " is no cgroup v2 file system"},
+        // A file system that refuses a new folder, as a session scope owned
+        // by root refuses its user.
+        {"a hierarchy that refuses our cgroup", [] { return CgroupFs("/proc", "/proc"); }, "No such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        proc.write("self/mountinfo", c.mountinfo);
-        AgentControl control(ProcFs(), pidfdSignals(), CgroupFs::find(proc.path()));
+        AgentControl control(ProcFs(), pidfdSignals(), c.cgroups());
         const test::NamedProcess agent("/bin/bash", agentShell("sleep 300 &"));
         ASSERT_TRUE(test::waitFor([&] {
             const auto pids = control.processes({}, control.table());
@@ -304,7 +313,7 @@ TEST(RealAgentFallback, WithoutAUsableHierarchyTheSignalsOfOldAndWhyOnce)
             if (entries[i].message.starts_with("Pausing agents with stop signals"))
                 told.push_back(entries[i].message);
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_TRUE(told[0].ends_with(": " + c.why)) << told[0];
+        EXPECT_TRUE(told[0].ends_with(c.why)) << told[0];
     }
 }
 
