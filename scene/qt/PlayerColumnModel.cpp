@@ -85,6 +85,16 @@ PlayerColumnModel::View viewOf(const SideInputs& in)
 
 PlayerColumnModel::PlayerColumnModel(QObject* parent) : QObject(parent) {}
 
+qreal PlayerColumnModel::trackOpacity()
+{
+    return WideProgress::trackOpacity;
+}
+
+qreal PlayerColumnModel::fillOpacity()
+{
+    return WideProgress::fillOpacity;
+}
+
 void PlayerColumnModel::setScene(SaverSceneModel* scene)
 {
     if (scene == m_scene)

@@ -32,6 +32,9 @@ class PlayerColumnModel : public QObject {
     // "track", "fraction", "shimmer" or "full".
     Q_PROPERTY(QString fill READ fill NOTIFY changed)
     Q_PROPERTY(qreal fraction READ fraction NOTIFY changed)
+    // The wide bar's own opacities of white, not the classic card's.
+    Q_PROPERTY(qreal trackOpacity READ trackOpacity CONSTANT)
+    Q_PROPERTY(qreal fillOpacity READ fillOpacity CONSTANT)
     Q_PROPERTY(QString actionGlyph READ actionGlyph NOTIFY changed)
     Q_PROPERTY(bool showsSkipButtons READ showsSkipButtons NOTIFY changed)
     // "toggle" or "checkmark".
@@ -89,6 +92,8 @@ public:
     [[nodiscard]] const QString& progressText() const { return m_view.progressText; }
     [[nodiscard]] const QString& fill() const { return m_view.fill; }
     [[nodiscard]] qreal fraction() const { return m_view.fraction; }
+    [[nodiscard]] static qreal trackOpacity();
+    [[nodiscard]] static qreal fillOpacity();
     [[nodiscard]] const QString& actionGlyph() const { return m_view.actionGlyph; }
     [[nodiscard]] bool showsSkipButtons() const { return m_view.showsSkipButtons; }
     [[nodiscard]] const QString& centre() const { return m_view.centre; }

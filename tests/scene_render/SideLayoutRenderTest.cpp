@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,68 @@ TEST(SideLayoutRender, ThePillHandsOnTheChosenLayout)
         for (const QList<QVariant>& call : chosen)
             got.append(call.at(0).toString());
         EXPECT_EQ(got, c.chosen);
+    }
+}
+
+// The share of the bar's middle row drawn in the fill's white rather than the
+// track's grey, over a black wallpaper.
+double filledShare(const QImage& shot, const QQuickItem* bar)
+{
+    const QRectF rect = bar->mapRectToScene(bar->boundingRect());
+    const int y = static_cast<int>(rect.center().y());
+    int filled = 0;
+    int all = 0;
+    for (int x = static_cast<int>(std::ceil(rect.left())); x < static_cast<int>(rect.right()); ++x, ++all)
+        filled += shot.pixelColor(x, y).lightness() > 150 ? 1 : 0;
+    return all ? double(filled) / all : 0;
+}
+
+// The wide bar of the side layouts draws the todos' share, the dot of none
+// done and the full bar of a finished session, in its own opacities.
+TEST(SideLayoutRender, TheWideBarFillsWithTheTodosDone)
+{
+    const double now = 1'700'000'000.0;
+    const auto todos = [](int done) {
+        std::string list;
+        for (int i = 0; i < 4; ++i)
+            list += fmt::format(R"({}{{"title": "step {}", "status": "{}"}})", i ? "," : "", i,
+                                i < done ? "completed" : "pending");
+        return "[" + list + "]";
+    };
+    const struct {
+        const char* name;
+        std::string session; // the fields after the status
+        const char* fill;
+        double least, most; // of the bar drawn filled
+    } cases[] = {
+        {"2 of 4 done", fmt::format(R"("status": "working", "todos": {})", todos(2)), "fraction", 0.45, 0.55},
+        {"0 of 4 done shows the dot", fmt::format(R"("status": "working", "todos": {})", todos(0)), "fraction",
+         0.005, 0.05},
+        // Shown while the user is away, who left before it finished.
+        {"a finished session", fmt::format(R"("status": "done", "endedAt": {})", now - 5), "full", 0.97, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneSetup setup{sideAppearance(SaverLayout::lyrics)};
+        setup.demo = false;
+        setup.stateFile = fmt::format(R"({{"sessions": {{"s1": {{"id": "s1", "agent": "Claude", "title": "Bar",
+            "startedAt": {0}, "turnStartedAt": {0}, "updatedAt": {1}, {2}}}}}}})",
+                                      now - 300, now - 5, c.session);
+        SceneUnderTest scene(setup);
+        scene.feed->beginAway(now - 60);
+        scene.scheduler.fire(); // the next tick
+        ASSERT_TRUE(sideReady(scene));
+        const std::vector<QQuickItem*> bars = drawn(scene, "wideProgressBar");
+        ASSERT_EQ(bars.size(), 1U);
+        const QQuickItem* bar = bars.front();
+        EXPECT_EQ(bar->property("fill").toString(), c.fill);
+        EXPECT_DOUBLE_EQ(bar->property("trackOpacity").toDouble(), 0.22);
+        EXPECT_DOUBLE_EQ(bar->property("fillOpacity").toDouble(), 0.9);
+        // The fill glides to its share.
+        runUntil([] { return false; }, 1200);
+        const double share = filledShare(scene.view.grabWindow(), bar);
+        EXPECT_GE(share, c.least);
+        EXPECT_LE(share, c.most);
     }
 }
 

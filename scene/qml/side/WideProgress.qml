@@ -23,7 +23,9 @@ Column {
         objectName: "wideProgressBar"
         width: progress.width
         height: progress.sizes.barHeight
-        fill: progress.model.fill === "shimmer" ? "shimmer" : progress.model.fill === "track" ? "none" : "bar"
+        fill: progress.model.fill
+        trackOpacity: progress.model.trackOpacity
+        fillOpacity: progress.model.fillOpacity
         fraction: progress.fraction
         date: progress.date
     }
