@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,17 @@ TEST(BackgroundPickerCrowded, MakesOnlyTheTilesNearTheView)
     };
     EXPECT_GT(made(), 0);
     EXPECT_LT(made(), 30);
+
+    // A mouse's wheel turns vertically; the strip moves sideways for it.
+    const QPointF over = strip->mapToScene(QPointF(strip->width() / 2, strip->height() / 2));
+    const qreal before = strip->property("contentX").toReal();
+    for (int notch = 0; notch < 3; ++notch) {
+        QWheelEvent wheel(over, h.window()->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(h.window(), &wheel);
+    }
+    EXPECT_TRUE(runUntil([&] { return strip->property("contentX").toReal() > before + 100; }))
+        << strip->property("contentX").toReal();
 
     QMetaObject::invokeMethod(strip, "positionViewAtEnd");
     h.settle();

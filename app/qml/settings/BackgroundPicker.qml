@@ -45,6 +45,21 @@ Column {
         clip: true
         model: choices.items
 
+        // A mouse's wheel turns vertically: it moves the strip sideways, so
+        // that its far end is in reach without dragging. Where the strip has
+        // nothing more to show that way, the page scrolls instead.
+        WheelHandler {
+            objectName: "stripWheel"
+            orientation: Qt.Vertical
+            onWheel: (event) => {
+                const least = strip.originX - strip.leftMargin
+                const most = strip.originX + strip.contentWidth + strip.rightMargin - strip.width
+                const next = Math.max(least, Math.min(most, strip.contentX - event.angleDelta.y))
+                event.accepted = next !== strip.contentX
+                strip.contentX = next
+            }
+        }
+
         header: Row {
             spacing: 12
             rightPadding: 12
