@@ -29,5 +29,46 @@ TEST(PreviewGeometry, FirstAndMinimumSizeFollowTheMainScreen)
     }
 }
 
+// A press near an edge or a corner resizes from there; anywhere else moves.
+TEST(PreviewGeometry, EdgesAndCornersResizeTheFramelessWindow)
+{
+    const struct {
+        double x, y;
+        int edges;
+    } cases[] = {
+        {500, 300, 0},
+        {2, 300, previewLeft},
+        {997, 300, previewRight},
+        {500, 1, previewTop},
+        {500, 599, previewBottom},
+        {1, 1, previewLeft | previewTop},
+        {999, 599, previewRight | previewBottom},
+        {998, 2, previewRight | previewTop},
+        {6, 300, 0}, // the band ends 6 points in
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(previewResizeEdges(c.x, c.y, 1000, 600), c.edges) << c.x << ", " << c.y;
+}
+
+// The dragged side leads and the other follows, so either keeps the shape.
+TEST(PreviewGeometry, AResizeByEitherSideKeepsTheScreensShape)
+{
+    const double aspect = 1512.0 / 982.0;
+    const struct {
+        const char* name;
+        double width, height;
+        int edges;
+        PreviewSize shaped;
+    } cases[] = {
+        {"the right edge", 1200, 700, previewRight, {1200, 779}},
+        {"the bottom edge", 1000, 800, previewBottom, {1232, 800}},
+        {"the top edge", 1000, 500, previewTop, {770, 500}},
+        {"a corner: the width leads", 1100, 900, previewRight | previewBottom, {1100, 714}},
+        {"the window manager's own resize", 1300, 600, 0, {1300, 844}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(previewShapedSize(c.width, c.height, aspect, c.edges), c.shaped) << c.name;
+}
+
 } // namespace
 } // namespace qv::test

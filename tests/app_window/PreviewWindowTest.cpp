@@ -65,6 +65,23 @@ TEST_F(PreviewWindowTest, OpensTitledAtTheScreensShape)
     EXPECT_EQ(window->minimumSize(), QSize(640, 416));
 }
 
+// The bottom edge dragged: the width follows the new height, as the
+// window manager leaves it to the window to keep its shape.
+TEST_F(PreviewWindowTest, ResizedByItsBottomEdgeItKeepsTheScreensShape)
+{
+    QQuickWindow* window = preview->window();
+    const double aspect = double(window->width()) / window->height();
+    ASSERT_TRUE(runUntil([&] { return window->isExposed(); }));
+    window->setProperty("resizingEdges", int(Qt::BottomEdge));
+    const int height = window->height() - 100;
+    window->setHeight(height);
+    EXPECT_TRUE(runUntil([&] { return window->height() == height && std::abs(window->width() - height * aspect) < 2; }))
+        << window->width() << " × " << window->height();
+    EXPECT_NEAR(double(window->width()) / window->height(), aspect, 0.01);
+    EXPECT_EQ(preview->resizeEdges(window->width() - 2, window->height() - 2, window->width(), window->height()),
+              int(Qt::RightEdge | Qt::BottomEdge));
+}
+
 TEST_F(PreviewWindowTest, LayoutKeysWriteTheLayoutAndShowItsName)
 {
     struct Step {

@@ -14,15 +14,47 @@ Window {
     flags: Qt.Window | Qt.FramelessWindowHint
     color: "black"
 
-    // Keeps the screen's shape while the user resizes.
-    onWidthChanged: if (visibility === Window.Windowed && Math.abs(width / height - aspect) > 0.01) height = Math.round(width / aspect)
+    // The edges of the resize under way, which decide the side that leads.
+    property int resizingEdges: 0
 
-    // Moves the window from anywhere the scene does not take the press, as it
-    // has no title bar.
+    // Keeps the screen's shape while the user resizes, by either side.
+    function keepShape() {
+        if (visibility !== Window.Windowed || Math.abs(width / height - aspect) <= 0.01)
+            return
+        const size = controller.shapedSize(width, height, aspect, resizingEdges)
+        width = size.width
+        height = size.height
+    }
+    onWidthChanged: keepShape()
+    onHeightChanged: keepShape()
+
+    // Without a title bar or a frame, the window moves from anywhere the
+    // scene does not take the press, and resizes from its own edges.
     MouseArea {
+        objectName: "moveAndResize"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton
-        onPressed: window.startSystemMove()
+        hoverEnabled: true
+        cursorShape: {
+            const edges = window.controller.resizeEdges(mouseX, mouseY, width, height)
+            if (edges === (Qt.LeftEdge | Qt.TopEdge) || edges === (Qt.RightEdge | Qt.BottomEdge))
+                return Qt.SizeFDiagCursor
+            if (edges === (Qt.RightEdge | Qt.TopEdge) || edges === (Qt.LeftEdge | Qt.BottomEdge))
+                return Qt.SizeBDiagCursor
+            if (edges & (Qt.LeftEdge | Qt.RightEdge))
+                return Qt.SizeHorCursor
+            if (edges & (Qt.TopEdge | Qt.BottomEdge))
+                return Qt.SizeVerCursor
+            return Qt.ArrowCursor
+        }
+        onPressed: (mouse) => {
+            const edges = window.controller.resizeEdges(mouse.x, mouse.y, width, height)
+            window.resizingEdges = edges
+            if (edges === 0)
+                window.startSystemMove()
+            else
+                window.startSystemResize(edges)
+        }
     }
 
     Loader {

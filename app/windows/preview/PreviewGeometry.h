@@ -34,4 +34,24 @@ struct ScreenSize {
 // Nothing for the screen: no main screen.
 [[nodiscard]] PreviewGeometry previewGeometry(const std::optional<ScreenSize>& screen);
 
+// The window has no frame, so its own edges resize it: a press this close to
+// an edge, in points, starts the window manager's resize from there.
+inline constexpr double previewResizeBand = 6;
+
+// The edges of a window that a press at (x, y) resizes from, as bits:
+// left 1, top 2, right 4, bottom 8; 0 inside, where a press moves it.
+enum PreviewEdge : int { previewLeft = 1, previewTop = 2, previewRight = 4, previewBottom = 8 };
+[[nodiscard]] int previewResizeEdges(double x, double y, double width, double height);
+
+struct PreviewSize {
+    double width = 0;
+    double height = 0;
+    bool operator==(const PreviewSize&) const = default;
+};
+
+// The size that keeps the screen's shape after a resize to width × height:
+// the side being dragged leads and the other follows, so a drag at the top
+// or bottom edge alone sets the width, any other the height.
+[[nodiscard]] PreviewSize previewShapedSize(double width, double height, double aspect, int edges);
+
 } // namespace qv

@@ -50,6 +50,13 @@ public:
     // The scene's play/pause control and layout pill.
     Q_INVOKABLE void toggle(const QString& sessionId);
     Q_INVOKABLE void chooseLayout(const QString& layout);
+    // The edges a press at (x, y) resizes the window from (Qt::Edges); none
+    // inside, where a press moves it.
+    Q_INVOKABLE int resizeEdges(qreal x, qreal y, qreal width, qreal height) const;
+    // The window's size keeping the screen's shape after a resize to
+    // width × height from the given edges (the last resize's; none for the
+    // window manager's own).
+    Q_INVOKABLE QSizeF shapedSize(qreal width, qreal height, qreal aspect, int edges) const;
 
     [[nodiscard]] SceneFeed* feed() const;
     [[nodiscard]] bool showsDemo() const { return m_showsDemo; }
