@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -200,6 +201,72 @@ TEST(SideLayoutRender, TheWideBarFillsWithTheTodosDone)
         EXPECT_GE(share, c.least);
         EXPECT_LE(share, c.most);
     }
+}
+
+// QML's warnings while a scene is made and laid out.
+class Warnings {
+public:
+    Warnings() { s_lines.clear(), m_previous = qInstallMessageHandler(&Warnings::keep); }
+    ~Warnings() { qInstallMessageHandler(m_previous); }
+    [[nodiscard]] static const QStringList& lines() { return s_lines; }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& message) { s_lines.append(message); }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// A title that wraps onto two lines behind the wallpaper's subject: the copy
+// behind the subject stands where the column's title is laid out, both lines
+// of it, and the column lays itself out without going round in circles.
+TEST(SideLayoutRender, ATwoLineTitleBehindTheSubjectStandsWhereTheColumnsDoes)
+{
+    const Warnings warnings;
+    TempDir files;
+    const double now = 1'700'000'000.0;
+    SceneSetup setup{sideAppearance(SaverLayout::lyrics), std::pair{0.78, 1.0}};
+    setup.appearance.mode = BackgroundFile::Mode::image;
+    setup.appearance.imagePath = writePicture(files, "wall.png");
+    setup.demo = false;
+    setup.stateFile = fmt::format(R"({{"sessions": {{"s1": {{"id": "s1", "agent": "Claude", "status": "working",
+        "title": "Move the billing service onto the new event queue", "updatedAt": {}}}}}}})",
+                                  now);
+    SceneUnderTest scene(setup);
+    ASSERT_TRUE(sideReady(scene));
+    ASSERT_TRUE(runUntil([&] { return scene.shows("titleBehind"); })) << "the subject reaches the title";
+    const QQuickItem* title = scene.layer("sideTitle");
+    const QQuickItem* behind = scene.layer("titleBehind");
+    ASSERT_TRUE(runUntil([&] { return behind->property("lineCount").toInt() == 2; }));
+    runUntil([] { return false; }, 300);
+    const QRectF laidOut = title->mapRectToItem(scene.root(), title->boundingRect());
+    const QRectF drawn = behind->mapRectToItem(scene.root(), behind->boundingRect());
+    EXPECT_NEAR(drawn.y(), laidOut.y(), 1.0);
+    EXPECT_NEAR(drawn.height(), laidOut.height(), 1.0);
+    EXPECT_NEAR(drawn.x(), laidOut.x(), 1.0);
+    EXPECT_EQ(title->property("lineCount").toInt(), 2);
+    EXPECT_FALSE(title->property("truncated").toBool());
+    EXPECT_FALSE(behind->property("truncated").toBool()) << "both lines are drawn";
+
+    // The title grows from one line to two while it stands behind.
+    std::ofstream(scene.home / ".quorvalent/state.json")
+        << fmt::format(R"({{"sessions": {{"s1": {{"id": "s1", "agent": "Claude", "status": "working",
+        "title": "Billing", "updatedAt": {}}}}}}})", now + 1);
+    scene.clock.advance(1);
+    scene.scheduler.fire();
+    ASSERT_TRUE(runUntil([&] { return title->property("lineCount").toInt() == 1; }));
+    std::ofstream(scene.home / ".quorvalent/state.json")
+        << fmt::format(R"({{"sessions": {{"s1": {{"id": "s1", "agent": "Claude", "status": "working",
+        "title": "Move the billing service onto the new event queue", "updatedAt": {}}}}}}})", now + 2);
+    scene.clock.advance(1);
+    scene.scheduler.fire();
+    ASSERT_TRUE(runUntil([&] { return title->property("lineCount").toInt() == 2; }));
+    runUntil([] { return false; }, 300);
+    const QRectF grown = title->mapRectToItem(scene.root(), title->boundingRect());
+    const QRectF grownBehind = behind->mapRectToItem(scene.root(), behind->boundingRect());
+    EXPECT_NEAR(grownBehind.y(), grown.y(), 1.0);
+    EXPECT_NEAR(grownBehind.height(), grown.height(), 1.0);
+    for (const QString& line : warnings.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("Binding loop"))) << line.toStdString();
 }
 
 } // namespace
