@@ -28,6 +28,10 @@ Item {
     readonly property Item backdrop: background
     // Where the cards go; the layouts fill it.
     default property alias cards: cardLayer.data
+    // The cards' drift against burn-in, on whole pixels so that their texts
+    // stay sharp; the title's copies behind the subject drift with them.
+    readonly property real cardDriftX: Math.round(sceneModel.driftX * scene.Screen.devicePixelRatio) / scene.Screen.devicePixelRatio
+    readonly property real cardDriftY: Math.round(sceneModel.driftY * scene.Screen.devicePixelRatio) / scene.Screen.devicePixelRatio
 
     clip: true
 
@@ -75,8 +79,8 @@ Item {
             SideTitle {
                 objectName: "titleInWallpaper"
                 visible: sceneModel.titleInWallpaper
-                x: sceneModel.titleFrame.x
-                y: sceneModel.titleFrame.y
+                x: sceneModel.titleFrame.x + scene.cardDriftX
+                y: sceneModel.titleFrame.y + scene.cardDriftY
                 width: sceneModel.titleFrame.width
                 height: sceneModel.titleFrame.height
                 s: sceneModel.s
@@ -97,8 +101,8 @@ Item {
     SideTitle {
         objectName: "titleBehind"
         visible: sceneModel.titleBehindLayer
-        x: sceneModel.titleFrame.x
-        y: sceneModel.titleFrame.y
+        x: sceneModel.titleFrame.x + scene.cardDriftX
+        y: sceneModel.titleFrame.y + scene.cardDriftY
         width: sceneModel.titleFrame.width
         height: sceneModel.titleFrame.height
         s: sceneModel.s
@@ -134,15 +138,14 @@ Item {
         model: sceneModel
     }
 
-    // 7: the cards, wandering slowly against burn-in; they step once a second,
-    // on whole pixels so that their texts stay sharp.
+    // 7: the cards, wandering slowly against burn-in; they step once a second.
     Item {
         id: cardLayer
         objectName: "cards"
         width: parent.width
         height: parent.height
-        x: Math.round(sceneModel.driftX * scene.Screen.devicePixelRatio) / scene.Screen.devicePixelRatio
-        y: Math.round(sceneModel.driftY * scene.Screen.devicePixelRatio) / scene.Screen.devicePixelRatio
+        x: scene.cardDriftX
+        y: scene.cardDriftY
 
         Loader {
             id: classicLayer

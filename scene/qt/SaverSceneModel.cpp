@@ -178,10 +178,13 @@ void SaverSceneModel::recompose()
         return;
     const AgentFeed& feed = m_feed->feed();
     const DepthMap* map = m_depthMap && feed.cutoutPath() ? &*m_depthMap : nullptr;
-    SceneComposition next =
-        compose(SceneInputs::fromFeed(feed, m_size, m_showsClock, map, m_titleFrame.frame()));
+    const auto inputs = [&] {
+        const SceneRect title = m_titleFrame.frame().isZero() ? SceneRect{} : shifted(m_titleFrame.frame(), m_drift);
+        return SceneInputs::fromFeed(feed, m_size, m_showsClock, map, title);
+    };
+    SceneComposition next = compose(inputs());
     if (m_titleFrame.layoutIs(next.layout))
-        next = compose(SceneInputs::fromFeed(feed, m_size, m_showsClock, map, m_titleFrame.frame()));
+        next = compose(inputs());
     if (next == m_composition)
         return;
     m_composition = next;

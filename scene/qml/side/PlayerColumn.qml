@@ -35,12 +35,16 @@ Column {
     Item {
         id: header
         width: column.width
+        // Another session's header slides in; the copy behind the subject follows.
+        onYChanged: column.reportTitle()
         height: Math.max(titleStack.height, symbol.height + column.sizes.statusSymbolBottomPadding)
 
         Column {
             id: titleStack
             anchors.bottom: parent.bottom
             width: parent.width - symbol.width - column.sizes.headerSpacing
+            // A one-line title sits lower, on the status symbol's baseline.
+            onYChanged: column.reportTitle()
             spacing: column.sizes.titleStackSpacing
 
             SideTitle {
