@@ -10,6 +10,14 @@
 
 namespace qv {
 
+namespace {
+
+// A video's subject is found frame after frame on the preparation's own
+// thread; packing the frames with their masks keeps pace on two more.
+constexpr int videoPackingThreads = 2;
+
+} // namespace
+
 DepthWorker::DepthWorker(std::string home, std::unique_ptr<ForegroundMasker> masker, QObject* parent)
     : QObject(parent), m_home(std::move(home)), m_masker(std::move(masker))
 {
@@ -70,7 +78,7 @@ void DepthWorker::prepareVideo(const std::string& path, std::function<void(doubl
 {
     run(
         [this, path](const Progress& report) {
-            VideoDepthMasker(m_home, *m_masker, 0, &m_stopping).prepare(path, report);
+            VideoDepthMasker(m_home, *m_masker, videoPackingThreads, &m_stopping).prepare(path, report);
             return Depth::layeredVideo(m_home, path).has_value();
         },
         std::move(progress), std::move(done));
