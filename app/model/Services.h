@@ -121,9 +121,9 @@ public:
 };
 
 // The wallpaper's depth preparation: the cut-out of a still picture, the
-// layered copy of a video. The work runs off the main thread, one job after
-// another; the callbacks come back on the main thread, the progress values
-// before the job's `done`.
+// layered copy of a video. Each job runs off the main thread as soon as it is
+// asked for, beside any still under way; the callbacks come back on the main
+// thread, the progress values before the job's `done`.
 class DepthPreparation {
 public:
     virtual ~DepthPreparation() = default;
