@@ -114,8 +114,9 @@ TEST(HourCycleWithoutTheKey, TheLocaleDecides)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TempDir folder;
-        if (c.schemas)
+        if (c.schemas) {
             ASSERT_TRUE(compileSchemas(folder, c.schemas));
+        }
         std::vector<std::string> environment = ownSchemasEnvironment(folder);
         environment.push_back(std::string(insideMarker) + "=1");
         const Finished run =
