@@ -6,6 +6,7 @@
 #include "app/linux/DesktopClockSettings.h"
 #include "app/linux/DesktopAwaySignals.h"
 #include "app/linux/FprintBiometrics.h"
+#include "app/linux/GnomeClockFormat.h"
 #include "app/linux/GnomeDesktopBackground.h"
 #include "app/linux/KeyCommands.h"
 #include "app/linux/NowPlaying.h"
@@ -221,6 +222,7 @@ int runApplication(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QuitOnSignals quit;
     SceneFonts::load();
+    setHourCycleReader(GnomeClockFormat::hourCycle);
     chooseGraphicsBackend(startsWithVideo());
     ControlsStyle::choose();
     ControlsStyle::followColorScheme(ColorScheme::prefersDark());

@@ -23,6 +23,7 @@
 #include "bench/SceneTool.h"
 #include "core/feed/AgentFeed.h"
 #include "core/readers/LiveReaders.h"
+#include "app/linux/GnomeClockFormat.h"
 #include "app/wallpaper/DepthWorker.h"
 #include "app/wallpaper/SaliencyMasker.h"
 #include "core/store/AppearanceFile.h"
@@ -269,6 +270,9 @@ int main(int argc, char** argv)
 
     QGuiApplication app(argc, argv);
     qv::SceneFonts::load();
+    // The hour cycle as the application takes it: GNOME's clock-format where
+    // the desktop keeps one, else the locale's.
+    qv::setHourCycleReader(qv::GnomeClockFormat::hourCycle);
     qv::chooseGraphicsBackend(options->wallpaper && qv::Background::isVideo(*options->wallpaper));
 
     qv::test::TempDir demoHome;

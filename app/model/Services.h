@@ -135,15 +135,13 @@ public:
                               std::function<void(bool)> done) = 0;
 };
 
-// The desktop's own clock on its lock screen and screen saver, as far as the
+// The face and weight of the desktop's own lock-screen clock, as far as the
 // desktop says: what it does not say is absent.
 class SystemClockSettings {
 public:
     struct Reading {
         std::optional<std::string> font;
         std::optional<double> weight;
-        // Whether the screen saver draws the desktop's clock.
-        std::optional<bool> showsClock;
     };
     virtual ~SystemClockSettings() = default;
     [[nodiscard]] virtual Reading read() const = 0;

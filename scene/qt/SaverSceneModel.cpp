@@ -206,7 +206,7 @@ void SaverSceneModel::tickClock()
     const Clock* c = clock();
     if (!c)
         return;
-    const LockClock::Reading reading = LockClock::read(*c);
+    const LockClock::Reading reading = LockClock::read(*c, currentDateSettings());
     const QString time = QString::fromStdString(reading.time);
     const QString date = QString::fromStdString(reading.date);
     if (time != m_timeText || date != m_dateText) {
