@@ -249,7 +249,8 @@ int runApplication(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::commandReceived, &model,
                      [&](const QStringList& arguments) { runCommand(model, platform.windows, arguments); });
     const auto showPreview = [&platform] { platform.windows.showPreview(); };
-    Tray tray(DockActions{.startScreenSaver = startScreenSaver, .showPreview = showPreview});
+    Tray tray(DockActions{
+        .startScreenSaver = startScreenSaver, .showPreview = showPreview, .quit = [] { QCoreApplication::quit(); }});
     KeyCommands keys(menuCommands({.showMainWindow = [&model] { model.showMainWindow(); }, .showPreview = showPreview}));
     app.installEventFilter(&keys);
 

@@ -139,6 +139,8 @@ public:
 
     // Actions.
     void applyPasswordRoom();
+    // Asks whether fingerprint unlock is usable; the answer, when it comes,
+    // sets `touchIDUsable` and re-decides the password room.
     void checkTouchID();
     Q_INVOKABLE void setApprovalAlerts(bool on);
     // Registers or removes the login item; a failure is only logged.
@@ -182,6 +184,8 @@ Q_SIGNALS:
     void appearanceChanged();
 
 private:
+    // The password-room rule on what is known of fingerprints now.
+    void decidePasswordRoom();
     void writeBackground();
     // The five settings actions: change, notify and write even when equal.
     void editBackground(const std::function<void(BackgroundFile&)>& edit);

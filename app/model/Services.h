@@ -69,11 +69,15 @@ public:
     virtual void refreshIfNeeded(double maxAge) = 0;
 };
 
-// Whether the user can unlock with a fingerprint instead of typing.
+// Whether the user can unlock with a fingerprint instead of typing. The
+// service behind it may take seconds to answer (it may first have to be
+// started), so the question never waits: the answer comes later, on the
+// main thread, or at once when there is nobody to ask.
 class Biometrics {
 public:
     virtual ~Biometrics() = default;
-    [[nodiscard]] virtual bool usable() = 0;
+    // `answer` runs once, unless this object goes first.
+    virtual void check(std::function<void(bool usable)> answer) = 0;
 };
 
 // The XDG autostart entry that starts the application at login.

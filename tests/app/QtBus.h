@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <string>
 
 namespace qv::test {
 
@@ -27,6 +30,15 @@ private:
 
     PrivateBus m_bus;
     QStringList m_connections;
+};
+
+// A test with Qt's application and one private bus, skipped where no bus
+// daemon comes up.
+class OnPrivateBus : public testing::Test {
+protected:
+    void SetUp() override;
+
+    std::unique_ptr<QtBus> bus;
 };
 
 } // namespace qv::test
