@@ -26,6 +26,10 @@ Item {
     readonly property WallpaperImages wallpaper: wallpaperImages
     // What the glass surfaces cut their backdrops for.
     readonly property Item backdrop: background
+    // The playing video they take their backdrops from instead, when there
+    // is one they can take; null otherwise.
+    readonly property Item videoBackdrop: background.videoPlane
+    readonly property bool videoPlaying: background.videoPlaying
     // Where the cards go; the layouts fill it.
     default property alias cards: cardLayer.data
     // The cards' drift against burn-in, on whole pixels so that their texts

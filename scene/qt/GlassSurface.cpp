@@ -1,6 +1,7 @@
 #include "scene/qt/GlassSurface.h"
 
 #include "scene/logic/LiquidGlass.h"
+#include "scene/qt/Blur.h"
 #include "scene/qt/QtValues.h"
 
 #include <QPainter>
@@ -59,12 +60,33 @@ void GlassSurface::setRegularBackdrop(const QImage& image)
     Q_EMIT changed();
 }
 
-void GlassSurface::setLevel(const QString& level) { set(m_level, level); }
+void GlassSurface::setLevel(const QString& level) { setMaterialField(m_level, level); }
 void GlassSurface::setRadius(qreal radius) { set(m_radius, radius); }
 void GlassSurface::setCapsule(bool capsule) { set(m_capsule, capsule); }
-void GlassSurface::setReduceTransparency(bool on) { set(m_reduceTransparency, on); }
-void GlassSurface::setIncreasedContrast(bool on) { set(m_increasedContrast, on); }
+void GlassSurface::setReduceTransparency(bool on) { setMaterialField(m_reduceTransparency, on); }
+void GlassSurface::setIncreasedContrast(bool on) { setMaterialField(m_increasedContrast, on); }
 void GlassSurface::setRevision(qreal revision) { set(m_revision, revision); }
+void GlassSurface::setLiveBackdrop(bool live) { set(m_liveBackdrop, live); }
+
+GlassMaterial GlassSurface::material() const
+{
+    return surfaceFor(m_level).material(m_reduceTransparency, m_increasedContrast);
+}
+
+qreal GlassSurface::backdropBlur() const
+{
+    return qv::backdropBlur(material());
+}
+
+qreal GlassSurface::workingTexel(qreal radius)
+{
+    return blurSteps(radius).shrink;
+}
+
+int GlassSurface::blurReach(qreal radius)
+{
+    return blurSteps(radius).reach;
+}
 
 void GlassSurface::itemChange(ItemChange change, const ItemChangeData& value)
 {
@@ -83,7 +105,8 @@ QRectF GlassSurface::placeOverBackdrop() const
 
 void GlassSurface::followMoves()
 {
-    if (isVisible() && placeOverBackdrop() != m_paintedPlace)
+    // A live backdrop follows the surface by itself; the tint is the same anywhere.
+    if (isVisible() && !m_liveBackdrop && placeOverBackdrop() != m_paintedPlace)
         update();
 }
 
@@ -105,7 +128,7 @@ void GlassSurface::paint(QPainter* painter)
 {
     m_paintedPlace = placeOverBackdrop();
     const LiquidGlassSurface surface = surfaceFor(m_level);
-    const GlassMaterial material = surface.material(m_reduceTransparency, m_increasedContrast);
+    const GlassMaterial material = this->material();
     const QPainterPath path = shape();
     painter->setRenderHint(QPainter::Antialiasing);
     if (material == GlassMaterial::windowBackground) {
@@ -115,7 +138,7 @@ void GlassSurface::paint(QPainter* painter)
     painter->save();
     painter->setClipPath(path);
     const QImage& backdrop = material == GlassMaterial::regular ? m_regularBackdrop : m_clearBackdrop;
-    if (!backdrop.isNull() && m_backdropItem && m_backdropItem->width() > 0) {
+    if (!m_liveBackdrop && !backdrop.isNull() && m_backdropItem && m_backdropItem->width() > 0) {
         // The part of the backdrop that lies behind this surface.
         const QRectF& here = m_paintedPlace;
         const double sx = backdrop.width() / m_backdropItem->width();

@@ -2,8 +2,11 @@ import QtQuick
 import Quorvalent.Scene
 
 // A glass surface of the scene: cut from the wallpaper's blurred backdrops
-// behind it, with the scene's accessibility settings.
+// behind it, or over a playing video, with the video's own patch behind it
+// taken as it plays; with the scene's accessibility settings.
 GlassSurface {
+    id: surface
+
     // The SaverScene the surface lies in.
     required property Item scene
 
@@ -12,4 +15,19 @@ GlassSurface {
     regularBackdrop: scene.wallpaper.regularGlass
     reduceTransparency: scene.reduceTransparency
     increasedContrast: scene.increasedContrast
+    liveBackdrop: videoGlass.active
+
+    // Under the surface's own tint.
+    Loader {
+        id: videoGlass
+        objectName: "videoGlass"
+        z: -1
+        anchors.fill: parent
+        active: surface.scene.videoBackdrop !== null && surface.backdropBlur > 0
+        sourceComponent: VideoGlass {
+            glassSurface: surface
+            source: surface.scene.videoBackdrop
+            playing: surface.scene.videoPlaying
+        }
+    }
 }

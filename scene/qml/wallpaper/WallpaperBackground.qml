@@ -14,6 +14,11 @@ Item {
     property string videoPath: ""
     property string layeredPath: ""
     property Component middle: null
+    // The playing video's picture plane, for the glass to take its backdrop
+    // from; null for a still, and where the frames come as pictures (the
+    // glass then keeps the blurred poster).
+    readonly property Item videoPlane: video.wanted && video.item ? video.item.picturePlane : null
+    readonly property bool videoPlaying: video.item ? video.item.view.playing : false
 
     clip: true
 
@@ -29,7 +34,8 @@ Item {
         objectName: "picture"
         anchors.fill: parent
         image: root.images.picture
-        // A video's poster feeds the glass and the side shade only, and the
+        // A video's poster feeds the side shade and, until the video draws
+        // or where the glass cannot take it, the glass; and the
         // picture of an earlier still must not linger until it has loaded.
         opacity: root.images.loaded && !root.images.poster && root.videoPath === "" ? 1 : 0
         visible: opacity > 0
