@@ -24,6 +24,8 @@ public:
     ~QtBus();
 
     [[nodiscard]] QDBusConnection connect(const QString& name);
+    // For fakes that are not Qt's.
+    [[nodiscard]] const std::string& address() const { return m_bus.address(); }
 
 private:
     QtBus() = default;

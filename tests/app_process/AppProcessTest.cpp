@@ -1,4 +1,5 @@
 #include "tests/app_process/FakeTrayWatcher.h"
+#include "tests/support/FakeDesktopBus.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Processes.h"
@@ -210,6 +211,34 @@ INSTANTIATE_TEST_SUITE_P(
                     // The switches arrive in one order whatever order they were given in.
                     SecondLaunchCase{"Recap", {"--show-recap", "--no-window"}, "[--no-window --show-recap]", recapTitle}),
     [](const testing::TestParamInfo<SecondLaunchCase>& info) { return std::string(info.param.name); });
+
+// The tray's "Start Screen Saver" and the desktop entry's run the same code:
+// the entry's `quorvalent --start-screen-saver` hands the request to the
+// running copy, which opens no window for it; with no copy running, the
+// launch itself starts the application and the screen saver.
+TEST_F(AppProcess, TheDesktopEntryStartsTheScreenSaverThroughTheApplication)
+{
+    const std::string started = "Started the screen saver through org.gnome.ScreenSaver";
+    test::FakeDesktopBus gnome(test::Desktop::gnome, bus.address());
+    const auto first = launch({"--demo", "--no-window"}, desktop());
+    ASSERT_TRUE(first->waitForOutput("Launched", startBound)) << first->output();
+
+    const auto second = launch({"--start-screen-saver"}, desktop());
+    int status = 0;
+    ASSERT_TRUE(second->waitUpTo(startBound, status)) << "the second launch keeps running:\n" << second->output();
+    EXPECT_EQ(test::exitCode(status), 0) << second->output();
+    EXPECT_TRUE(first->waitForOutput(started, startBound)) << first->output();
+    EXPECT_EQ(gnome.seen().started, std::vector<std::string>{"org.gnome.ScreenSaver /org/gnome/ScreenSaver"});
+    EXPECT_FALSE(x.shows(settingsTitle));
+    EXPECT_TRUE(quitsOnSigterm(*first));
+
+    gnome.setScreenSaverActive(false);
+    const auto alone = launch({"--demo", "--start-screen-saver"}, desktop());
+    EXPECT_TRUE(alone->waitForOutput("Launched", startBound)) << alone->output();
+    EXPECT_TRUE(alone->waitForOutput(started, startBound)) << alone->output();
+    EXPECT_EQ(gnome.seen().started.size(), 2U);
+    EXPECT_TRUE(quitsOnSigterm(*alone));
+}
 
 // A copy that quit gave up the name with its connection: the next launch
 // runs by itself instead of handing its command to nobody.
