@@ -25,6 +25,10 @@ class GlassSurface : public QQuickPaintedItem {
     // "clear", "balanced" or "frosted"; empty: the plain clear surface with the
     // colour scheme's default tint.
     Q_PROPERTY(QString level READ level WRITE setLevel NOTIFY changed)
+    // The level the surface is leaving, and how far along (0 to 1) its way to
+    // `level` it is: at 1 it is drawn at `level` alone.
+    Q_PROPERTY(QString previousLevel READ previousLevel NOTIFY changed)
+    Q_PROPERTY(qreal levelProgress READ levelProgress WRITE setLevelProgress NOTIFY changed)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY changed)
     Q_PROPERTY(bool capsule READ capsule WRITE setCapsule NOTIFY changed)
     Q_PROPERTY(bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency NOTIFY changed)
@@ -47,6 +51,9 @@ public:
     void setRegularBackdrop(const QImage& image);
     [[nodiscard]] const QString& level() const { return m_level; }
     void setLevel(const QString& level);
+    [[nodiscard]] const QString& previousLevel() const { return m_previousLevel; }
+    [[nodiscard]] qreal levelProgress() const { return m_levelProgress; }
+    void setLevelProgress(qreal progress);
     [[nodiscard]] qreal radius() const { return m_radius; }
     void setRadius(qreal radius);
     [[nodiscard]] bool capsule() const { return m_capsule; }
@@ -60,6 +67,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The level changed from one to another: its change may start.
+    void levelSwitched();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
@@ -79,11 +88,14 @@ private:
     // Before each frame: a surface that moved over the wallpaper since its
     // last paint cuts its backdrop anew.
     void followMoves();
+    void drawBackdrop(QPainter& painter, const QImage& backdrop, qreal opacity) const;
 
     QPointer<QQuickItem> m_backdropItem;
     QImage m_clearBackdrop;
     QImage m_regularBackdrop;
     QString m_level;
+    QString m_previousLevel;
+    qreal m_levelProgress = 1;
     qreal m_radius = 0;
     bool m_capsule = false;
     bool m_reduceTransparency = false;

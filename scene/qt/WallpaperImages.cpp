@@ -98,6 +98,14 @@ WallpaperImages::Set WallpaperImages::make(const QString& path, QSize size)
     return set;
 }
 
+void WallpaperImages::forgetPrevious()
+{
+    if (m_previous.isNull())
+        return;
+    m_previous = QImage();
+    Q_EMIT previousChanged();
+}
+
 void WallpaperImages::reload()
 {
     const std::optional<std::string> path =
@@ -118,7 +126,10 @@ void WallpaperImages::reload()
 
 void WallpaperImages::finished(Set set)
 {
+    const bool stillReplaced = !m_set.poster && !set.poster && m_set.picture.cacheKey() != set.picture.cacheKey();
+    m_previous = stillReplaced ? m_set.picture : QImage();
     m_set = std::move(set);
+    Q_EMIT previousChanged();
     Q_EMIT imagesChanged();
     if (m_busy) {
         m_busy = false;
