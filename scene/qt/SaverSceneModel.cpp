@@ -147,8 +147,10 @@ QRectF SaverSceneModel::titleFrame() const
 
 void SaverSceneModel::setTitleFrame(const QRectF& frame)
 {
-    if (m_titleFrame.report({frame.x(), frame.y(), frame.width(), frame.height()}))
-        recompose();
+    if (!m_titleFrame.report({frame.x(), frame.y(), frame.width(), frame.height()}))
+        return;
+    recompose();
+    Q_EMIT titleFrameChanged();
 }
 
 void SaverSceneModel::setDepthMap(std::optional<DepthMap> map)
@@ -180,8 +182,11 @@ void SaverSceneModel::recompose()
     const DepthMap* map = m_depthMap && feed.cutoutPath() ? &*m_depthMap : nullptr;
     SceneComposition next =
         compose(SceneInputs::fromFeed(feed, m_size, m_showsClock, map, m_titleFrame.frame()));
-    if (m_titleFrame.layoutIs(next.layout))
+    const bool titleForgotten = m_titleFrame.layoutIs(next.layout);
+    if (titleForgotten)
         next = compose(SceneInputs::fromFeed(feed, m_size, m_showsClock, map, m_titleFrame.frame()));
+    if (titleForgotten)
+        Q_EMIT titleFrameChanged();
     if (next == m_composition)
         return;
     m_composition = next;

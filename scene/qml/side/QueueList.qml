@@ -38,6 +38,14 @@ Column {
         }
     }
 
+    onPositioningComplete: {
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i)
+            if (row)
+                row.placed = true
+        }
+    }
+
     // Rows that join a list already on screen fade in.
     Connections {
         target: queue.model

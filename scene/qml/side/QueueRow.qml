@@ -28,7 +28,11 @@ Column {
     readonly property real offset: glideFrom * (1 - glide.progress)
     property real stoodAt: 0
     property bool moved: false
+    // Laid out by the list at least once: before that it stood nowhere.
+    property bool placed: false
     onIndexChanged: {
+        if (!placed)
+            return
         stoodAt = y + offset
         moved = true
     }
