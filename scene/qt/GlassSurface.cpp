@@ -60,6 +60,26 @@ void GlassSurface::setRegularBackdrop(const QImage& image)
     Q_EMIT changed();
 }
 
+void GlassSurface::setPreviousClearBackdrop(const QImage& image)
+{
+    if (image.cacheKey() == m_previousClear.cacheKey())
+        return;
+    m_previousClear = image;
+    update();
+    Q_EMIT changed();
+}
+
+void GlassSurface::setPreviousRegularBackdrop(const QImage& image)
+{
+    if (image.cacheKey() == m_previousRegular.cacheKey())
+        return;
+    m_previousRegular = image;
+    update();
+    Q_EMIT changed();
+}
+
+void GlassSurface::setBackdropProgress(qreal progress) { set(m_backdropProgress, progress); }
+
 void GlassSurface::setLevel(const QString& level)
 {
     if (level == m_level)
@@ -130,15 +150,23 @@ void GlassSurface::paint(QPainter* painter)
     painter->save();
     painter->setClipPath(path);
     if (mix.regularBackdrop < 1)
-        drawBackdrop(*painter, m_clearBackdrop, 1);
+        drawMaterial(*painter, m_previousClear, m_clearBackdrop, 1);
     if (mix.regularBackdrop > 0)
-        drawBackdrop(*painter, m_regularBackdrop, mix.regularBackdrop < 1 ? mix.regularBackdrop : 1);
+        drawMaterial(*painter, m_previousRegular, m_regularBackdrop, mix.regularBackdrop < 1 ? mix.regularBackdrop : 1);
     painter->fillPath(path, QColor::fromRgbF(0, 0, 0, static_cast<float>(mix.tintOpacity)));
     if (mix.veil > 0)
         painter->fillPath(path, QColor::fromRgbF(1, 1, 1, static_cast<float>(regularVeilOpacity * mix.veil)));
     painter->restore();
     painter->setPen(QPen(QColor::fromRgbF(1, 1, 1, rimOpacity), 1));
     painter->drawPath(path);
+}
+
+void GlassSurface::drawMaterial(QPainter& painter, const QImage& previous, const QImage& current, qreal opacity) const
+{
+    const bool fading = m_backdropProgress < 1 && !previous.isNull();
+    if (fading)
+        drawBackdrop(painter, previous, opacity);
+    drawBackdrop(painter, current, fading ? opacity * m_backdropProgress : opacity);
 }
 
 void GlassSurface::drawBackdrop(QPainter& painter, const QImage& backdrop, qreal opacity) const

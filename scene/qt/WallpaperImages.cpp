@@ -100,9 +100,9 @@ WallpaperImages::Set WallpaperImages::make(const QString& path, QSize size)
 
 void WallpaperImages::forgetPrevious()
 {
-    if (m_previous.isNull())
+    if (!hasPrevious())
         return;
-    m_previous = QImage();
+    m_previous = Set{};
     Q_EMIT previousChanged();
 }
 
@@ -127,7 +127,7 @@ void WallpaperImages::reload()
 void WallpaperImages::finished(Set set)
 {
     const bool stillReplaced = !m_set.poster && !set.poster && m_set.picture.cacheKey() != set.picture.cacheKey();
-    m_previous = stillReplaced ? m_set.picture : QImage();
+    m_previous = stillReplaced ? std::move(m_set) : Set{};
     m_set = std::move(set);
     Q_EMIT previousChanged();
     Q_EMIT imagesChanged();

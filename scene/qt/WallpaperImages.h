@@ -26,6 +26,9 @@ class WallpaperImages : public QObject {
     // The still picture that the last load replaced, for the view to fade it
     // out; none after a video's poster, or once forgotten.
     Q_PROPERTY(QImage previousPicture READ previousPicture NOTIFY previousChanged)
+    // Its glass backdrops, for the glass to fade from them as the picture fades.
+    Q_PROPERTY(QImage previousClearGlass READ previousClearGlass NOTIFY previousChanged)
+    Q_PROPERTY(QImage previousRegularGlass READ previousRegularGlass NOTIFY previousChanged)
     Q_PROPERTY(bool hasPrevious READ hasPrevious NOTIFY previousChanged)
     Q_PROPERTY(QImage clearGlass READ clearGlass NOTIFY imagesChanged)
     Q_PROPERTY(QImage regularGlass READ regularGlass NOTIFY imagesChanged)
@@ -52,8 +55,10 @@ public:
     void setSize(QSize size);
 
     [[nodiscard]] const QImage& picture() const { return m_set.picture; }
-    [[nodiscard]] const QImage& previousPicture() const { return m_previous; }
-    [[nodiscard]] bool hasPrevious() const { return !m_previous.isNull(); }
+    [[nodiscard]] const QImage& previousPicture() const { return m_previous.picture; }
+    [[nodiscard]] const QImage& previousClearGlass() const { return m_previous.clearGlass; }
+    [[nodiscard]] const QImage& previousRegularGlass() const { return m_previous.regularGlass; }
+    [[nodiscard]] bool hasPrevious() const { return !m_previous.picture.isNull(); }
     // The previous picture has faded out: its memory goes.
     Q_INVOKABLE void forgetPrevious();
     [[nodiscard]] const QImage& clearGlass() const { return m_set.clearGlass; }
@@ -81,7 +86,7 @@ private:
     QString m_path;
     QSize m_size;
     Set m_set;
-    QImage m_previous;
+    Set m_previous;
     bool m_busy = false;
     LatestLoad<Set> m_load;
 };

@@ -315,10 +315,16 @@ TEST(TransitionRender, PicturesCrossFadeAndFadeOut)
     s.advance(0.4, [&] { return picture->opacity() > 0; });
     EXPECT_NEAR(picture->opacity(), 0.5, 1e-6);
     EXPECT_EQ(leaving->opacity(), 1) << "the old picture stays under the new one";
+    // The card's glass shows the new picture through it as fast.
+    GlassSurface* glass = cardGlass(s.scene);
+    ASSERT_TRUE(glass);
+    EXPECT_FALSE(glass->previousClearBackdrop().isNull());
+    EXPECT_NEAR(glass->backdropProgress(), 0.5, 1e-6);
     s.shoot("picture-crossfade-mid");
     s.advance(0.4, [&] { return !leaving->isVisible(); });
     EXPECT_EQ(picture->opacity(), 1);
     EXPECT_FALSE(s.scene.wallpaper()->property("hasPrevious").toBool()) << "its memory goes once faded";
+    EXPECT_EQ(glass->backdropProgress(), 1);
     s.shoot("picture-crossfade-end");
 
     s.setAppearance(appearanceWith(SaverLayout::classic));

@@ -13,6 +13,10 @@ GlassSurface {
     backdropItem: scene.backdrop
     clearBackdrop: scene.wallpaper.clearGlass
     regularBackdrop: scene.wallpaper.regularGlass
+    // A new wallpaper picture shows through the glass as it fades in.
+    previousClearBackdrop: scene.wallpaper.previousClearGlass
+    previousRegularBackdrop: scene.wallpaper.previousRegularGlass
+    backdropProgress: scene.backdrop.pictureShown ? scene.backdrop.pictureProgress : 1
     reduceTransparency: scene.reduceTransparency
     increasedContrast: scene.increasedContrast
     levelProgress: levelChange.progress
