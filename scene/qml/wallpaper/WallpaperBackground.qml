@@ -31,11 +31,7 @@ Item {
     // and the picture of an earlier still must not linger until it has loaded.
     readonly property bool pictureShown: images.loaded && !images.poster && videoPath === ""
     readonly property real pictureProgress: Math.min(1, Math.max(0, pictureChange.progress))
-    property bool pictureLeaving: false
-    onPictureShownChanged: {
-        pictureLeaving = !pictureShown
-        pictureChange.restart()
-    }
+    onPictureShownChanged: pictureChange.restart()
     Connections {
         target: root.images
         function onImagesChanged() {
@@ -62,7 +58,8 @@ Item {
         objectName: "picture"
         anchors.fill: parent
         image: root.images.picture
-        opacity: root.pictureShown ? root.pictureProgress : root.pictureLeaving ? 1 - root.pictureProgress : 0
+        // A video takes the wallpaper's place at once.
+        opacity: root.pictureShown ? root.pictureProgress : 0
         visible: opacity > 0 && root.images.loaded
     }
 
