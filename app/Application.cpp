@@ -6,6 +6,7 @@
 #include "app/linux/DesktopClockSettings.h"
 #include "app/linux/DesktopAwaySignals.h"
 #include "app/linux/FprintBiometrics.h"
+#include "app/linux/GnomeClockFormat.h"
 #include "app/linux/GnomeDesktopBackground.h"
 #include "app/linux/KeyCommands.h"
 #include "app/linux/NowPlaying.h"
@@ -38,6 +39,7 @@
 #include "core/store/Wallpaper.h"
 #include "core/sys/FileWatcher.h"
 #include "core/sys/Home.h"
+#include "core/sys/ScreenSaverServices.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -72,7 +74,9 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, int& exitCode)
     const QCommandLineOption noWindow("no-window", "Do not open the settings window at start.");
     const QCommandLineOption showRecap("show-recap", "Show a demo recap shortly after start.");
     const QCommandLineOption preview("preview", "Open the lock-screen preview at start.");
-    parser.addOptions({demo, noWindow, showRecap, preview});
+    const QCommandLineOption startSaver("start-screen-saver",
+                                        "Start the desktop's screen saver (through the running copy, if any).");
+    parser.addOptions({demo, noWindow, showRecap, preview, startSaver});
     exitCode = 0;
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "quorvalent: %s\n", qPrintable(parser.errorText()));
@@ -87,7 +91,12 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, int& exitCode)
         std::printf("quorvalent %s\n", QV_VERSION);
         return std::nullopt;
     }
-    return LaunchOptions{parser.isSet(demo), parser.isSet(noWindow), parser.isSet(showRecap), parser.isSet(preview)};
+    // The switches the parser took, read by the same rules as a running copy
+    // reads a later launch's.
+    std::vector<std::string> given;
+    for (const QString& name : parser.optionNames())
+        given.push_back("--" + name.toStdString());
+    return LaunchOptions::fromArguments(given);
 }
 
 QStringList toQt(const std::vector<std::string>& arguments)
@@ -99,8 +108,8 @@ QStringList toQt(const std::vector<std::string>& arguments)
 }
 
 // What a later launch asks of the running copy: the windows its switches
-// name, else the settings window.
-void runCommand(AppModel& model, Windows& windows, const QStringList& arguments)
+// name, else the settings window, and the screen saver.
+void runCommand(AppModel& model, Windows& windows, ScreenSaverStarter& screenSaver, const QStringList& arguments)
 {
     std::vector<std::string> list;
     for (const QString& argument : arguments)
@@ -112,6 +121,8 @@ void runCommand(AppModel& model, Windows& windows, const QStringList& arguments)
         windows.showRecap(demoRecap(model.environment().clock->now()));
     if (!options.noWindow)
         model.showMainWindow();
+    if (options.startScreenSaver)
+        screenSaver.start();
 }
 
 // The platform's parts, owned for the life of the application.
@@ -139,6 +150,7 @@ struct Platform {
     NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
     DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
                             qEnvironmentVariable("XDG_SESSION_ID")};
+    ScreenSaverStarter screenSaver{QDBusConnection::sessionBus(), currentDesktop()};
     PowerProfiles power{QDBusConnection::systemBus(), [](bool on) { LowPowerMode::instance().setOn(on); }};
     CrashCollector crashes{{.home = home, .version = QV_VERSION, .mainLoop = &loop, .timing = {}}};
     Updates updates{{.clock = &clock, .scheduler = &loop, .mainQueue = &loop, .defaults = &defaults,
@@ -221,6 +233,7 @@ int runApplication(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QuitOnSignals quit;
     SceneFonts::load();
+    setHourCycleReader(GnomeClockFormat::hourCycle);
     chooseGraphicsBackend(startsWithVideo());
     ControlsStyle::choose();
     ControlsStyle::followColorScheme(ColorScheme::prefersDark());
@@ -245,9 +258,15 @@ int runApplication(int argc, char** argv)
                                     .sessionBus = QDBusConnection::sessionBus()});
 
     QObject::connect(&instance, &SingleInstance::commandReceived, &model,
-                     [&](const QStringList& arguments) { runCommand(model, platform.windows, arguments); });
+                     [&](const QStringList& arguments) {
+                         runCommand(model, platform.windows, platform.screenSaver, arguments);
+                     });
     const auto showPreview = [&platform] { platform.windows.showPreview(); };
-    Tray tray(DockActions{.startScreenSaver = startScreenSaver, .showPreview = showPreview});
+    const auto startScreenSaver = [&platform] { platform.screenSaver.start(); };
+    Tray tray(DockActions{
+        .startScreenSaver = startScreenSaver, .showPreview = showPreview, .quit = [] { QCoreApplication::quit(); }});
+    if (options.startScreenSaver) // once the event loop runs, after the away observers are in place
+        QMetaObject::invokeMethod(&platform.screenSaver, startScreenSaver, Qt::QueuedConnection);
     KeyCommands keys(menuCommands({.showMainWindow = [&model] { model.showMainWindow(); }, .showPreview = showPreview}));
     app.installEventFilter(&keys);
 

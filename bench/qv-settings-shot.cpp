@@ -1,10 +1,12 @@
 // Renders the settings window into a PNG, on an X server of its own:
 //   qv-settings-shot [--page appearance|behavior] [--scheme light|dark] [--live N]
-//                    [--wallpaper FILE] [--catalog] [--part window|card|picker|look] [--size WxH] OUT.png
+//                    [--wallpaper FILE] [--catalog] [--own-clock] [--part window|card|picker|look]
+//                    [--size WxH] OUT.png
 // The window shows a model over a fresh home: the demo sessions in its card,
 // or N live sessions (one of them waiting) with --live. --wallpaper makes
 // FILE the user's own picture, and --catalog puts the sample photographs of
-// Debian's python3-skimage into the downloaded catalogue. --part card or
+// Debian's python3-skimage into the downloaded catalogue. --own-clock chooses
+// the scene's own clock on the Appearance page. --part card or
 // picker or look crops the picture to the preview card, the Background
 // section or the Look section, scrolled into view. --size resizes the window
 // first (it cannot go below 620 x 560).
@@ -35,6 +37,7 @@ struct Options {
     int live = 0;
     std::optional<std::string> wallpaper;
     bool catalog = false;
+    bool ownClock = false;
     std::string part = "window";
     std::optional<QSize> size;
     std::string out;
@@ -47,7 +50,7 @@ const std::map<std::string, const char*> partNames = {
 int usage()
 {
     std::fputs("usage: qv-settings-shot [--page appearance|behavior] [--scheme light|dark] [--live N]\n"
-               "                        [--wallpaper FILE] [--catalog] [--part window|card|picker|look]\n"
+               "                        [--wallpaper FILE] [--catalog] [--own-clock] [--part window|card|picker|look]\n"
                "                        [--size WxH] OUT.png\n",
                stderr);
     return 2;
@@ -77,6 +80,8 @@ std::optional<Options> parse(int argc, char** argv)
             options.wallpaper = value();
         } else if (arg == "--catalog") {
             options.catalog = true;
+        } else if (arg == "--own-clock") {
+            options.ownClock = true;
         } else if (arg == "--size") {
             int width = 0;
             int height = 0;
@@ -150,6 +155,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "qv-settings-shot: %s\n", qPrintable(error));
         h.app.feed().refreshAppearance();
     }
+    if (options->ownClock)
+        h.app.model().setOwnClock(true);
     if (options->live > 0)
         h.app.report(liveSessions(options->live, h.app.clock.now()));
     h.settings->setPage(options->page);

@@ -10,7 +10,8 @@
 // the clock can go behind the subject.
 // --layered records FILE as the layered movie of a video wallpaper there, with
 // the subject of its first frame as the cut-out, as the depth preparation
-// leaves them. With --home the live feed reads that home as it is. --at runs the feed that many
+// leaves them. With --home the live feed reads that home as it is; --cutout
+// with --wallpaper prepares that picture's cut-out in it. --at runs the feed that many
 // seconds (of its own clock) before the picture is taken. --raise-password
 // keeps room for the password field, --pause shows a session as paused,
 // --focus holds the focus on a session and --away opens an away period that
@@ -22,6 +23,7 @@
 #include "bench/SceneTool.h"
 #include "core/feed/AgentFeed.h"
 #include "core/readers/LiveReaders.h"
+#include "app/linux/GnomeClockFormat.h"
 #include "app/wallpaper/DepthWorker.h"
 #include "app/wallpaper/SaliencyMasker.h"
 #include "core/store/AppearanceFile.h"
@@ -193,6 +195,20 @@ qv::BackgroundFile appearanceFor(const Options& options)
 
 using qv::test::runUntil;
 
+// Lets the scene's fades and slides end: at least 1.2 s, then until no frame
+// has been drawn for 0.4 s (a busy machine draws their frames late), or 15 s
+// when something never stops moving, as a shimmering bar does.
+void settle(QQuickView& view)
+{
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    const QMetaObject::Connection drawn =
+        QObject::connect(&view, &QQuickWindow::frameSwapped, [&sinceFrame] { sinceFrame.restart(); });
+    runUntil([] { return false; }, 1200);
+    runUntil([&] { return sinceFrame.elapsed() > 400; }, 15000);
+    QObject::disconnect(drawn);
+}
+
 // The wallpaper's cut-out or layered movie, made on the depth worker as the
 // application makes it.
 bool prepareCutout(const std::string& home, const std::string& wallpaper)
@@ -254,6 +270,9 @@ int main(int argc, char** argv)
 
     QGuiApplication app(argc, argv);
     qv::SceneFonts::load();
+    // The hour cycle as the application takes it: GNOME's clock-format where
+    // the desktop keeps one, else the locale's.
+    qv::setHourCycleReader(qv::GnomeClockFormat::hourCycle);
     qv::chooseGraphicsBackend(options->wallpaper && qv::Background::isVideo(*options->wallpaper));
 
     qv::test::TempDir demoHome;
@@ -261,7 +280,7 @@ int main(int argc, char** argv)
     const std::string home = demo ? demoHome.path() : *options->home;
     if (demo)
         qv::Background::write(home, appearanceFor(*options));
-    if (demo && options->cutout && options->wallpaper && !prepareCutout(home, *options->wallpaper))
+    if (options->cutout && options->wallpaper && !prepareCutout(home, *options->wallpaper))
         std::fprintf(stderr, "qv-shot: the wallpaper has no subject to cut out\n");
     if (demo && options->layered && options->wallpaper && !recordLayered(home, *options->wallpaper, *options->layered)) {
         std::fprintf(stderr, "qv-shot: cannot read the layered movie %s\n", options->layered->c_str());
@@ -310,10 +329,10 @@ int main(int argc, char** argv)
             const auto* video = view.rootObject()->findChild<qv::VideoWallpaperView*>("videoWallpaperView");
             return video && video->playing() && video->player().position() > 500;
         });
-    runUntil([] { return false; }, 1200);
+    settle(view);
     if (options->later > 0) {
         clock.advance(options->later);
-        runUntil([] { return false; }, 1200);
+        settle(view);
     }
     const QImage shot = view.grabWindow();
     if (shot.isNull() || !shot.save(QString::fromStdString(options->out))) {

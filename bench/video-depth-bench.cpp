@@ -5,9 +5,14 @@
 // second (30) under /tmp: a photograph (Debian's python3-skimage chelsea by
 // default) filling the frame and panning slowly, so that every frame differs
 // and has a subject. Prints the clip's making time, then the layered movie's
-// wall time, frames a second, whether it was made and its file sizes.
+// wall time, frames a second, processor time a frame, whether it was made and
+// its file sizes, and how steady the subject's mask is: the overlap
+// (intersection over union) of each frame's mask with the one before, moved
+// by the pan between them so that only the mask's own changes count.
 #include "app/wallpaper/SaliencyMasker.h"
 #include "app/wallpaper/VideoDepthMasker.h"
+#include "media/LayeredFrame.h"
+#include "media/VideoReader.h"
 #include "media/VideoWriter.h"
 
 #include <QCoreApplication>
@@ -21,10 +26,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,19 +94,31 @@ QImage backdrop(const Options& options)
         .convertToFormat(QImage::Format_RGBX8888);
 }
 
+int frameCount(const Options& options)
+{
+    return static_cast<int>(options.seconds * options.rate);
+}
+
+// Where frame `index` starts in the photograph: the view pans from the bottom
+// left to the top right over the whole clip.
+QPoint panAt(const Options& options, QSize photo, int index)
+{
+    const int frames = frameCount(options);
+    const double along = frames > 1 ? double(index) / (frames - 1) : 0;
+    return {static_cast<int>((photo.width() - options.width) * along),
+            static_cast<int>((photo.height() - options.height) * (1 - along))};
+}
+
 bool writeClip(const Options& options, const std::string& path)
 {
     const QImage photo = backdrop(options);
     if (photo.isNull())
         return false;
-    const int frames = static_cast<int>(options.seconds * options.rate);
+    const int frames = frameCount(options);
     qv::VideoWriter writer(path, {.width = options.width & ~1, .height = options.height & ~1, .frameRate = options.rate});
-    const int spareX = photo.width() - options.width;
-    const int spareY = photo.height() - options.height;
     for (int i = 0; i < frames; ++i) {
-        const double along = frames > 1 ? double(i) / (frames - 1) : 0;
-        const QImage view = photo.copy(static_cast<int>(spareX * along), static_cast<int>(spareY * (1 - along)),
-                                       options.width & ~1, options.height & ~1);
+        const QPoint pan = panAt(options, photo.size(), i);
+        const QImage view = photo.copy(pan.x(), pan.y(), options.width & ~1, options.height & ~1);
         qv::RgbaFrame frame(view.width(), view.height(), i / options.rate);
         for (int y = 0; y < view.height(); ++y)
             std::memcpy(frame.row(y), view.constScanLine(y), frame.stride());
@@ -111,6 +131,68 @@ bool writeClip(const Options& options, const std::string& path)
 qint64 fileSize(const std::string& path)
 {
     return QFileInfo(QString::fromStdString(path)).size();
+}
+
+double processorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Intersection over union of two frames' masks (alpha above one half), the
+// later one's point p compared with the earlier one's point p + `shift`.
+double overlap(const qv::RgbaFrame& earlier, const qv::RgbaFrame& later, QPoint shift)
+{
+    long both = 0;
+    long either = 0;
+    for (int y = 0; y < later.height; ++y) {
+        const int ey = y + shift.y();
+        if (ey < 0 || ey >= earlier.height)
+            continue;
+        for (int x = 0; x < later.width; ++x) {
+            const int ex = x + shift.x();
+            if (ex < 0 || ex >= earlier.width)
+                continue;
+            const bool a = earlier.at(ex, ey)[3] > 127;
+            const bool b = later.at(x, y)[3] > 127;
+            both += a && b ? 1 : 0;
+            either += a || b ? 1 : 0;
+        }
+    }
+    return either == 0 ? 1.0 : double(both) / double(either);
+}
+
+// The overlap of each frame's mask in the movie with the one before.
+std::vector<double> overlaps(const Options& options, const std::string& movie)
+{
+    const QSize photo = backdrop(options).size();
+    qv::VideoReader reader(movie);
+    std::vector<double> found;
+    std::optional<qv::RgbaFrame> previous;
+    for (int index = 0;; ++index) {
+        auto frame = reader.next();
+        if (!frame)
+            break;
+        qv::RgbaFrame cutout = qv::LayeredFrame::unpack(*frame);
+        if (previous)
+            found.push_back(overlap(*previous, cutout, panAt(options, photo, index) - panAt(options, photo, index - 1)));
+        previous = std::move(cutout);
+    }
+    return found;
+}
+
+void printOverlaps(std::vector<double> found)
+{
+    if (found.empty())
+        return;
+    std::sort(found.begin(), found.end());
+    const size_t middle = found.size() / 2;
+    const double median = found.size() % 2 ? found[middle] : (found[middle - 1] + found[middle]) / 2;
+    const size_t tenth = found.size() / 10;
+    fmt::print("mask overlap with the frame before, pan removed: median {:.4f}, minimum {:.4f}, tenth lowest {:.4f} "
+               "({} pairs)\n",
+               median, found.front(), found[tenth], found.size());
 }
 
 } // namespace
@@ -134,7 +216,7 @@ int main(int argc, char** argv)
         fmt::print(stderr, "cannot read the photograph {}\n", options->photo);
         return 1;
     }
-    const int frames = static_cast<int>(options->seconds * options->rate);
+    const int frames = frameCount(*options);
     fmt::print("clip: {} frames of {}x{} at {} a second, made in {:.1f} s\n", frames, options->width,
                options->height, options->rate, timer.elapsed() / 1000.0);
 
@@ -142,15 +224,19 @@ int main(int argc, char** argv)
     const int threads = options->threads > 0 ? options->threads : QThread::idealThreadCount();
     double last = 0;
     timer.restart();
+    const double processorAtStart = processorSeconds();
     const auto made = qv::VideoDepthMasker(home.path().toStdString(), masker, threads)
                           .make(clip, [&](double value) { last = value; });
     const double seconds = timer.elapsed() / 1000.0;
+    const double processor = processorSeconds() - processorAtStart;
     fmt::print("layered movie on {} threads: {:.1f} s, {:.1f} frames a second, last progress {}\n", threads, seconds,
                frames / seconds, last);
-    if (made)
+    fmt::print("processor time: {:.1f} s, {:.3f} s a frame\n", processor, processor / frames);
+    if (made) {
         fmt::print("made: {} ({} bytes), {} ({} bytes)\n", made->video, fileSize(made->video), made->matte,
                    fileSize(made->matte));
-    else
+        printOverlaps(overlaps(*options, made->video));
+    } else
         fmt::print("no layered movie: the subject's average coverage was out of range or a file failed\n");
     if (options->keep)
         fmt::print("kept in {}\n", home.path().toStdString());

@@ -2,11 +2,15 @@
 
 #include "core/model/NumberText.h"
 #include "core/store/AtomicWrite.h"
+#include "core/sys/ScreenSaverServices.h"
 #include "core/sys/Files.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <systemd/sd-bus.h>
 
@@ -43,6 +47,7 @@ std::optional<CachedAnswer> readCache(const std::string& path)
 struct BusCalls {
     decltype(&sd_bus_open_user) openUser = nullptr;
     decltype(&sd_bus_message_new_method_call) newMethodCall = nullptr;
+    decltype(&sd_bus_message_set_auto_start) setAutoStart = nullptr;
     decltype(&sd_bus_call) call = nullptr;
     decltype(&sd_bus_message_read) read = nullptr;
     decltype(&sd_bus_message_unref) unrefMessage = nullptr;
@@ -51,7 +56,7 @@ struct BusCalls {
 
     [[nodiscard]] bool complete() const
     {
-        return openUser && newMethodCall && call && read && unrefMessage && closeBus && freeError;
+        return openUser && newMethodCall && setAutoStart && call && read && unrefMessage && closeBus && freeError;
     }
 };
 
@@ -69,6 +74,7 @@ std::optional<BusCalls> loadBusCalls()
     BusCalls calls;
     lookUp(library, "sd_bus_open_user", calls.openUser);
     lookUp(library, "sd_bus_message_new_method_call", calls.newMethodCall);
+    lookUp(library, "sd_bus_message_set_auto_start", calls.setAutoStart);
     lookUp(library, "sd_bus_call", calls.call);
     lookUp(library, "sd_bus_message_read", calls.read);
     lookUp(library, "sd_bus_message_unref", calls.unrefMessage);
@@ -79,25 +85,50 @@ std::optional<BusCalls> loadBusCalls()
     return calls; // the library stays loaded for the short life of the process
 }
 
-bool getActive(const BusCalls& bus)
+// One screen saver's answer, when it gives one within `timeoutUs`; nothing
+// when it is absent, refuses (GNOME's settings daemon answers NotSupported
+// on the freedesktop name) or does not answer in time.
+std::optional<bool> getActive(const BusCalls& bus, sd_bus* connection, const ScreenSaverService& saver,
+                              uint64_t timeoutUs)
 {
-    sd_bus* connection = nullptr;
-    if (bus.openUser(&connection) < 0)
-        return false;
+    const std::string service(saver.service), path(saver.path), interface(saver.interface);
     sd_bus_message* request = nullptr;
     sd_bus_message* reply = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
     int active = 0;
+    // Never start a screen saver that is not running just to ask it.
     const bool answered =
-        bus.newMethodCall(connection, &request, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                          "org.freedesktop.ScreenSaver", "GetActive") >= 0 &&
-        bus.call(connection, request, uint64_t{screenSaverTimeoutMs} * 1000, &error, &reply) >= 0 &&
+        bus.newMethodCall(connection, &request, service.c_str(), path.c_str(), interface.c_str(), "GetActive") >= 0 &&
+        bus.setAutoStart(request, 0) >= 0 && bus.call(connection, request, timeoutUs, &error, &reply) >= 0 &&
         bus.read(reply, "b", &active) >= 0;
     bus.freeError(&error);
     bus.unrefMessage(reply);
     bus.unrefMessage(request);
+    if (!answered)
+        return std::nullopt;
+    return active != 0;
+}
+
+// The first screen saver that answers decides; all of them together get
+// screenSaverTimeoutMs.
+bool firstAnswer(const BusCalls& bus, std::string_view desktop)
+{
+    sd_bus* connection = nullptr;
+    if (bus.openUser(&connection) < 0)
+        return false;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(screenSaverTimeoutMs);
+    std::optional<bool> answer;
+    for (const ScreenSaverService& saver : screenSaverServices(desktop)) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        answer = getActive(bus, connection, saver, static_cast<uint64_t>(left));
+        if (answer)
+            break;
+    }
     bus.closeBus(connection);
-    return answered && active != 0;
+    return answer.value_or(false);
 }
 
 // Without either there is no session bus to ask, and no library to load.
@@ -113,7 +144,7 @@ bool askScreenSaverActive()
     if (!mayHaveSessionBus())
         return false;
     const auto bus = loadBusCalls();
-    return bus && getActive(*bus);
+    return bus && firstAnswer(*bus, currentDesktop());
 }
 
 bool cachedScreenSaverActive(const std::string& cachePath, double now, const std::function<bool()>& ask)

@@ -15,6 +15,9 @@ namespace {
 // button and 3 the secondary one (swapped for a left hand, both count).
 constexpr uint32_t primaryButton = 1;
 constexpr uint32_t secondaryButton = 3;
+// Deeper than any real nesting of windows; a bound against a tree that
+// changes while it is walked.
+constexpr size_t deepestWindow = 32;
 
 xcb_connection_t* x11Connection()
 {
@@ -32,7 +35,7 @@ std::vector<uint32_t> rootWindows(xcb_connection_t* connection)
 
 } // namespace
 
-std::unique_ptr<ClickMonitor> ClickMonitor::start(std::function<void()> onPress)
+std::unique_ptr<ClickMonitor> ClickMonitor::start(std::function<void(const Stack&)> onPress)
 {
     xcb_connection_t* connection = x11Connection();
     if (!connection)
@@ -45,7 +48,7 @@ std::unique_ptr<ClickMonitor> ClickMonitor::start(std::function<void()> onPress)
 }
 
 ClickMonitor::ClickMonitor(xcb_connection_t* connection, std::vector<uint32_t> roots, uint8_t opcode,
-                           std::function<void()> onPress)
+                           std::function<void(const Stack&)> onPress)
     : m_connection(connection), m_roots(std::move(roots)), m_opcode(opcode), m_onPress(std::move(onPress))
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -80,9 +83,42 @@ bool ClickMonitor::nativeEventFilter(const QByteArray& eventType, void* message,
     if ((event->response_type & ~0x80) != XCB_GE_GENERIC || event->extension != m_opcode ||
         event->event_type != XCB_INPUT_RAW_BUTTON_PRESS)
         return false;
-    if (event->detail == primaryButton || event->detail == secondaryButton)
-        QMetaObject::invokeMethod(&m_context, m_onPress, Qt::QueuedConnection);
+    if (event->detail == primaryButton || event->detail == secondaryButton) {
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                const Stack stack = windowsUnderPointer();
+                // The action may end the monitor: nothing of it is used after.
+                const auto onPress = m_onPress;
+                onPress(stack);
+            },
+            Qt::QueuedConnection);
+    }
     return false; // Qt sees the event as before
+}
+
+// Raw events name no window, so the pointer is asked where it is, which is
+// where it pressed but for a move within the moment since.
+ClickMonitor::Stack ClickMonitor::windowsUnderPointer() const
+{
+    Stack stack;
+    for (const uint32_t root : m_roots) {
+        xcb_window_t window = root;
+        while (stack.size() < deepestWindow) {
+            xcb_query_pointer_reply_t* pointer =
+                xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, window), nullptr);
+            const bool here = pointer && pointer->same_screen;
+            const xcb_window_t child = here ? pointer->child : XCB_NONE;
+            free(pointer);
+            if (!here || child == XCB_NONE)
+                break;
+            stack.push_back(child);
+            window = child;
+        }
+        if (!stack.empty())
+            break;
+    }
+    return stack;
 }
 
 } // namespace qv

@@ -1,6 +1,8 @@
 #include "app/linux/DesktopAwaySignals.h"
 
 #include "core/sys/ALog.h"
+#include "core/sys/ScreenSaverServices.h"
+#include "scene/qt/QtValues.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -18,17 +20,6 @@ constexpr const char* loginPath = "/org/freedesktop/login1";
 constexpr const char* loginManager = "org.freedesktop.login1.Manager";
 constexpr const char* loginSession = "org.freedesktop.login1.Session";
 constexpr const char* properties = "org.freedesktop.DBus.Properties";
-
-// Where each desktop's screen saver speaks from.
-struct ScreenSaver {
-    const char* service;
-    const char* path;
-};
-constexpr ScreenSaver screenSavers[] = {
-    {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver"},
-    {"org.freedesktop.ScreenSaver", "/ScreenSaver"},
-    {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver"},
-};
 
 } // namespace
 
@@ -53,8 +44,10 @@ void DesktopAwaySignals::watchScreenSavers()
         ALog::app.debug("No session bus: the screen saver's start and stop go unnoticed");
         return;
     }
-    for (const ScreenSaver& saver : screenSavers) {
-        m_session.connect(saver.service, saver.path, saver.service, "ActiveChanged", this,
+    // Every desktop's, whatever XDG_CURRENT_DESKTOP says: a name nobody owns
+    // costs only the subscription.
+    for (const ScreenSaverService& saver : screenSaverServices({})) {
+        m_session.connect(text(saver.service), text(saver.path), text(saver.interface), "ActiveChanged", this,
                           SLOT(screenSaverActiveChanged(bool)));
     }
 }

@@ -11,7 +11,7 @@
 namespace qv {
 
 // The desktop's away signals: the screen saver's ActiveChanged on the session
-// bus (freedesktop's and GNOME's), and on the system bus logind's view of
+// bus (each desktop's own and freedesktop's), and on the system bus logind's view of
 // this login session (its LockedHint, its Lock and Unlock) and of sleep
 // (PrepareForSleep). Every source is optional: a desktop without one still
 // reports through the others, and a missing one is logged once.

@@ -6,8 +6,6 @@ namespace qv {
 
 // The lock-screen clock as Linux desktops describe it. None names a clock
 // face or weight in a form the scene's clock can take, so those stay absent.
-// GNOME's lock screen always draws its clock; Cinnamon's screen saver has a
-// switch for it, read when its settings are installed.
 class DesktopClockSettings final : public SystemClockSettings {
 public:
     [[nodiscard]] Reading read() const override;

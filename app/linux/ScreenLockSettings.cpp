@@ -1,7 +1,7 @@
 #include "app/linux/ScreenLockSettings.h"
 
 #include "core/sys/ALog.h"
-#include "core/text/Unicode.h"
+#include "core/sys/ScreenSaverServices.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <array>
-#include <cstdlib>
 
 namespace qv::ScreenLockSettings {
 
@@ -41,23 +40,12 @@ Command commandOf(const Known& entry)
     return command;
 }
 
-std::vector<std::string> desktopsOf(std::string_view currentDesktop)
-{
-    std::vector<std::string> names;
-    while (!currentDesktop.empty()) {
-        const size_t colon = currentDesktop.find(':');
-        names.push_back(unicode::lowercase(currentDesktop.substr(0, colon)));
-        currentDesktop = colon == std::string_view::npos ? std::string_view() : currentDesktop.substr(colon + 1);
-    }
-    return names;
-}
-
 } // namespace
 
 std::optional<Command> commandFor(std::string_view currentDesktop,
                                   const std::function<bool(const std::string&)>& installed)
 {
-    for (const std::string& desktop : desktopsOf(currentDesktop)) {
+    for (const std::string& desktop : desktopNames(currentDesktop)) {
         for (const Known& entry : known) {
             if (entry.desktop == desktop)
                 return commandOf(entry);
@@ -72,8 +60,7 @@ std::optional<Command> commandFor(std::string_view currentDesktop,
 
 void open()
 {
-    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    const auto command = commandFor(desktop ? desktop : "", [](const std::string& program) {
+    const auto command = commandFor(currentDesktop(), [](const std::string& program) {
         return !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
     });
     if (!command) {

@@ -1,18 +1,86 @@
 #include "app/linux/ScreenSaver.h"
 
-#include <QDBusConnection>
+#include "core/sys/ALog.h"
+#include "scene/qt/QtValues.h"
+
 #include <QDBusMessage>
-#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 
 namespace qv {
 
-void startScreenSaver()
+namespace {
+
+// GNOME Shell answers at once; a desktop silent this long is passed over.
+constexpr int answerTimeoutMs = 5000;
+
+QDBusMessage setActive(const ScreenSaverService& saver)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                                                       "org.freedesktop.ScreenSaver", "SetActive");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(text(saver.service), text(saver.path), text(saver.interface), "SetActive");
     call << true;
-    // Nothing to report when it fails: the menu item simply does nothing.
-    QDBusConnection::sessionBus().asyncCall(call);
+    // Never launch a desktop's screen saver that is not running: it is not
+    // this desktop's.
+    call.setAutoStartService(false);
+    return call;
+}
+
+// GNOME, Cinnamon, MATE and Xfce answer nothing; KDE answers whether it did.
+bool declined(const QDBusMessage& reply)
+{
+    const QList<QVariant> values = reply.arguments();
+    return !values.isEmpty() && values.first().typeId() == QMetaType::Bool && !values.first().toBool();
+}
+
+} // namespace
+
+ScreenSaverStarter::ScreenSaverStarter(QDBusConnection bus, std::string_view currentDesktop, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)), m_services(screenSaverServices(currentDesktop))
+{
+}
+
+void ScreenSaverStarter::start()
+{
+    if (!m_bus.isConnected()) {
+        noneStarted({QStringLiteral("no session bus")});
+        return;
+    }
+    ask(0, {});
+}
+
+void ScreenSaverStarter::ask(size_t index, QStringList refusals)
+{
+    if (index == m_services.size()) {
+        noneStarted(refusals);
+        return;
+    }
+    const ScreenSaverService& saver = m_services[index];
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(setActive(saver), answerTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, index, refusals = std::move(refusals)](QDBusPendingCallWatcher* done) mutable {
+                done->deleteLater();
+                const QDBusMessage reply = done->reply();
+                const QString name = text(m_services[index].service);
+                if (reply.type() == QDBusMessage::ReplyMessage && !declined(reply)) {
+                    ALog::app.info("Started the screen saver through {}", name.toStdString());
+                    Q_EMIT finished(name);
+                    return;
+                }
+                const QString why = reply.type() == QDBusMessage::ErrorMessage ? reply.errorName()
+                                                                               : QStringLiteral("declined");
+                refusals << name + QStringLiteral(" at ") + text(m_services[index].path) + QStringLiteral(": ") + why;
+                ask(index + 1, std::move(refusals));
+            });
+}
+
+void ScreenSaverStarter::noneStarted(const QStringList& refusals)
+{
+    if (!m_noneLogged) {
+        m_noneLogged = true;
+        ALog::app.info("No screen saver on this desktop could be started ({})",
+                       refusals.join(QStringLiteral("; ")).toStdString());
+    }
+    Q_EMIT finished(QString());
 }
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "app/linux/Tray.h"
 
+#include "app/linux/TrayHostWatch.h"
 #include "app/model/AppModel.h"
 #include "app/windows/AppIcon.h"
 #include "core/sys/ALog.h"
@@ -8,7 +9,10 @@
 #include <QIcon>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <map>
+#include <string>
 
 namespace qv {
 
@@ -34,6 +38,31 @@ QString textOf(const MenuItem& item)
     if (!item.subtitle.empty())
         text += QStringLiteral(" — ") + QString::fromStdString(item.subtitle);
     return text;
+}
+
+// An X11 tray of the older kind (XEmbed), which Qt's icon uses when no
+// StatusNotifier host is there: a client owns the tray selection of the
+// first screen.
+bool x11TrayPresent()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    const std::string name = "_NET_SYSTEM_TRAY_S0";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t selection = atom->atom;
+    free(atom);
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool owned = owner && owner->owner != XCB_NONE;
+    free(owner);
+    return owned;
 }
 
 bool anyWindowVisible()
@@ -76,23 +105,51 @@ void fillMenu(QMenu& menu, const std::vector<MenuItem>& items)
     }
 }
 
-Tray::Tray(DockActions actions, QObject* parent)
+Tray::Tray(DockActions actions, QDBusConnection session, QObject* parent)
     : QObject(parent), m_actions(std::move(actions)), m_menu(std::make_unique<QMenu>())
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        ALog::app.info("No system tray: the application menu is offered by the desktop file's actions only");
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &Tray::rebuild);
+    // Qt's icon is made only once a host is known: Qt decides between the
+    // StatusNotifier host and the X11 tray when its first icon is made, and
+    // never asks again.
+    m_hosts = std::make_unique<TrayHostWatch>(
+        std::move(session),
+        TrayHostWatch::Handlers{.appeared = [this] { hostAppeared(); }, .absentAtStart = [this] { noHostAtStart(); }});
+}
+
+Tray::~Tray() = default;
+
+void Tray::hostAppeared()
+{
+    if (m_icon) {
+        // Shown again, the icon registers again: a new host has not heard of it.
+        m_icon->hide();
+        m_icon->show();
+        ALog::app.info("Tray host appeared: the tray icon is registered with it");
         return;
     }
+    showIcon();
+}
+
+void Tray::noHostAtStart()
+{
+    if (x11TrayPresent()) {
+        showIcon();
+        return;
+    }
+    ALog::app.info("No tray host: the tray icon appears once one starts on the session bus; until then the "
+                   "application menu is offered by the desktop file's actions only");
+}
+
+void Tray::showIcon()
+{
     m_icon = std::make_unique<QSystemTrayIcon>(QIcon::fromTheme("quorvalent", QIcon(appIconPath)));
     m_icon->setToolTip(QStringLiteral("Quorvalent"));
     m_icon->setContextMenu(m_menu.get());
-    connect(m_menu.get(), &QMenu::aboutToShow, this, &Tray::rebuild);
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, &Tray::activated);
     rebuild();
     m_icon->show();
 }
-
-Tray::~Tray() = default;
 
 bool Tray::isShown() const
 {

@@ -2,6 +2,7 @@
 
 #include "app/model/DockMenu.h"
 
+#include <QDBusConnection>
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -10,25 +11,36 @@
 
 namespace qv {
 
+class TrayHostWatch;
+
 // The application's icon in the desktop's tray: its menu is the application
 // menu built anew each time it opens, and a click opens the settings window
-// when no window is visible.
+// when no window is visible. The icon comes when a tray host does, also one
+// that starts after the application (a panel restarted, an extension turned
+// on), and is registered again with each new host.
 class Tray : public QObject {
     Q_OBJECT
 
 public:
-    explicit Tray(DockActions actions, QObject* parent = nullptr);
+    // `session` is where the desktop's tray host is looked for; Qt's own
+    // icon registers on the default session bus, which is the same one.
+    explicit Tray(DockActions actions, QDBusConnection session = QDBusConnection::sessionBus(),
+                  QObject* parent = nullptr);
     ~Tray() override;
 
     [[nodiscard]] bool isShown() const;
 
 private:
+    void hostAppeared();
+    void noHostAtStart();
+    void showIcon();
     void rebuild();
     void activated(QSystemTrayIcon::ActivationReason reason);
 
     DockActions m_actions;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
+    std::unique_ptr<TrayHostWatch> m_hosts;
 };
 
 // Adds the items to a menu; submenus become child menus of it.

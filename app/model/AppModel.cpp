@@ -202,9 +202,16 @@ void AppModel::setRecapOnReturn(bool on)
 
 // Actions.
 
+// Decides at once from the last answer about fingerprints, and again when
+// the answer asked for here comes.
 void AppModel::applyPasswordRoom()
 {
     checkTouchID();
+    decidePasswordRoom();
+}
+
+void AppModel::decidePasswordRoom()
+{
     const bool raise = raisesForPassword(m_passwordRoom, m_touchIDUsable);
     if (raise == m_feed->raiseForPassword())
         return;
@@ -214,7 +221,17 @@ void AppModel::applyPasswordRoom()
 
 void AppModel::checkTouchID()
 {
-    assign(m_touchIDUsable, m_env.biometrics && m_env.biometrics->usable(), &AppModel::touchIDUsableChanged);
+    if (!m_env.biometrics) {
+        assign(m_touchIDUsable, false, &AppModel::touchIDUsableChanged);
+        return;
+    }
+    const std::weak_ptr<bool> alive = m_alive;
+    m_env.biometrics->check([this, alive](bool usable) {
+        if (alive.expired())
+            return;
+        assign(m_touchIDUsable, usable, &AppModel::touchIDUsableChanged);
+        decidePasswordRoom();
+    });
 }
 
 void AppModel::setApprovalAlerts(bool on)

@@ -45,7 +45,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QString approvalAlertsError READ approvalAlertsErrorText NOTIFY approvalAlertsErrorChanged)
     Q_PROPERTY(bool touchIDUsable READ touchIDUsable NOTIFY touchIDUsableChanged)
     Q_PROPERTY(QString desktopLiveName READ desktopLiveNameText NOTIFY desktopLiveNameChanged)
-    Q_PROPERTY(bool systemClockOnSaver READ systemClockOnSaver NOTIFY systemClockOnSaverChanged)
+    Q_PROPERTY(bool systemClockOnSaver READ systemClockOnSaver CONSTANT)
     Q_PROPERTY(bool hasSubject READ hasSubject NOTIFY hasSubjectChanged)
     Q_PROPERTY(QVariantMap background READ backgroundMap NOTIFY backgroundChanged)
     Q_PROPERTY(QVariant depthProgress READ depthProgressValue NOTIFY depthProgressChanged)
@@ -88,7 +88,10 @@ public:
     [[nodiscard]] bool touchIDUsable() const { return m_touchIDUsable; }
     [[nodiscard]] const BackgroundFile& background() const { return m_background; }
     [[nodiscard]] const std::optional<std::string>& desktopLiveName() const { return m_desktopLiveName; }
-    [[nodiscard]] bool systemClockOnSaver() const { return m_systemClockOnSaver; }
+    // Whether the desktop's screen saver draws its clock over this scene. No
+    // Linux desktop's lock screen or screen saver draws the scene, so the
+    // scene's own clock never doubles the desktop's.
+    [[nodiscard]] static bool systemClockOnSaver() { return false; }
     [[nodiscard]] bool hasSubject() const { return m_hasSubject; }
     [[nodiscard]] const std::optional<double>& depthProgress() const { return m_depthProgress; }
     [[nodiscard]] const std::optional<std::string>& depthFor() const { return m_depthFor; }
@@ -136,6 +139,8 @@ public:
 
     // Actions.
     void applyPasswordRoom();
+    // Asks whether fingerprint unlock is usable; the answer, when it comes,
+    // sets `touchIDUsable` and re-decides the password room.
     void checkTouchID();
     Q_INVOKABLE void setApprovalAlerts(bool on);
     // Registers or removes the login item; a failure is only logged.
@@ -168,7 +173,6 @@ Q_SIGNALS:
     void touchIDUsableChanged();
     void backgroundChanged();
     void desktopLiveNameChanged();
-    void systemClockOnSaverChanged();
     void hasSubjectChanged();
     void depthProgressChanged();
     void depthForChanged();
@@ -180,6 +184,8 @@ Q_SIGNALS:
     void appearanceChanged();
 
 private:
+    // The password-room rule on what is known of fingerprints now.
+    void decidePasswordRoom();
     void writeBackground();
     // The five settings actions: change, notify and write even when equal.
     void editBackground(const std::function<void(BackgroundFile&)>& edit);
@@ -246,7 +252,6 @@ private:
     std::unique_ptr<Timer> m_timer;
     BackgroundFile m_background;
     std::optional<std::string> m_desktopLiveName;
-    bool m_systemClockOnSaver = true;
     bool m_hasSubject = false;
     std::optional<double> m_depthProgress;
     std::optional<std::string> m_depthFor;

@@ -28,7 +28,6 @@ void AppModel::checkClock()
         assign(m_background, next, &AppModel::backgroundChanged);
         writeBackground();
     }
-    assign(m_systemClockOnSaver, reading.showsClock.value_or(true), &AppModel::systemClockOnSaverChanged);
 }
 
 // The start of a preparation is decided by a change of the resolved path

@@ -79,6 +79,8 @@ std::optional<std::vector<MenuItem>> dockMenu(AppModel* model, const DockActions
     menu.push_back(item(MenuItem::Kind::separator, ""));
     menu.push_back(action("Start Screen Saver", actions.startScreenSaver));
     menu.push_back(action("Lock Screen Preview", actions.showPreview));
+    menu.push_back(item(MenuItem::Kind::separator, ""));
+    menu.push_back(action("Quit", actions.quit));
     return menu;
 }
 

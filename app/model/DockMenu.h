@@ -31,6 +31,8 @@ struct MenuItem {
 struct DockActions {
     std::function<void()> startScreenSaver;
     std::function<void()> showPreview;
+    // Ends the application: the menu's last item, as in every application menu.
+    std::function<void()> quit;
 };
 
 // The menu for the model as it is now, built anew on every call; nothing when

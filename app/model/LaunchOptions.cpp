@@ -10,6 +10,7 @@ constexpr const char* demoSwitch = "--demo";
 constexpr const char* noWindowSwitch = "--no-window";
 constexpr const char* showRecapSwitch = "--show-recap";
 constexpr const char* previewSwitch = "--preview";
+constexpr const char* startScreenSaverSwitch = "--start-screen-saver";
 
 } // namespace
 
@@ -24,6 +25,8 @@ std::vector<std::string> LaunchOptions::arguments() const
         result.emplace_back(showRecapSwitch);
     if (preview)
         result.emplace_back(previewSwitch);
+    if (startScreenSaver)
+        result.emplace_back(startScreenSaverSwitch);
     return result;
 }
 
@@ -32,7 +35,10 @@ LaunchOptions LaunchOptions::fromArguments(const std::vector<std::string>& argum
     const auto has = [&](const char* name) {
         return std::find(arguments.begin(), arguments.end(), name) != arguments.end();
     };
-    return {has(demoSwitch), has(noWindowSwitch), has(showRecapSwitch), has(previewSwitch)};
+    const bool startSaver = has(startScreenSaverSwitch);
+    // The user is leaving: a window opened now would only stand in front of
+    // the screen saver.
+    return {has(demoSwitch), has(noWindowSwitch) || startSaver, has(showRecapSwitch), has(previewSwitch), startSaver};
 }
 
 } // namespace qv

@@ -11,6 +11,7 @@ struct LaunchOptions {
     bool noWindow = false;   // do not open the settings window at start
     bool showRecap = false;  // show a demo recap shortly after start
     bool preview = false;    // open the preview window at start
+    bool startScreenSaver = false; // start the desktop's screen saver, and open no window for it
 
     bool operator==(const LaunchOptions&) const = default;
 

@@ -69,11 +69,15 @@ public:
     virtual void refreshIfNeeded(double maxAge) = 0;
 };
 
-// Whether the user can unlock with a fingerprint instead of typing.
+// Whether the user can unlock with a fingerprint instead of typing. The
+// service behind it may take seconds to answer (it may first have to be
+// started), so the question never waits: the answer comes later, on the
+// main thread, or at once when there is nobody to ask.
 class Biometrics {
 public:
     virtual ~Biometrics() = default;
-    [[nodiscard]] virtual bool usable() = 0;
+    // `answer` runs once, unless this object goes first.
+    virtual void check(std::function<void(bool usable)> answer) = 0;
 };
 
 // The XDG autostart entry that starts the application at login.
@@ -121,9 +125,9 @@ public:
 };
 
 // The wallpaper's depth preparation: the cut-out of a still picture, the
-// layered copy of a video. The work runs off the main thread, one job after
-// another; the callbacks come back on the main thread, the progress values
-// before the job's `done`.
+// layered copy of a video. Each job runs off the main thread as soon as it is
+// asked for, beside any still under way; the callbacks come back on the main
+// thread, the progress values before the job's `done`.
 class DepthPreparation {
 public:
     virtual ~DepthPreparation() = default;
@@ -135,15 +139,13 @@ public:
                               std::function<void(bool)> done) = 0;
 };
 
-// The desktop's own clock on its lock screen and screen saver, as far as the
+// The face and weight of the desktop's own lock-screen clock, as far as the
 // desktop says: what it does not say is absent.
 class SystemClockSettings {
 public:
     struct Reading {
         std::optional<std::string> font;
         std::optional<double> weight;
-        // Whether the screen saver draws the desktop's clock.
-        std::optional<bool> showsClock;
     };
     virtual ~SystemClockSettings() = default;
     [[nodiscard]] virtual Reading read() const = 0;

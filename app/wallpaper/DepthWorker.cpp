@@ -4,24 +4,31 @@
 #include "app/wallpaper/ForegroundMasker.h"
 #include "app/wallpaper/VideoDepthMasker.h"
 #include "core/store/Depth.h"
+#include "core/sys/BackgroundPriority.h"
 
-#include <QThread>
+#include <limits>
 
 namespace qv {
+
+namespace {
+
+// A video's subject is found frame after frame on the preparation's own
+// thread; packing the frames with their masks keeps pace on two more.
+constexpr int videoPackingThreads = 2;
+
+} // namespace
 
 DepthWorker::DepthWorker(std::string home, std::unique_ptr<ForegroundMasker> masker, QObject* parent)
     : QObject(parent), m_home(std::move(home)), m_masker(std::move(masker))
 {
-    m_pool.setMaxThreadCount(1);
-    // The preparations may take seconds of processor time; the scene and the
-    // user come first.
-    m_pool.setThreadPriority(QThread::LowPriority);
+    // No job waits for another: a preparation is started by a change of the
+    // wallpaper, so there are as many as the user made changes meanwhile.
+    m_pool.setMaxThreadCount(std::numeric_limits<int>::max());
 }
 
 DepthWorker::~DepthWorker()
 {
     m_stopping = true;
-    m_pool.clear();
     m_pool.waitForDone();
 }
 
@@ -34,6 +41,10 @@ void DepthWorker::post(std::function<void()> call)
 void DepthWorker::run(Work work, std::function<void(double)> progress, std::function<void(bool)> done)
 {
     m_pool.start([this, work = std::move(work), progress = std::move(progress), done = std::move(done)] {
+        // Seconds to minutes of processor time and file reading that nobody
+        // waits for: the scene, the desktop and the agents come first. The
+        // threads a video starts for its frames inherit it.
+        enterBackgroundPriority();
         const Progress report = [this, progress](double value) {
             if (progress)
                 post([progress, value] { progress(value); });
@@ -67,7 +78,7 @@ void DepthWorker::prepareVideo(const std::string& path, std::function<void(doubl
 {
     run(
         [this, path](const Progress& report) {
-            VideoDepthMasker(m_home, *m_masker, 0, &m_stopping).prepare(path, report);
+            VideoDepthMasker(m_home, *m_masker, videoPackingThreads, &m_stopping).prepare(path, report);
             return Depth::layeredVideo(m_home, path).has_value();
         },
         std::move(progress), std::move(done));

@@ -12,11 +12,12 @@ namespace qv {
 
 class ForegroundMasker;
 
-// The one background thread on which every depth preparation runs, one after
-// another. The still cut-out and the layered video both read the depth index,
-// work for seconds and write the index whole: run side by side, the later
-// writer would drop the other's fresh entry. What a preparation finds and how
-// far it has come reach the thread that owns the worker (the main thread),
+// Runs the depth preparations, each on a thread of its own from the moment it
+// is asked for: a still picture's cut-out never waits for a video's layered
+// movie, and a second video shows its own progress at once. Only their last
+// step, the update of the depth index, takes turns (Depth::record). The
+// threads run at background priority. What a preparation finds and how far
+// it has come reach the thread that owns the worker (the main thread),
 // through callbacks that never outlive the worker.
 class DepthWorker : public QObject {
     Q_OBJECT
@@ -28,13 +29,12 @@ public:
     using Work = std::function<bool(const Progress&)>;
 
     DepthWorker(std::string home, std::unique_ptr<ForegroundMasker> masker, QObject* parent = nullptr);
-    // Drops the jobs that have not started, stops a layered video at its next
-    // frame and waits for the running job.
+    // Stops the layered videos at their next frame and waits for every job.
     ~DepthWorker() override;
 
-    // Queues `work` behind every job queued before it. `progress` receives
-    // each reported value and `done` the answer, in that order, on the
-    // worker's own thread; either may be empty.
+    // Starts `work` on a thread of its own, beside the jobs already running.
+    // `progress` receives each reported value and `done` the answer, in that
+    // order, on the worker's own thread; either may be empty.
     void run(Work work, std::function<void(double)> progress, std::function<void(bool)> done);
 
     // Prepares the cut-out of the still picture at `path`; `done` learns
@@ -52,7 +52,7 @@ private:
     std::string m_home;
     std::unique_ptr<ForegroundMasker> m_masker;
     std::atomic<bool> m_stopping = false;
-    // One thread, so jobs never overlap; last, so it stops before the rest goes.
+    // A thread for every job under way; last, so it stops before the rest goes.
     QThreadPool m_pool;
 };
 

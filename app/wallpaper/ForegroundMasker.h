@@ -18,6 +18,18 @@ public:
     // image when nothing stands out. Called off the main thread; one call
     // shares nothing with another.
     [[nodiscard]] virtual QImage mask(const QImage& picture) const = 0;
+
+    // The subject of a picture that follows closely on one whose subject was
+    // `previous` (a mask as mask() gives it, of the picture's size), as the
+    // frames of a video do: the old subject is where the search starts, which
+    // keeps its outline steady and costs less than finding it afresh. A null
+    // image when nothing stands out any more. Found afresh unless a masker
+    // knows better.
+    [[nodiscard]] virtual QImage follow(const QImage& picture, const QImage& previous) const
+    {
+        (void)previous;
+        return mask(picture);
+    }
 };
 
 } // namespace qv

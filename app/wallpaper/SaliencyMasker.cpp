@@ -31,6 +31,12 @@ constexpr double sureSubjectLevel = 0.5;
 // subjects stand on the bottom edge more often than they touch the others.
 constexpr double backgroundBand = 0.05;
 constexpr int grabCutRounds = 5;
+// A video's subject moves little from one frame to the next: its new outline
+// is sought within this share of the longer side around the old one, in a part
+// of the picture that reaches a little further, with fewer rounds.
+constexpr double followReach = 0.015;
+constexpr double followMargin = 0.03;
+constexpr int followRounds = 2;
 // The edge's softness in the full picture, as a share of its longer side.
 constexpr double featherShare = 0.002;
 // One seed for every call, so that a picture always gives the same mask.
@@ -101,26 +107,31 @@ cv::Mat sureSubject(const cv::Mat& attention)
     return sure;
 }
 
-// GrabCut's starting labels: the sure subject, the background bands, and the
-// rest left open with the subject's benefit of the doubt.
-cv::Mat seeds(const cv::Mat& sure)
+void markBackgroundBands(cv::Mat& labels)
 {
-    const int width = sure.cols;
-    const int height = sure.rows;
-    cv::Mat labels(sure.size(), CV_8U, cv::Scalar(cv::GC_PR_FGD));
-    labels.setTo(cv::GC_FGD, sure);
+    const int width = labels.cols;
+    const int height = labels.rows;
     const int band = std::max(1, static_cast<int>(backgroundBand * std::max(width, height)));
     labels(cv::Rect(0, 0, width, band)).setTo(cv::GC_BGD);
     labels(cv::Rect(0, 0, band, height)).setTo(cv::GC_BGD);
     labels(cv::Rect(width - band, 0, band, height)).setTo(cv::GC_BGD);
+}
+
+// GrabCut's starting labels: the sure subject, the background bands, and the
+// rest left open with the subject's benefit of the doubt.
+cv::Mat seeds(const cv::Mat& sure)
+{
+    cv::Mat labels(sure.size(), CV_8U, cv::Scalar(cv::GC_PR_FGD));
+    labels.setTo(cv::GC_FGD, sure);
+    markBackgroundBands(labels);
     return labels;
 }
 
-cv::Mat grabCut(const cv::Mat& picture, cv::Mat labels)
+cv::Mat grabCut(const cv::Mat& picture, cv::Mat labels, int rounds)
 {
     cv::Mat backgroundModel;
     cv::Mat subjectModel;
-    cv::grabCut(picture, labels, cv::Rect(), backgroundModel, subjectModel, grabCutRounds, cv::GC_INIT_WITH_MASK);
+    cv::grabCut(picture, labels, cv::Rect(), backgroundModel, subjectModel, rounds, cv::GC_INIT_WITH_MASK);
     return (labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD);
 }
 
@@ -179,23 +190,107 @@ QImage findMask(const QImage& picture)
     const cv::Mat sure = sureSubject(weight);
     if (cv::countNonZero(sure) == 0)
         return {};
-    const cv::Mat subject = subjectAround(grabCut(small, seeds(sure)), sure);
+    const cv::Mat subject = subjectAround(grabCut(small, seeds(sure), grabCutRounds), sure);
     if (cv::countNonZero(subject) == 0)
         return {};
     return featheredMask(subject, full.size());
+}
+
+// The subject of the frame before at the analysis size, as a 0/255 region.
+cv::Mat regionOf(const QImage& mask, cv::Size size)
+{
+    const QImage grey = mask.convertToFormat(QImage::Format_Grayscale8);
+    const cv::Mat view(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
+                       static_cast<size_t>(grey.bytesPerLine()));
+    cv::Mat region;
+    cv::resize(view, region, size, 0, 0, cv::INTER_AREA);
+    return region > 127;
+}
+
+// GrabCut's starting labels around the subject of the frame before: sure
+// within its outline shrunk, background beyond its outline grown and in the
+// background bands, open in between with the old outline as the guess.
+cv::Mat followingSeeds(const cv::Mat& before)
+{
+    const int reach = std::max(2, static_cast<int>(followReach * std::max(before.cols, before.rows)));
+    const cv::Mat disc = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1));
+    cv::Mat inner;
+    cv::Mat outer;
+    cv::erode(before, inner, disc);
+    cv::dilate(before, outer, disc);
+    cv::Mat labels(before.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+    labels.setTo(cv::GC_PR_BGD, outer);
+    labels.setTo(cv::GC_PR_FGD, before);
+    labels.setTo(cv::GC_FGD, inner);
+    markBackgroundBands(labels);
+    return labels;
+}
+
+// The part of the picture GrabCut has to look at: the open labels, with a
+// margin of background around them from which it learns the colours that
+// surround the subject.
+cv::Rect openPart(const cv::Mat& labels)
+{
+    const cv::Mat open = (labels == cv::GC_PR_FGD) | (labels == cv::GC_PR_BGD);
+    if (cv::countNonZero(open) == 0)
+        return {};
+    const int margin = std::max(4, static_cast<int>(followMargin * std::max(labels.cols, labels.rows)));
+    const cv::Rect bounds = cv::boundingRect(open);
+    const cv::Rect grown(bounds.x - margin, bounds.y - margin, bounds.width + 2 * margin, bounds.height + 2 * margin);
+    return grown & cv::Rect(0, 0, labels.cols, labels.rows);
+}
+
+QImage followMask(const QImage& picture, const QImage& previous)
+{
+    const cv::Mat full = bgrOf(picture);
+    const cv::Mat small = analysisCopy(full);
+    const cv::Mat before = regionOf(previous, small.size());
+    if (cv::countNonZero(before) == 0)
+        return {};
+    const cv::Mat labels = followingSeeds(before);
+    const cv::Mat sure = labels == cv::GC_FGD;
+    cv::Mat kept = sure.clone();
+    if (const cv::Rect part = openPart(labels); !part.empty())
+        grabCut(small(part), labels(part).clone(), followRounds).copyTo(kept(part));
+    // A subject too thin to have a sure inside keeps the parts near its old outline.
+    const cv::Mat subject = subjectAround(kept, cv::countNonZero(sure) > 0 ? sure : before);
+    if (cv::countNonZero(subject) == 0)
+        return {};
+    return featheredMask(subject, full.size());
+}
+
+bool tooSmall(const QImage& picture)
+{
+    return picture.isNull() || std::min(picture.width(), picture.height()) < smallestSide;
 }
 
 } // namespace
 
 QImage SaliencyMasker::mask(const QImage& picture) const
 {
-    if (picture.isNull() || std::min(picture.width(), picture.height()) < smallestSide)
+    if (tooSmall(picture))
         return {};
     cv::theRNG().state = randomSeed;
     try {
         return findMask(picture);
     } catch (const cv::Exception&) {
         // OpenCV refuses what it cannot work on; such a picture has no subject.
+        return {};
+    }
+}
+
+QImage SaliencyMasker::follow(const QImage& picture, const QImage& previous) const
+{
+    if (previous.isNull() || previous.size() != picture.size())
+        return mask(picture);
+    if (tooSmall(picture))
+        return {};
+    cv::theRNG().state = randomSeed;
+    try {
+        return followMask(picture, previous);
+    } catch (const cv::Exception&) {
+        // Nothing left to learn the subject or the background from: the
+        // caller looks at the frame afresh.
         return {};
     }
 }

@@ -11,9 +11,14 @@ namespace qv {
 // background, everything else is left for GrabCut to decide by colour. The
 // subject is what GrabCut keeps around the sure part, holes filled; its mask
 // is scaled back to the picture and its edge feathered.
+//
+// Following a subject from the frame before, saliency is not asked at all:
+// GrabCut starts from the old outline, sure inside it and outside it, open
+// along it, and looks only at the part of the picture around it.
 class SaliencyMasker final : public ForegroundMasker {
 public:
     [[nodiscard]] QImage mask(const QImage& picture) const override;
+    [[nodiscard]] QImage follow(const QImage& picture, const QImage& previous) const override;
 };
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "app/wallpaper/DepthFiles.h"
 #include "app/wallpaper/ForegroundMasker.h"
 #include "app/wallpaper/InOrderPool.h"
+#include "app/wallpaper/SubjectTrack.h"
 #include "core/store/Depth.h"
 #include "core/sys/Files.h"
 #include "media/LayeredFrame.h"
@@ -26,9 +27,8 @@ namespace {
 
 // Jobs under way beyond the threads, so that none waits for the next frame.
 constexpr int extraDepth = 2;
-// Masking keeps every core busy and is far slower than encoding: two encoder
-// threads keep pace and hold far fewer frames than FFmpeg's own choice (some
-// 400 MB less at 1920 x 2160).
+// Masking is slower than encoding: two encoder threads keep pace and hold far
+// fewer frames than FFmpeg's own choice (some 400 MB less at 1920 x 2160).
 constexpr int encoderThreads = 2;
 
 // Each frame's subject mask as the movie needs it (the picture's size) and,
@@ -136,9 +136,8 @@ private:
     const VideoDepthMasker::Progress& m_progress;
 };
 
-MaskedFrame maskFrame(const VideoDepthMasker& masker, const RgbaFrame& picture, bool sampled)
+MaskedFrame packFrame(const RgbaFrame& picture, const QImage& mask, bool sampled)
 {
-    const QImage mask = masker.subjectMask(picture);
     MaskedFrame masked;
     masked.packed = LayeredFrame::pack(picture, maskAt(mask, {picture.width, picture.height}, cv::INTER_LINEAR));
     if (sampled)
@@ -254,23 +253,14 @@ bool VideoDepthMasker::isSubject(double meanCoverage)
     return meanCoverage > leastCoverage && meanCoverage < mostCoverage;
 }
 
-QImage VideoDepthMasker::subjectMask(const RgbaFrame& picture) const
+QImage VideoDepthMasker::analysisCopy(const RgbaFrame& picture)
 {
     const QImage view(picture.pixels.data(), picture.width, picture.height, static_cast<qsizetype>(picture.stride()),
                       QImage::Format_RGBX8888);
     const FrameSize small = fittedWithin({picture.width, picture.height}, {maskSide, maskSide});
-    const QImage copy = small == FrameSize{picture.width, picture.height}
-                            ? view.copy()
-                            : view.scaled(small.width, small.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    try {
-        const QImage mask = m_masker.mask(copy);
-        if (mask.isNull() || mask.size() != copy.size())
-            return {};
-        return mask.convertToFormat(QImage::Format_Grayscale8);
-    } catch (const std::exception&) {
-        // One frame the masker cannot take is written without a subject.
-        return {};
-    }
+    return small == FrameSize{picture.width, picture.height}
+               ? view.copy()
+               : view.scaled(small.width, small.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 std::optional<VideoDepthMasker::Made> VideoDepthMasker::make(const std::string& path, const Progress& progress) const
@@ -285,14 +275,18 @@ std::optional<VideoDepthMasker::Made> VideoDepthMasker::make(const std::string& 
         PartFile movieFile(files->movie);
         LayeredMovie movie(files->movie, picture, reader, progress);
         {
+            SubjectTrack track(m_masker);
             InOrderPool<MaskedFrame> pool(m_threads, m_threads + extraDepth);
             const auto take = [&](MaskedFrame masked) { movie.add(std::move(masked)); };
             for (int index = 0; !stopped(); ++index) {
                 auto next = reader.next();
                 if (!next)
                     break;
-                pool.submit([this, picture = std::move(*next), sampled = index % matteEvery == 0] {
-                    return maskFrame(*this, picture, sampled);
+                // Each frame's subject is found from the one before, so one
+                // after another; packing and writing go on beside.
+                QImage mask = track.next(analysisCopy(*next));
+                pool.submit([picture = std::move(*next), mask = std::move(mask), sampled = index % matteEvery == 0] {
+                    return packFrame(picture, mask, sampled);
                 }, take);
             }
             pool.drain(take);

@@ -23,7 +23,8 @@ class ForegroundMasker;
 // scene judges where text may sit behind it. Both files go to the depth
 // folder and are recorded in its index under the video's path with the
 // video's stamp, so that each video and version is worked on once. Runs off
-// the main thread and takes a while: every frame is masked.
+// the main thread and takes a while: every frame is masked, each from the
+// subject of the frame before (SubjectTrack).
 class VideoDepthMasker {
 public:
     // Pictures are made at most this wide; portrait videos may be taller.
@@ -50,8 +51,9 @@ public:
     // Called on the preparing thread with the share of the work done.
     using Progress = std::function<void(double)>;
 
-    // `masker` must outlive this object. `threads` mask frames side by side;
-    // 0 for as many as the processor runs at once. Once `stop` holds, a run
+    // `masker` must outlive this object. The subject is found frame after
+    // frame on the preparing thread; `threads` pack the frames with their
+    // masks side by side, 0 for as many as the processor runs at once. Once `stop` holds, a run
     // ends at the next frame, making and recording nothing: the application
     // does not wait minutes to quit.
     VideoDepthMasker(std::string home, const ForegroundMasker& masker, int threads = 0,
@@ -68,10 +70,9 @@ public:
     // nothing is left behind then.
     [[nodiscard]] std::optional<Made> make(const std::string& path, const Progress& progress) const;
 
-    // The subject of one picture frame, found on a copy at most `maskSide`
-    // large: an 8-bit grey mask of that copy's size, or a null image when
-    // nothing stands out.
-    [[nodiscard]] QImage subjectMask(const RgbaFrame& picture) const;
+    // The copy of a picture frame on which its subject is found: at most
+    // `maskSide` large.
+    [[nodiscard]] static QImage analysisCopy(const RgbaFrame& picture);
 
     // Writes the matte of a grid of `side` x `side` cells (0 to 1, row-major,
     // top row first) for a picture of `aspect`: `side` wide, rows in

@@ -1,10 +1,15 @@
 // Side by side: the latency of one hook event on a state file of 20 sessions
 // and of spawning /bin/true, measured in the same run and interleaved, both
-// with nothing active and with keep-awake active.
+// with nothing active and with keep-awake active. With --desktop, the hook
+// runs on a session bus of the bench's own with that desktop's screen savers
+// faked on it (XDG_CURRENT_DESKTOP as --current-desktop says, else the
+// desktop's own word), and a third round asks the screen saver on every event.
 //
-//   hook-latency <quorvalent-hook> [runs]
+//   hook-latency <quorvalent-hook> [runs] [--desktop gnome|kde|cinnamon|mate|none] [--current-desktop NAME]
 
 #include "bench/hook/StateFixture.h"
+#include "tests/support/FakeDesktopBus.h"
+#include "tests/support/PrivateBus.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +20,9 @@
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -60,6 +68,12 @@ double percentile(std::vector<double> samples, double p)
     return samples[index];
 }
 
+std::string readFlags(const std::string& home)
+{
+    std::ifstream in(home + "/.quorvalent/caffeinate.pid", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -69,10 +83,12 @@ struct Scenario {
     const char* name;
     int working; // sessions that work
     std::string event;
+    bool askScreenSaver = false; // forget the kept answer before every event
 };
 
 void measure(const std::string& hook, const std::string& home, const Scenario& scenario, int runs, char** environment)
 {
+    const std::string kept = home + "/.quorvalent/.screen-saver";
     const std::string dir = home + "/.quorvalent";
     ::mkdir(dir.c_str(), 0700);
     const double now = static_cast<double>(std::time(nullptr));
@@ -84,6 +100,8 @@ void measure(const std::string& hook, const std::string& home, const Scenario& s
     std::vector<double> hookTimes;
     std::vector<double> trueTimes;
     for (int i = 0; i < runs; ++i) {
+        if (scenario.askScreenSaver)
+            ::unlink(kept.c_str());
         hookTimes.push_back(timedRun(hook, scenario.event, environment));
         trueTimes.push_back(timedRun("/bin/true", "", environment));
     }
@@ -94,22 +112,86 @@ void measure(const std::string& hook, const std::string& home, const Scenario& s
                scenario.name, hook50, hook99, true50, true99, hook50 / true50, hook99 / true99);
 }
 
+struct Options {
+    std::string hook;
+    int runs = 400;
+    std::optional<qv::test::Desktop> desktop;
+    std::optional<std::string> currentDesktop;
+};
+
+std::optional<qv::test::Desktop> desktopNamed(const std::string& name)
+{
+    using qv::test::Desktop;
+    static const std::map<std::string, Desktop> names = {{"gnome", Desktop::gnome},       {"kde", Desktop::kde},
+                                                         {"cinnamon", Desktop::cinnamon}, {"mate", Desktop::mate},
+                                                         {"none", Desktop::none}};
+    const auto found = names.find(name);
+    return found == names.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<Options> parse(int argc, char** argv)
+{
+    Options options;
+    std::vector<std::string> words(argv + 1, argv + argc);
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--desktop" && i + 1 < words.size()) {
+            options.desktop = desktopNamed(words[++i]);
+            if (!options.desktop)
+                return std::nullopt;
+            options.currentDesktop = options.currentDesktop.value_or(words[i] == "none" ? "" : words[i]);
+        } else if (words[i] == "--current-desktop" && i + 1 < words.size()) {
+            options.currentDesktop = words[++i];
+        } else if (options.hook.empty()) {
+            options.hook = words[i];
+        } else {
+            options.runs = std::max(200, std::atoi(words[i].c_str()));
+        }
+    }
+    if (options.hook.empty())
+        return std::nullopt;
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fputs("usage: hook-latency <quorvalent-hook> [runs]\n", stderr);
+    const auto options = parse(argc, argv);
+    if (!options) {
+        std::fputs("usage: hook-latency <quorvalent-hook> [runs] [--desktop gnome|kde|cinnamon|mate|none] "
+                   "[--current-desktop NAME]\n",
+                   stderr);
         return 64;
     }
-    const std::string hook = argv[1];
-    const int runs = argc > 2 ? std::max(200, std::atoi(argv[2])) : 400;
+    const std::string& hook = options->hook;
+    const int runs = options->runs;
+    std::optional<qv::test::PrivateBus> bus;
+    std::optional<qv::test::FakeDesktopBus> desktop;
+    if (options->desktop) {
+        bus.emplace();
+        desktop.emplace(*options->desktop, bus->address());
+        desktop->setScreenSaverActive(true);
+    }
+    // What the bench sets, and so takes out of its own environment.
+    std::vector<std::string> replaced = {"HOME="};
+    if (bus)
+        replaced.insert(replaced.end(), {"DBUS_SESSION_BUS_ADDRESS=", "DBUS_SYSTEM_BUS_ADDRESS=", "XDG_CURRENT_DESKTOP="});
     char pattern[] = "/tmp/quorvalent-bench-XXXXXX";
     const std::string home = ::mkdtemp(pattern);
     std::vector<std::string> variables{"HOME=" + home};
-    for (char** entry = environ; *entry; ++entry)
-        if (std::string_view(*entry).substr(0, 5) != "HOME=")
+    if (bus) {
+        variables.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus->address());
+        variables.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + bus->address());
+        variables.push_back("XDG_CURRENT_DESKTOP=" + options->currentDesktop.value_or(""));
+    }
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const bool ours = std::any_of(replaced.begin(), replaced.end(), [&](const std::string& name) {
+            return variable.substr(0, name.size()) == name;
+        });
+        if (!ours)
             variables.emplace_back(*entry);
+    }
     std::vector<char*> environment;
     for (std::string& v : variables)
         environment.push_back(v.data());
@@ -122,9 +204,18 @@ int main(int argc, char** argv)
     const Scenario active{"keep-awake active", 3,
                           R"({"hook_event_name":"PreToolUse","session_id":")" + session +
                               R"(","cwd":"/home/me/src/project","tool_name":"Edit","tool_input":{"file_path":"/home/me/src/project/src/a.cpp","old_string":"x","new_string":"y"}})"};
+    Scenario asking = active;
+    asking.name = "asks the screen saver";
+    asking.askScreenSaver = true;
     fmt::print("{} runs each, {} cores\n", runs, ::sysconf(_SC_NPROCESSORS_ONLN));
     measure(hook, home, idle, runs, environment.data());
     measure(hook, home, active, runs, environment.data());
+    if (desktop) {
+        measure(hook, home, asking, runs, environment.data());
+        const auto seen = desktop->seen();
+        fmt::print("the screen saver answered {} GetActive calls; the last event kept the display awake: {}\n",
+                   seen.getActiveCalls, readFlags(home).find("|di") != std::string::npos ? "yes" : "no");
+    }
 
     // Ends the helper the active runs kept alive, and the folder.
     timedRun(hook, R"({"hook_event_name":"Stop","session_id":")" + session + R"("})", environment.data());

@@ -6,6 +6,7 @@
 #include "core/sys/ALog.h"
 #include "core/sys/Files.h"
 
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,8 +124,18 @@ void dropVanished(const std::string& home, Index& index)
 
 } // namespace
 
+namespace {
+
+// The preparations run side by side and each ends by reading, changing and
+// writing the whole index: one at a time, so that none writes over an entry
+// another has just recorded.
+std::mutex indexUpdate;
+
+} // namespace
+
 void record(const std::string& home, const std::string& path, const Entry& entry)
 {
+    const std::lock_guard lock(indexUpdate);
     Index index = read(home);
     dropVanished(home, index);
     if (const auto old = index.find(path); old != index.end()) {

@@ -46,7 +46,8 @@ void write(const std::string& home, const Index& index);
 // now, after a preparation's long work: entries whose wallpaper is gone are
 // dropped with their files, and the files of the entry being replaced that
 // the new one does not name are removed. The index names its files, but only
-// files directly inside the depth folder are ever removed.
+// files directly inside the depth folder are ever removed. Records made at
+// once by several threads take turns, so that each keeps the others' entries.
 void record(const std::string& home, const std::string& path, const Entry& entry);
 
 // The cut-out of the wallpaper `path` when its entry is current and the file

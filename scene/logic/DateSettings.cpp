@@ -1,8 +1,34 @@
 #include "scene/logic/DateSettings.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace qv {
+
+namespace {
+
+// Set once at start-up and read on the main thread, as the clocks tick.
+HourCycleReader& hourCycleReader()
+{
+    static HourCycleReader reader;
+    return reader;
+}
+
+} // namespace
+
+void setHourCycleReader(HourCycleReader reader)
+{
+    hourCycleReader() = std::move(reader);
+}
+
+DateSettings currentDateSettings()
+{
+    const HourCycleReader& reader = hourCycleReader();
+    DateSettings settings;
+    if (reader)
+        settings.hourCycle = reader();
+    return settings;
+}
 
 std::string environmentTimeLocale()
 {

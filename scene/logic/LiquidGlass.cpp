@@ -25,6 +25,19 @@ std::optional<Rgba> LiquidGlassSurface::drawnTint(ColorScheme scheme, bool reduc
     return resolvedTint(scheme);
 }
 
+double backdropBlur(GlassMaterial material)
+{
+    switch (material) {
+    case GlassMaterial::windowBackground:
+        return 0;
+    case GlassMaterial::clear:
+        return clearGlassBlur;
+    case GlassMaterial::regular:
+        return regularGlassBlur;
+    }
+    return 0;
+}
+
 LiquidGlassSurface liquidGlass(GlassLevel level)
 {
     switch (level) {

@@ -28,6 +28,14 @@ inline constexpr double frostedTintOpacity = 0.18;
 inline constexpr double darkDefaultTintOpacity = 0.24;
 inline constexpr double lightDefaultTintOpacity = 0.2;
 
+// The glass backdrops' blur as a fraction of the scene's height: the clear
+// glass lets the wallpaper's shapes through, the regular one only its colours.
+inline constexpr double clearGlassBlur = 0.016;
+inline constexpr double regularGlassBlur = 0.045;
+
+// The blur behind a material; none behind the opaque one.
+[[nodiscard]] double backdropBlur(GlassMaterial material);
+
 // A translucent glass surface cut to a shape, under every card, pill and
 // lyrics box of the scene.
 struct LiquidGlassSurface {

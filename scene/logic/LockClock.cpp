@@ -63,6 +63,11 @@ bool hasAmPmField(const icu::UnicodeString& pattern)
     return false;
 }
 
+HourCycle localeHourCycle(const icu::Locale& locale)
+{
+    return hasAmPmField(bestPattern(locale, hourSkeleton)) ? HourCycle::twelve : HourCycle::twentyFour;
+}
+
 std::string formatted(double date, const icu::UnicodeString& pattern, const icu::Locale& locale,
                       const DateSettings& settings)
 {
@@ -83,8 +88,8 @@ std::string formatted(double date, const icu::UnicodeString& pattern, const icu:
 
 std::string timePattern(const DateSettings& settings)
 {
-    const bool twelveHours = hasAmPmField(bestPattern(localeOf(settings), hourSkeleton));
-    return std::string(twelveHours ? twelveHourPattern : twentyFourHourPattern);
+    const HourCycle cycle = settings.hourCycle ? *settings.hourCycle : localeHourCycle(localeOf(settings));
+    return std::string(cycle == HourCycle::twelve ? twelveHourPattern : twentyFourHourPattern);
 }
 
 std::string timeText(double date, const DateSettings& settings)

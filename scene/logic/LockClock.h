@@ -18,13 +18,15 @@ inline constexpr std::string_view hourSkeleton = "j";
 inline constexpr std::string_view twelveHourPattern = "h:mm";
 inline constexpr std::string_view twentyFourHourPattern = "HH:mm";
 
-// "h:mm" where the locale's hour has an am/pm field, else (also when the
-// locale gives no pattern) "HH:mm". Asked afresh on every call, so a changed
-// 12/24-hour setting shows at the next minute.
+// "h:mm" for a 12-hour clock, "HH:mm" for a 24-hour one. The user's own
+// hour cycle decides where the settings carry one; otherwise the locale's:
+// 12 hours where its hour has an am/pm field, else (also when the locale
+// gives no pattern) 24. Asked afresh on every call, so a changed 12/24-hour
+// setting shows at the next minute.
 [[nodiscard]] std::string timePattern(const DateSettings& settings);
 
-// The time of day at `date` (seconds since 1970): "9:05" in a 12-hour locale
-// (no am/pm marker, no leading zero), "09:05" in a 24-hour one. Empty for a
+// The time of day at `date` (seconds since 1970): "9:05" on a 12-hour clock
+// (no am/pm marker, no leading zero), "09:05" on a 24-hour one. Empty for a
 // date that is not finite.
 [[nodiscard]] std::string timeText(double date, const DateSettings& settings = {});
 

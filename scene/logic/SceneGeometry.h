@@ -28,4 +28,9 @@ struct SceneOffset {
     bool operator==(const SceneOffset&) const = default;
 };
 
+[[nodiscard]] inline SceneRect shifted(const SceneRect& r, const SceneOffset& by)
+{
+    return {r.x + by.x, r.y + by.y, r.width, r.height};
+}
+
 } // namespace qv

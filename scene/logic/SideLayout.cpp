@@ -40,10 +40,10 @@ double SideLayout::spacerWidth() const
     return W - W * (playerLeading + playerWidth + trailingWidth + trailingPadding);
 }
 
-SceneRect SideLayout::titleFrameInScene(const SceneRect& title, double columnHeight, const SceneOffset& drift) const
+SceneRect SideLayout::titleFrameInScene(const SceneRect& title, double columnHeight) const
 {
     const SceneRect column = playerFrame(columnHeight);
-    return {column.x + title.x + drift.x, column.y + title.y + drift.y, title.width, title.height};
+    return {column.x + title.x, column.y + title.y, title.width, title.height};
 }
 
 } // namespace qv

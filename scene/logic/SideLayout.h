@@ -65,11 +65,11 @@ struct SideLayout {
     // What is left between the columns: at least 0.06 W.
     [[nodiscard]] double spacerWidth() const;
 
-    // The title's frame in the scene's coordinates, as the scene keeps it for
-    // its title-behind decision: `title` is the title's frame inside the
-    // player column, `drift` where the scene's drifting card layer stands.
-    [[nodiscard]] SceneRect titleFrameInScene(const SceneRect& title, double columnHeight,
-                                              const SceneOffset& drift) const;
+    // The title's frame in the scene's coordinates before the card layer's
+    // drift: `title` is the title's frame inside the player column. The
+    // drift moves every second, the title only when it is laid out again, so
+    // whoever draws or tests the frame adds the drift of the moment.
+    [[nodiscard]] SceneRect titleFrameInScene(const SceneRect& title, double columnHeight) const;
 };
 
 } // namespace qv

@@ -26,8 +26,16 @@ Item {
     readonly property WallpaperImages wallpaper: wallpaperImages
     // What the glass surfaces cut their backdrops for.
     readonly property Item backdrop: background
+    // The playing video they take their backdrops from instead, when there
+    // is one they can take; null otherwise.
+    readonly property Item videoBackdrop: background.videoPlane
+    readonly property bool videoPlaying: background.videoPlaying
     // Where the cards go; the layouts fill it.
     default property alias cards: cardLayer.data
+    // The cards' drift against burn-in, on whole pixels so that their texts
+    // stay sharp; the title's copies behind the subject drift with them.
+    readonly property real cardDriftX: Math.round(sceneModel.driftX * scene.Screen.devicePixelRatio) / scene.Screen.devicePixelRatio
+    readonly property real cardDriftY: Math.round(sceneModel.driftY * scene.Screen.devicePixelRatio) / scene.Screen.devicePixelRatio
 
     clip: true
 
@@ -89,8 +97,8 @@ Item {
             SideTitle {
                 objectName: "titleInWallpaper"
                 visible: sceneModel.titleInWallpaper
-                x: sceneModel.titleFrame.x
-                y: sceneModel.titleFrame.y
+                x: sceneModel.titleFrame.x + scene.cardDriftX
+                y: sceneModel.titleFrame.y + scene.cardDriftY
                 width: sceneModel.titleFrame.width
                 height: sceneModel.titleFrame.height
                 s: sceneModel.s
@@ -111,8 +119,8 @@ Item {
     SideTitle {
         objectName: "titleBehind"
         visible: sceneModel.titleBehindLayer
-        x: sceneModel.titleFrame.x
-        y: sceneModel.titleFrame.y
+        x: sceneModel.titleFrame.x + scene.cardDriftX
+        y: sceneModel.titleFrame.y + scene.cardDriftY
         width: sceneModel.titleFrame.width
         height: sceneModel.titleFrame.height
         s: sceneModel.s
@@ -148,15 +156,14 @@ Item {
         model: sceneModel
     }
 
-    // 7: the cards, wandering slowly against burn-in; they step once a second,
-    // on whole pixels so that their texts stay sharp.
+    // 7: the cards, wandering slowly against burn-in; they step once a second.
     Item {
         id: cardLayer
         objectName: "cards"
         width: parent.width
         height: parent.height
-        x: Math.round(sceneModel.driftX * scene.Screen.devicePixelRatio) / scene.Screen.devicePixelRatio
-        y: Math.round(sceneModel.driftY * scene.Screen.devicePixelRatio) / scene.Screen.devicePixelRatio
+        x: scene.cardDriftX
+        y: scene.cardDriftY
 
         Loader {
             id: classicLayer

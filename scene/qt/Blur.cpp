@@ -60,6 +60,13 @@ void boxBlur(QImage& image, int halfWidth, int passes)
     }
 }
 
+BlurSteps blurSteps(double radius)
+{
+    const double shrink = std::max(1.0, radius / workingRadius);
+    // Three boxes of half-width r make a Gaussian of about r standard deviations.
+    return {shrink, std::max(1, static_cast<int>(std::lround(radius / shrink / 2)))};
+}
+
 QImage blurred(const QImage& source, double radius)
 {
     if (source.isNull())
@@ -67,13 +74,12 @@ QImage blurred(const QImage& source, double radius)
     QImage work = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (radius <= 0)
         return work;
-    const double shrink = std::max(1.0, radius / workingRadius);
-    const QSize small(std::max(1, static_cast<int>(std::lround(source.width() / shrink))),
-                      std::max(1, static_cast<int>(std::lround(source.height() / shrink))));
+    const BlurSteps steps = blurSteps(radius);
+    const QSize small(std::max(1, static_cast<int>(std::lround(source.width() / steps.shrink))),
+                      std::max(1, static_cast<int>(std::lround(source.height() / steps.shrink))));
     if (small != source.size())
         work = work.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    // Three boxes of half-width r make a Gaussian of about r standard deviations.
-    boxBlur(work, std::max(1, static_cast<int>(std::lround(radius / shrink / 2))));
+    boxBlur(work, steps.reach);
     if (small != source.size())
         work = work.scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return work;

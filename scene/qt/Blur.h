@@ -10,6 +10,15 @@ namespace qv {
 // the wallpaper's glass and shade copies, made once per picture and size.
 [[nodiscard]] QImage blurred(const QImage& source, double radius);
 
+// How blurred() works a radius: on a copy shrunk so that one working texel
+// spans `shrink` pixels, three box passes of half-width `reach` texels. The
+// glass over a playing video blurs its patches the same way on the GPU.
+struct BlurSteps {
+    double shrink = 1;
+    int reach = 1;
+};
+[[nodiscard]] BlurSteps blurSteps(double radius);
+
 // Box-blurs in place with the given half-width, `passes` times each way.
 void boxBlur(QImage& image, int halfWidth, int passes = 3);
 

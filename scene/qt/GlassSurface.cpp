@@ -2,6 +2,7 @@
 
 #include "scene/logic/LiquidGlass.h"
 #include "scene/logic/SceneMotion.h"
+#include "scene/qt/Blur.h"
 #include "scene/qt/QtValues.h"
 
 #include <QPainter>
@@ -86,7 +87,7 @@ void GlassSurface::setLevel(const QString& level)
         return;
     const bool switched = !m_level.isEmpty() && !level.isEmpty();
     m_previousLevel = m_level;
-    set(m_level, level);
+    setMaterialField(m_level, level);
     if (switched)
         Q_EMIT levelSwitched();
 }
@@ -94,9 +95,30 @@ void GlassSurface::setLevel(const QString& level)
 void GlassSurface::setLevelProgress(qreal progress) { set(m_levelProgress, progress); }
 void GlassSurface::setRadius(qreal radius) { set(m_radius, radius); }
 void GlassSurface::setCapsule(bool capsule) { set(m_capsule, capsule); }
-void GlassSurface::setReduceTransparency(bool on) { set(m_reduceTransparency, on); }
-void GlassSurface::setIncreasedContrast(bool on) { set(m_increasedContrast, on); }
+void GlassSurface::setReduceTransparency(bool on) { setMaterialField(m_reduceTransparency, on); }
+void GlassSurface::setIncreasedContrast(bool on) { setMaterialField(m_increasedContrast, on); }
 void GlassSurface::setRevision(qreal revision) { set(m_revision, revision); }
+void GlassSurface::setLiveBackdrop(bool live) { set(m_liveBackdrop, live); }
+
+GlassMaterial GlassSurface::material() const
+{
+    return surfaceFor(m_level).material(m_reduceTransparency, m_increasedContrast);
+}
+
+qreal GlassSurface::backdropBlur() const
+{
+    return qv::backdropBlur(material());
+}
+
+qreal GlassSurface::workingTexel(qreal radius)
+{
+    return blurSteps(radius).shrink;
+}
+
+int GlassSurface::blurReach(qreal radius)
+{
+    return blurSteps(radius).reach;
+}
 
 void GlassSurface::itemChange(ItemChange change, const ItemChangeData& value)
 {
@@ -115,7 +137,8 @@ QRectF GlassSurface::placeOverBackdrop() const
 
 void GlassSurface::followMoves()
 {
-    if (isVisible() && placeOverBackdrop() != m_paintedPlace)
+    // A live backdrop follows the surface by itself; the tint is the same anywhere.
+    if (isVisible() && !m_liveBackdrop && placeOverBackdrop() != m_paintedPlace)
         update();
 }
 
@@ -137,7 +160,7 @@ void GlassSurface::paint(QPainter* painter)
 {
     m_paintedPlace = placeOverBackdrop();
     const LiquidGlassSurface surface = surfaceFor(m_level);
-    const GlassMaterial material = surface.material(m_reduceTransparency, m_increasedContrast);
+    const GlassMaterial material = this->material();
     const QPainterPath path = shape();
     painter->setRenderHint(QPainter::Antialiasing);
     if (material == GlassMaterial::windowBackground) {
@@ -149,10 +172,15 @@ void GlassSurface::paint(QPainter* painter)
     const SceneMotion::GlassMix mix = SceneMotion::glassMix(from, surface, m_levelProgress, m_increasedContrast);
     painter->save();
     painter->setClipPath(path);
-    if (mix.regularBackdrop < 1)
-        drawMaterial(*painter, m_previousClear, m_clearBackdrop, 1);
-    if (mix.regularBackdrop > 0)
-        drawMaterial(*painter, m_previousRegular, m_regularBackdrop, mix.regularBackdrop < 1 ? mix.regularBackdrop : 1);
+    // Over a live backdrop the scene has already laid the blurred video under
+    // the surface: only the tint and the veil are drawn here.
+    if (!m_liveBackdrop) {
+        if (mix.regularBackdrop < 1)
+            drawMaterial(*painter, m_previousClear, m_clearBackdrop, 1);
+        if (mix.regularBackdrop > 0)
+            drawMaterial(*painter, m_previousRegular, m_regularBackdrop,
+                         mix.regularBackdrop < 1 ? mix.regularBackdrop : 1);
+    }
     painter->fillPath(path, QColor::fromRgbF(0, 0, 0, static_cast<float>(mix.tintOpacity)));
     if (mix.veil > 0)
         painter->fillPath(path, QColor::fromRgbF(1, 1, 1, static_cast<float>(regularVeilOpacity * mix.veil)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/logic/LiquidGlass.h"
 #include "scene/qt/QtValues.h"
 
 #include <QImage>
@@ -14,7 +15,10 @@ namespace qv {
 // blurred backdrops are made once per wallpaper (WallpaperImages); this item
 // only cuts the part behind it out of them, and cuts it anew before any
 // frame in which it lies elsewhere over the wallpaper (the drift, the layout
-// moving it). Taps outside the shape do not reach it.
+// moving it). Over a video drawn with OpenGL the scene lays the playing
+// video's own blurred patch under the surface instead (VideoGlass.qml), and
+// the surface draws only its tint over it. Taps outside the shape do not
+// reach it.
 class GlassSurface : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -41,6 +45,12 @@ class GlassSurface : public QQuickPaintedItem {
     // Changing it cuts the backdrop anew; the surface also does so by itself
     // whenever it moved over the wallpaper.
     Q_PROPERTY(qreal revision READ revision WRITE setRevision NOTIFY changed)
+    // The backdrop lies under the surface, drawn by the scene from the
+    // playing video; the backdrop pictures are not drawn.
+    Q_PROPERTY(bool liveBackdrop READ liveBackdrop WRITE setLiveBackdrop NOTIFY changed)
+    // The blur of the material drawn now, as a fraction of the backdrop's
+    // height; 0 on the opaque surface, which shows no backdrop.
+    Q_PROPERTY(qreal backdropBlur READ backdropBlur NOTIFY materialChanged)
 
 public:
     explicit GlassSurface(QQuickItem* parent = nullptr);
@@ -75,25 +85,43 @@ public:
     void setIncreasedContrast(bool on);
     [[nodiscard]] qreal revision() const { return m_revision; }
     void setRevision(qreal revision);
+    [[nodiscard]] bool liveBackdrop() const { return m_liveBackdrop; }
+    void setLiveBackdrop(bool live);
+    [[nodiscard]] qreal backdropBlur() const;
+
+    // How the backdrop pictures' blur works a radius in pixels (Blur.h),
+    // for the live backdrop to blur as they are.
+    Q_INVOKABLE static qreal workingTexel(qreal radius);
+    Q_INVOKABLE static int blurReach(qreal radius);
 
 Q_SIGNALS:
     void changed();
     // The level changed from one to another: its change may start.
     void levelSwitched();
+    void materialChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     template <typename T>
-    void set(T& field, const T& value)
+    bool set(T& field, const T& value)
     {
         if (!assignChanged(field, value))
-            return;
+            return false;
         update();
         Q_EMIT changed();
+        return true;
+    }
+    // For the fields that choose the material.
+    template <typename T>
+    void setMaterialField(T& field, const T& value)
+    {
+        if (set(field, value))
+            Q_EMIT materialChanged();
     }
     [[nodiscard]] QPainterPath shape() const;
+    [[nodiscard]] GlassMaterial material() const;
     // Where the surface lies over the backdrop item now.
     [[nodiscard]] QRectF placeOverBackdrop() const;
     // Before each frame: a surface that moved over the wallpaper since its
@@ -118,6 +146,7 @@ private:
     bool m_reduceTransparency = false;
     bool m_increasedContrast = false;
     qreal m_revision = 0;
+    bool m_liveBackdrop = false;
     QRectF m_paintedPlace;
     QMetaObject::Connection m_frameConnection;
 };

@@ -81,13 +81,14 @@ void LockClockItem::paint(QPainter* painter)
     painter->setRenderHint(QPainter::TextAntialiasing);
     const qreal centreX = width() / 2;
 
-    // Date line.
+    // Date line, with digits of one width like the time's, so that it does
+    // not shift as the day changes.
     const QFont date = dateFont(m_dateFamily, m_s);
     const QFontMetricsF dateMetrics(date);
     const qreal dateTop = m.stackTopMargin;
-    painter->setFont(date);
-    painter->setPen(white(LockClock::dateLineOpacity));
-    painter->drawText(QRectF(0, dateTop, width(), dateMetrics.height()), Qt::AlignHCenter | Qt::AlignTop, m_dateText);
+    const TabularText dateLine = TabularText::make(m_dateText, date);
+    painter->fillPath(dateLine.path.translated(centreX - dateLine.width / 2, dateTop + dateMetrics.ascent()),
+                      white(LockClock::dateLineOpacity));
 
     // Time.
     const QFontMetricsF timeMetrics(timeFont(m_family, m_weight, m_s));
@@ -96,6 +97,8 @@ void LockClockItem::paint(QPainter* painter)
     const QRectF box = digits.boundingRect();
     if (box.isEmpty())
         return;
+    // The time's text frame: its gradients run over the line, not the glyphs.
+    const QRectF frame(0, timeTop, width(), timeMetrics.height());
 
     // The shadow: the digits' shape blurred, under them and a little lower.
     const int pad = static_cast<int>(std::ceil(m.shadowRadius * 2));
@@ -111,16 +114,20 @@ void LockClockItem::paint(QPainter* painter)
     painter->drawImage(QPointF(box.x() - pad, box.y() - pad + m.shadowOffsetY), shadow);
 
     // The digits: white fading from top to bottom.
-    QLinearGradient fill(0, box.top(), 0, box.bottom());
+    QLinearGradient fill(0, frame.top(), 0, frame.bottom());
     fill.setColorAt(0, white(LockClock::timeTopOpacity));
     fill.setColorAt(1, white(LockClock::timeBottomOpacity));
     painter->fillPath(digits, fill);
 
-    // The highlight: brighter towards the top, gone by the middle.
-    QLinearGradient highlight(0, box.top(), 0, box.center().y());
+    // The highlight, added onto the digits rather than laid over them, so
+    // that their top comes close to white; gone by the frame's middle.
+    QLinearGradient highlight(0, frame.top(), 0, frame.center().y());
     highlight.setColorAt(0, white(LockClock::highlightOpacity));
     highlight.setColorAt(1, white(0));
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Plus);
     painter->fillPath(digits, highlight);
+    painter->restore();
 }
 
 } // namespace qv

@@ -180,11 +180,14 @@ void SaverSceneModel::recompose()
         return;
     const AgentFeed& feed = m_feed->feed();
     const DepthMap* map = m_depthMap && feed.cutoutPath() ? &*m_depthMap : nullptr;
-    SceneComposition next =
-        compose(SceneInputs::fromFeed(feed, m_size, m_showsClock, map, m_titleFrame.frame()));
+    const auto inputs = [&] {
+        const SceneRect title = m_titleFrame.frame().isZero() ? SceneRect{} : shifted(m_titleFrame.frame(), m_drift);
+        return SceneInputs::fromFeed(feed, m_size, m_showsClock, map, title);
+    };
+    SceneComposition next = compose(inputs());
     const bool titleForgotten = m_titleFrame.layoutIs(next.layout);
     if (titleForgotten)
-        next = compose(SceneInputs::fromFeed(feed, m_size, m_showsClock, map, m_titleFrame.frame()));
+        next = compose(inputs());
     if (titleForgotten)
         Q_EMIT titleFrameChanged();
     if (next == m_composition)
@@ -208,7 +211,7 @@ void SaverSceneModel::tickClock()
     const Clock* c = clock();
     if (!c)
         return;
-    const LockClock::Reading reading = LockClock::read(*c);
+    const LockClock::Reading reading = LockClock::read(*c, currentDateSettings());
     const QString time = QString::fromStdString(reading.time);
     const QString date = QString::fromStdString(reading.date);
     if (time != m_timeText || date != m_dateText) {

@@ -172,8 +172,8 @@ void SideLayoutModel::reportTitle(const QRectF& title, qreal columnHeight)
     if (!m_scene)
         return;
     const SideLayout side = sideOf(SideInputs::of(m_scene));
-    const SceneRect frame = side.titleFrameInScene({title.x(), title.y(), title.width(), title.height()},
-                                                   columnHeight, {m_scene->driftX(), m_scene->driftY()});
+    const SceneRect frame =
+        side.titleFrameInScene({title.x(), title.y(), title.width(), title.height()}, columnHeight);
     m_scene->setTitleFrame(toQRect(frame));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/store/Wallpaper.h"
 #include "core/sys/ALog.h"
+#include "scene/logic/LiquidGlass.h"
 #include "scene/logic/WallpaperBackground.h"
 #include "scene/qt/Blur.h"
 #include "scene/qt/PictureDecoding.h"
@@ -18,11 +19,6 @@
 namespace qv {
 
 namespace {
-
-// The glass backdrops' blur as a fraction of the scene's height: the clear
-// glass lets the wallpaper's shapes through, the regular one only its colours.
-constexpr double clearGlassBlur = 0.016;
-constexpr double regularGlassBlur = 0.045;
 
 // The blurred copy, faded in from the leading edge as the side shade shows it.
 QImage sideShadeCopy(const QImage& picture)

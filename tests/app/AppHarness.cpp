@@ -116,10 +116,21 @@ void FakeCatalog::refreshIfNeeded(double maxAge)
     log.push_back(fmt::format("catalog.refreshIfNeeded({})", maxAge));
 }
 
-bool FakeBiometrics::usable()
+void FakeBiometrics::check(std::function<void(bool)> answerWith)
 {
-    log.push_back("biometrics.usable");
-    return answer;
+    log.push_back("biometrics.check");
+    if (keepsQuestions)
+        kept.push_back(std::move(answerWith));
+    else
+        answerWith(answer);
+}
+
+void FakeBiometrics::answerKept(bool usable)
+{
+    std::vector<std::function<void(bool)>> questions;
+    questions.swap(kept);
+    for (const auto& answerWith : questions)
+        answerWith(usable);
 }
 
 void FakeDepthPreparation::prepareStill(const std::string& path, std::function<void(bool)> done)

@@ -81,11 +81,16 @@ struct FakeCatalog final : CatalogRefresh {
     CallLog& log;
 };
 
+// Answers at once, or keeps the questions for the test to answer later.
 struct FakeBiometrics final : Biometrics {
     explicit FakeBiometrics(CallLog& log) : log(log) {}
-    bool usable() override;
+    void check(std::function<void(bool)> answer) override;
+    // Answers every question kept so far.
+    void answerKept(bool usable);
     CallLog& log;
     bool answer = false;
+    bool keepsQuestions = false;
+    std::vector<std::function<void(bool)>> kept;
 };
 
 struct FakeWindows final : Windows {

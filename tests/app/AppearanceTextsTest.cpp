@@ -31,23 +31,20 @@ TEST(AppearanceTexts, LiveNoteOnlyForTheDesktopShowingALiveWallpaper)
     EXPECT_EQ(AppearanceTexts::liveNote(state), std::nullopt);
 }
 
-TEST(AppearanceTexts, ClockCaptionAndLink)
+// No desktop draws the scene on its lock screen, so the caption never warns
+// of a second clock.
+TEST(AppearanceTexts, ClockCaptionSaysWhoseClockItIs)
 {
     struct Case {
         std::optional<bool> ownClock;
-        bool systemClock;
         const char* caption;
-        bool link;
     };
-    for (const Case& c : {Case{std::nullopt, true, "The lock screen's own clock.", false},
-                          Case{false, true, "The lock screen's own clock.", false},
-                          Case{true, true, "The system also draws its clock, so you'll see two.", true},
-                          Case{true, false, "Quorvalent draws the clock, so the depth effect can use it.", false}}) {
+    for (const Case& c : {Case{std::nullopt, "The lock screen's own clock."},
+                          Case{false, "The lock screen's own clock."},
+                          Case{true, "Quorvalent draws the clock, so the depth effect can use it."}}) {
         State state;
         state.background.ownClock = c.ownClock;
-        state.systemClockOnSaver = c.systemClock;
         EXPECT_EQ(AppearanceTexts::clockCaption(state).toStdString(), c.caption);
-        EXPECT_EQ(AppearanceTexts::showsClockLink(state), c.link) << c.caption;
     }
 }
 

@@ -1,8 +1,10 @@
-// The one thread of the depth preparations: jobs one at a time and in order,
-// their answers and progress on the main thread, nothing after the worker.
+// The threads of the depth preparations: jobs side by side at background
+// priority, their answers and progress on the main thread, nothing after the
+// worker.
 #include "app/wallpaper/DepthWorker.h"
 #include "app/wallpaper/ForegroundMasker.h"
 #include "core/store/Depth.h"
+#include "core/sys/BackgroundPriority.h"
 #include "tests/app/DepthFolder.h"
 #include "tests/app/QuarterMasker.h"
 #include "tests/app/QtEvents.h"
@@ -14,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -43,26 +47,37 @@ bool onMainThread()
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-TEST_F(DepthWorkerTest, JobsRunOneAtATimeInOrderAndAnswerOnTheMainThread)
+// Waits, up to a generous deadline, until `count` callers have arrived; true
+// when they all did.
+bool meet(std::atomic<int>& arrived, int count)
+{
+    ++arrived;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (arrived < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    return arrived >= count;
+}
+
+// Every job starts at once, on a thread of its own at background priority:
+// each waits until all are under way, which jobs run one after another never
+// are. The answers come on the main thread.
+TEST_F(DepthWorkerTest, JobsRunSideBySideAtBackgroundPriorityAndAnswerOnTheMainThread)
 {
     const auto depth = worker();
-    std::atomic<int> running = 0;
-    std::atomic<int> mostAtOnce = 0;
+    constexpr int jobs = 4;
+    std::atomic<int> arrived = 0;
+    std::atomic<int> met = 0;
     std::mutex mutex;
-    std::vector<int> started;
+    std::vector<ThreadPriority> priorities;
     std::vector<int> answered;
     bool answersOnMain = true;
-    constexpr int jobs = 6;
     for (int job = 0; job < jobs; ++job) {
         depth->run(
             [&, job](const DepthWorker::Progress&) {
-                mostAtOnce = std::max(mostAtOnce.load(), ++running);
-                {
-                    const std::lock_guard lock(mutex);
-                    started.push_back(job);
-                }
-                std::this_thread::sleep_for(10ms);
-                --running;
+                if (meet(arrived, jobs))
+                    ++met;
+                const std::lock_guard lock(mutex);
+                priorities.push_back(callingThreadPriority());
                 return job % 2 == 0;
             },
             {},
@@ -72,11 +87,15 @@ TEST_F(DepthWorkerTest, JobsRunOneAtATimeInOrderAndAnswerOnTheMainThread)
                 answered.push_back(job);
             });
     }
-    ASSERT_TRUE(test::runUntil([&] { return answered.size() == jobs; }, 10000));
-    EXPECT_EQ(mostAtOnce, 1);
-    EXPECT_EQ(started, (std::vector<int>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(answered, started);
+    ASSERT_TRUE(test::runUntil([&] { return answered.size() == jobs; }, 30000));
+    EXPECT_EQ(met, jobs);
+    std::sort(answered.begin(), answered.end());
+    EXPECT_EQ(answered, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_TRUE(answersOnMain);
+    for (const ThreadPriority& priority : priorities) {
+        EXPECT_GE(priority.nice, backgroundNice);
+        EXPECT_TRUE(priority.idleInputOutput);
+    }
 }
 
 TEST_F(DepthWorkerTest, ProgressArrivesOnTheMainThreadBeforeTheAnswer)
@@ -103,44 +122,45 @@ TEST_F(DepthWorkerTest, ProgressArrivesOnTheMainThreadBeforeTheAnswer)
     EXPECT_TRUE(onMain);
 }
 
-// A job that throws has made nothing; the thread and the jobs after it go on.
+// A job that throws has made nothing; the worker and its other jobs go on,
+// also on the thread the failed job had.
 TEST_F(DepthWorkerTest, AFailingJobAnswersFalse)
 {
     const auto depth = worker();
-    std::vector<bool> answers;
+    std::optional<bool> failed;
     depth->run([](const DepthWorker::Progress&) -> bool { throw std::runtime_error("broken"); }, {},
-               [&](bool answer) { answers.push_back(answer); });
-    depth->run([](const DepthWorker::Progress&) { return true; }, {}, [&](bool answer) { answers.push_back(answer); });
-    ASSERT_TRUE(test::runUntil([&] { return answers.size() == 2; }));
-    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+               [&](bool answer) { failed = answer; });
+    ASSERT_TRUE(test::runUntil([&] { return failed.has_value(); }));
+    EXPECT_FALSE(*failed);
+    std::optional<bool> later;
+    depth->run([](const DepthWorker::Progress&) { return true; }, {}, [&](bool answer) { later = answer; });
+    ASSERT_TRUE(test::runUntil([&] { return later.has_value(); }));
+    EXPECT_TRUE(*later);
 }
 
-// Going away, the worker lets the running job end, drops the queued ones and
-// calls nobody back.
-TEST_F(DepthWorkerTest, DeletedWithJobsQueued)
+// Going away, the worker lets every running job end and calls nobody back.
+TEST_F(DepthWorkerTest, DeletedWithJobsRunning)
 {
     auto depth = worker();
-    std::atomic<bool> firstStarted = false;
-    std::atomic<bool> firstEnded = false;
-    std::atomic<int> laterRan = 0;
+    constexpr int jobs = 3;
+    std::atomic<int> started = 0;
+    std::atomic<int> ended = 0;
     int callbacks = 0;
-    depth->run(
-        [&](const DepthWorker::Progress& progress) {
-            firstStarted = true;
-            std::this_thread::sleep_for(100ms);
-            progress(1);
-            firstEnded = true;
-            return true;
-        },
-        [&](double) { ++callbacks; }, [&](bool) { ++callbacks; });
-    for (int i = 0; i < 3; ++i)
-        depth->run([&](const DepthWorker::Progress&) { return ++laterRan > 0; }, {}, [&](bool) { ++callbacks; });
-    while (!firstStarted)
+    for (int i = 0; i < jobs; ++i)
+        depth->run(
+            [&](const DepthWorker::Progress& progress) {
+                ++started;
+                std::this_thread::sleep_for(100ms);
+                progress(1);
+                ++ended;
+                return true;
+            },
+            [&](double) { ++callbacks; }, [&](bool) { ++callbacks; });
+    while (started < jobs)
         std::this_thread::sleep_for(1ms);
     depth.reset();
-    EXPECT_TRUE(firstEnded);
+    EXPECT_EQ(ended, jobs);
     test::runUntil([] { return false; }, 100);
-    EXPECT_EQ(laterRan, 0);
     EXPECT_EQ(callbacks, 0);
 }
 
@@ -164,6 +184,45 @@ TEST_F(DepthWorkerTest, PreparesStillPictures)
         EXPECT_EQ(Depth::cutout(otherHome.path(), path).has_value(), finds);
         EXPECT_EQ(Depth::read(otherHome.path()).count(path), 1u);
     }
+}
+
+// Two pictures whose cut-outs are found at the same moment: both are
+// recorded, each with its own cut-out.
+TEST_F(DepthWorkerTest, TwoPreparationsEndingAtOnceKeepBothEntries)
+{
+    class MeetingMasker final : public ForegroundMasker {
+    public:
+        explicit MeetingMasker(std::atomic<int>& arrived, std::atomic<int>& met) : m_arrived(arrived), m_met(met) {}
+        QImage mask(const QImage& picture) const override
+        {
+            if (meet(m_arrived, 2))
+                ++m_met;
+            return test::QuarterMasker().mask(picture);
+        }
+
+    private:
+        std::atomic<int>& m_arrived;
+        std::atomic<int>& m_met;
+    };
+    std::atomic<int> arrived = 0;
+    std::atomic<int> met = 0;
+    DepthWorker depth(home.path(), std::make_unique<MeetingMasker>(arrived, met));
+    std::vector<std::string> paths;
+    for (const char* name : {"first.png", "second.png"}) {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(QColor(200, 100, 50));
+        paths.push_back(home / name);
+        ASSERT_TRUE(image.save(QString::fromStdString(paths.back())));
+    }
+    int answers = 0;
+    for (const std::string& path : paths)
+        depth.prepareStill(path, [&](bool has) { answers += has ? 1 : 0; });
+    ASSERT_TRUE(test::runUntil([&] { return answers == 2; }, 30000));
+    EXPECT_EQ(met, 2);
+    const Depth::Index index = Depth::read(home.path());
+    EXPECT_EQ(index.size(), 2u);
+    for (const std::string& path : paths)
+        EXPECT_TRUE(Depth::cutout(home.path(), path)) << path;
 }
 
 // The layered video through the same worker: progress, then whether the

@@ -34,18 +34,42 @@ TEST(DockMenu, NoModelNoMenu)
 TEST(DockMenu, NoSessions)
 {
     AppHarness app({.launch = {.noWindow = true}});
-    int screenSaver = 0, preview = 0;
-    const auto menu = dockMenu(&app.model(), {[&] { ++screenSaver; }, [&] { ++preview; }});
+    int screenSaver = 0, preview = 0, quit = 0;
+    const auto menu = dockMenu(&app.model(), {[&] { ++screenSaver; }, [&] { ++preview; }, [&] { ++quit; }});
     ASSERT_TRUE(menu);
     EXPECT_EQ(titles(*menu), (std::vector<std::string>{"Agents", "No agents running", "", "Start Screen Saver",
-                                                        "Lock Screen Preview"}));
+                                                        "Lock Screen Preview", "", "Quit"}));
     EXPECT_EQ((*menu)[0].kind, Kind::header);
     EXPECT_FALSE((*menu)[1].enabled);
     EXPECT_EQ((*menu)[2].kind, Kind::separator);
+    EXPECT_EQ((*menu)[5].kind, Kind::separator);
     (*menu)[3].run();
     (*menu)[4].run();
     EXPECT_EQ(screenSaver, 1);
     EXPECT_EQ(preview, 1);
+    EXPECT_EQ(quit, 0);
+    (*menu)[6].run();
+    EXPECT_EQ(quit, 1);
+}
+
+// Whatever the sessions, the menu ends with the application's quit command,
+// under a separator.
+TEST(DockMenu, EndsWithQuit)
+{
+    AppHarness app({.launch = {.noWindow = true}});
+    const double now = app.clock.now() + 31;
+    app.processes.pidOf = {{"a", 10}};
+    app.report({workingSession("a", now), workingSession("b", now - 1)});
+    app.model().refresh();
+    const auto menu = dockMenu(&app.model(), {});
+    ASSERT_TRUE(menu);
+    ASSERT_GE(menu->size(), 2u);
+    const MenuItem& last = menu->back();
+    EXPECT_EQ(last.title, "Quit");
+    EXPECT_EQ(last.kind, Kind::action);
+    EXPECT_TRUE(last.enabled);
+    EXPECT_TRUE(last.submenu.empty());
+    EXPECT_EQ((*menu)[menu->size() - 2].kind, Kind::separator);
 }
 
 TEST(DockMenu, SessionsWithFocusStatusAndProcessActions)

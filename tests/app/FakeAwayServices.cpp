@@ -10,21 +10,31 @@ namespace {
 constexpr const char* login = "org.freedesktop.login1";
 constexpr const char* loginPath = "/org/freedesktop/login1";
 
+QString serviceOf(FakeScreenSavers::Kind kind)
+{
+    switch (kind) {
+    case FakeScreenSavers::Kind::freedesktop: return QStringLiteral("org.freedesktop.ScreenSaver");
+    case FakeScreenSavers::Kind::gnome: return QStringLiteral("org.gnome.ScreenSaver");
+    case FakeScreenSavers::Kind::cinnamon: return QStringLiteral("org.cinnamon.ScreenSaver");
+    case FakeScreenSavers::Kind::mate: return QStringLiteral("org.mate.ScreenSaver");
+    }
+    return {};
+}
+
 } // namespace
 
 FakeScreenSavers::FakeScreenSavers(QDBusConnection bus) : m_bus(std::move(bus))
 {
-    m_bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
-    m_bus.registerService(QStringLiteral("org.gnome.ScreenSaver"));
+    for (const Kind kind : {Kind::freedesktop, Kind::gnome, Kind::cinnamon, Kind::mate})
+        m_bus.registerService(serviceOf(kind));
 }
 
 void FakeScreenSavers::setActive(Kind kind, bool active)
 {
-    const bool gnome = kind == Kind::gnome;
-    QDBusMessage signal = QDBusMessage::createSignal(
-        gnome ? QStringLiteral("/org/gnome/ScreenSaver") : QStringLiteral("/org/freedesktop/ScreenSaver"),
-        gnome ? QStringLiteral("org.gnome.ScreenSaver") : QStringLiteral("org.freedesktop.ScreenSaver"),
-        QStringLiteral("ActiveChanged"));
+    const QString service = serviceOf(kind);
+    QString path = QLatin1Char('/') + service;
+    path.replace(QLatin1Char('.'), QLatin1Char('/'));
+    QDBusMessage signal = QDBusMessage::createSignal(path, service, QStringLiteral("ActiveChanged"));
     signal << active;
     m_bus.send(signal);
 }

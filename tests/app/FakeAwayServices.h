@@ -9,11 +9,12 @@
 
 namespace qv::test {
 
-// The desktop's screen savers as seen on the session bus: freedesktop's and
-// GNOME's, each announcing ActiveChanged from its own name.
+// The desktop's screen savers as seen on the session bus: freedesktop's,
+// GNOME's, Cinnamon's and MATE's, each announcing ActiveChanged from its own
+// name.
 class FakeScreenSavers {
 public:
-    enum class Kind { freedesktop, gnome };
+    enum class Kind { freedesktop, gnome, cinnamon, mate };
 
     explicit FakeScreenSavers(QDBusConnection bus);
     void setActive(Kind kind, bool active);

@@ -16,17 +16,8 @@
 namespace qv::test {
 namespace {
 
-class PowerProfilesOnBus : public testing::Test {
+class PowerProfilesOnBus : public OnPrivateBus {
 protected:
-    void SetUp() override
-    {
-        application();
-        std::string why;
-        bus = QtBus::start(why);
-        if (!bus)
-            GTEST_SKIP() << why;
-    }
-
     // The application's side, with the daemon's first answer in and its
     // subscription taken in by the bus.
     PowerProfiles& watch()
@@ -37,7 +28,6 @@ protected:
         return *watcher;
     }
 
-    std::unique_ptr<QtBus> bus;
     std::optional<FakePowerProfiles> daemon;
     std::optional<PowerProfiles> watcher;
     std::vector<bool> heard;

@@ -1,5 +1,7 @@
 #include "tests/app/QtBus.h"
 
+#include "tests/app/QtEvents.h"
+
 #include <stdexcept>
 
 namespace qv::test {
@@ -28,6 +30,15 @@ QDBusConnection QtBus::connect(const QString& name)
     const QString unique = name + QLatin1Char('@') + address;
     m_connections << unique;
     return QDBusConnection::connectToBus(address, unique);
+}
+
+void OnPrivateBus::SetUp()
+{
+    application();
+    std::string why;
+    bus = QtBus::start(why);
+    if (!bus)
+        GTEST_SKIP() << why;
 }
 
 } // namespace qv::test

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <string>
 
 namespace qv::test {
 
@@ -21,12 +24,23 @@ public:
     ~QtBus();
 
     [[nodiscard]] QDBusConnection connect(const QString& name);
+    // For fakes that are not Qt's.
+    [[nodiscard]] const std::string& address() const { return m_bus.address(); }
 
 private:
     QtBus() = default;
 
     PrivateBus m_bus;
     QStringList m_connections;
+};
+
+// A test with Qt's application and one private bus, skipped where no bus
+// daemon comes up.
+class OnPrivateBus : public testing::Test {
+protected:
+    void SetUp() override;
+
+    std::unique_ptr<QtBus> bus;
 };
 
 } // namespace qv::test

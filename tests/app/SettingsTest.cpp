@@ -45,7 +45,7 @@ TEST(Settings, EffectsRunEveryTimeNotificationsOnlyOnChange)
     for (PasswordRoom room : {PasswordRoom::automatic, PasswordRoom::always, PasswordRoom::always}) {
         app.clearLog();
         model.setPasswordRoom(room);
-        EXPECT_EQ(countOf(app.log(), "biometrics.usable"), 1) << "the password rule runs again";
+        EXPECT_EQ(countOf(app.log(), "biometrics.check"), 1) << "the password rule runs again";
         EXPECT_EQ(storedSettings(app)["passwordRoom"], std::string(rawValue(room)));
     }
     EXPECT_EQ(roomChanged, 1);
@@ -84,6 +84,35 @@ TEST(Settings, PasswordRoomFollowsBiometricsOnlyWhenAutomatic)
         // flag is a change that publishes at once.
         EXPECT_EQ(pathExists(app.home / ".quorvalent/control.json"), !c.raise);
     }
+}
+
+// The fingerprint service answers when it can; meanwhile the rule holds on
+// what was known, and the answer re-decides it when it comes.
+TEST(Settings, PasswordRoomWaitsForTheFingerprintAnswer)
+{
+    AppHarness app({.launch = {.noWindow = true}});
+    ASSERT_FALSE(app.model().touchIDUsable());
+    ASSERT_TRUE(app.feed().raiseForPassword());
+    app.biometrics.keepsQuestions = true;
+    int changed = 0;
+    QObject::connect(&app.model(), &AppModel::touchIDUsableChanged, [&] { ++changed; });
+
+    app.model().setPasswordRoom(PasswordRoom::automatic);
+    ASSERT_EQ(app.biometrics.kept.size(), 1u);
+    EXPECT_FALSE(app.model().touchIDUsable()) << "nothing changes before the answer";
+    EXPECT_TRUE(app.feed().raiseForPassword());
+
+    std::remove((app.home / ".quorvalent/control.json").c_str());
+    app.biometrics.answerKept(true);
+    EXPECT_TRUE(app.model().touchIDUsable());
+    EXPECT_EQ(changed, 1);
+    EXPECT_FALSE(app.feed().raiseForPassword());
+    EXPECT_TRUE(pathExists(app.home / ".quorvalent/control.json")) << "the lowered flag is published at once";
+
+    // The same answer again changes nothing.
+    app.model().setPasswordRoom(PasswordRoom::automatic);
+    app.biometrics.answerKept(true);
+    EXPECT_EQ(changed, 1);
 }
 
 TEST(Settings, ApprovalAlertsReportTheInstallError)

@@ -25,7 +25,7 @@ TEST(Startup, RunsItsStepsInOrder)
         "nowPlaying.setCommands", "nowPlaying.setEnabled(true)",
         // password room; the desktop, clock and depth checks (the desktop
         // shows no picture here, so no depth work); catalogue age
-        "biometrics.usable", "clockSettings.read", "catalog.refreshIfNeeded(21600)",
+        "biometrics.check", "clockSettings.read", "catalog.refreshIfNeeded(21600)",
         // feed.start(): its tick timer; then the model's own timer
         "scheduler.repeat(1)", "scheduler.repeat(1)",
         // the first refresh(): nothing live, so no process scan

@@ -13,23 +13,20 @@ TEST(ClockCheck, MirrorsTheDesktopsClockAndWritesOnlyOnAChange)
     using Reading = SystemClockSettings::Reading;
     struct Case {
         const char* name;
-        Reading atStart;   // mirrored by the start-up check
-        Reading later;     // at the next check
-        bool writes;       // the later check
+        Reading atStart; // mirrored by the start-up check
+        Reading later;   // at the next check
+        bool writes;     // the later check
         std::optional<std::string> font;
         std::optional<double> weight;
-        bool onSaver;
     };
     const Reading face{.font = "serif", .weight = 700};
     const std::vector<Case> cases = {
-        {"the desktop says nothing", {}, {}, false, std::nullopt, std::nullopt, true},
-        {"its screen saver draws no clock", {}, {.showsClock = false}, false, std::nullopt, std::nullopt, false},
-        {"it draws one", {.showsClock = false}, {.showsClock = true}, false, std::nullopt, std::nullopt, true},
-        {"a face and weight appear", {}, face, true, "serif", 700, true},
-        {"the same face and weight", face, face, false, "serif", 700, true},
-        {"another weight", face, {.font = "serif", .weight = 400}, true, "serif", 400, true},
-        {"the weight removed", face, {.font = "serif"}, true, "serif", std::nullopt, true},
-        {"nothing said any more", face, {}, true, std::nullopt, std::nullopt, true},
+        {"the desktop says nothing", {}, {}, false, std::nullopt, std::nullopt},
+        {"a face and weight appear", {}, face, true, "serif", 700},
+        {"the same face and weight", face, face, false, "serif", 700},
+        {"another weight", face, {.font = "serif", .weight = 400}, true, "serif", 400},
+        {"the weight removed", face, {.font = "serif"}, true, "serif", std::nullopt},
+        {"nothing said any more", face, {}, true, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,7 +44,9 @@ TEST(ClockCheck, MirrorsTheDesktopsClockAndWritesOnlyOnAChange)
         EXPECT_EQ(stored, app.model().background());
         EXPECT_EQ(stored.clockFont, c.font);
         EXPECT_EQ(stored.clockWeight, c.weight);
-        EXPECT_EQ(app.model().systemClockOnSaver(), c.onSaver);
+        // No desktop's screen saver draws this scene over its own clock.
+        EXPECT_FALSE(app.model().systemClockOnSaver());
+        EXPECT_FALSE(app.model().property("systemClockOnSaver").toBool());
     }
 }
 

@@ -60,7 +60,7 @@ TEST(Tick, PeriodicWorkFollowsTheCallCount)
         app.clearLog();
         app.model().refresh();
         const CallLog& log = app.log();
-        EXPECT_EQ(logged(log, "biometrics.usable"), c.passwordRoom);
+        EXPECT_EQ(logged(log, "biometrics.check"), c.passwordRoom);
         EXPECT_EQ(logged(log, "hooks.isEnabled"), c.tenth);
         EXPECT_EQ(logged(log, "clockSettings.read"), c.tenth);
         EXPECT_EQ(logged(log, "catalog.refreshIfNeeded(21600)"), c.catalog);

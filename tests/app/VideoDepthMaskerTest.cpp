@@ -7,6 +7,7 @@
 #include "core/sys/Files.h"
 #include "media/LayeredFrame.h"
 #include "media/VideoReader.h"
+#include "media/VideoWriter.h"
 #include "tests/app/DepthFolder.h"
 #include "tests/app/QtEvents.h"
 #include "tests/support/DiscClip.h"
@@ -18,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
 #include <regex>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -63,6 +66,36 @@ public:
 
 private:
     int m_value;
+};
+
+// Finds the disc as DiscMasker does, and notes for every call in order
+// whether the frame was analysed afresh ('m') or followed from the one
+// before ('f'); from frame `loseAt` on, following loses the subject once.
+class FollowingMasker final : public ForegroundMasker {
+public:
+    explicit FollowingMasker(int loseAt = -1) : m_loseAt(loseAt) {}
+    QImage mask(const QImage& picture) const override
+    {
+        m_calls += 'm';
+        return m_discs.mask(picture);
+    }
+    QImage follow(const QImage& picture, const QImage& previous) const override
+    {
+        EXPECT_EQ(previous.size(), picture.size());
+        m_calls += 'f';
+        if (std::count(m_calls.begin(), m_calls.end(), 'f') - 1 == m_loseAt) {
+            QImage elsewhere(picture.size(), QImage::Format_Grayscale8);
+            elsewhere.fill(0);
+            return elsewhere;
+        }
+        return m_discs.mask(picture);
+    }
+    [[nodiscard]] const std::string& calls() const { return m_calls; }
+
+private:
+    int m_loseAt;
+    DiscMasker m_discs;
+    mutable std::string m_calls;
 };
 
 // Every value reported, in order, from whatever thread.
@@ -325,6 +358,47 @@ TEST_F(VideoDepthMaskerTest, FailuresLeaveNoFilesAndAreRemembered)
         EXPECT_EQ(progress.values.size(), reported) << c.what;
     }
     EXPECT_FALSE(fifo.opened());
+}
+
+// The disc clip, but from frame `cutAt` on the picture's colours are turned
+// over, as at a cut to another scene.
+std::string clipWithACut(const std::string& path, int cutAt)
+{
+    const test::DiscClip disc;
+    VideoWriter writer(path, {.width = disc.width, .height = disc.height, .frameRate = disc.frameRate});
+    for (int index = 0; index < disc.frames; ++index) {
+        RgbaFrame frame = disc.picture(index);
+        if (index >= cutAt)
+            for (size_t i = 0; i < frame.pixels.size(); ++i)
+                if (i % 4 != 3)
+                    frame.pixels[i] = static_cast<uint8_t>(255 - frame.pixels[i]);
+        writer.write(frame);
+    }
+    writer.finish();
+    return path;
+}
+
+// Only the first frame, and a frame after a cut or where the subject
+// followed was lost, is analysed afresh; every other frame follows the one
+// before.
+TEST_F(VideoDepthMaskerTest, EachFrameFollowsTheSubjectOfTheFrameBefore)
+{
+    const struct {
+        const char* what;
+        std::string path;
+        int loseAt;
+        std::string calls;
+    } cases[] = {
+        {"a steady clip", clip(), -1, "mfffffffffff"},
+        {"a cut at frame 6", clipWithACut(home / "cut.mp4", 6), -1, "mfffffmfffff"},
+        {"the subject lost at frame 4", clip(), 3, "mffffmfffffff"},
+    };
+    for (const auto& c : cases) {
+        const FollowingMasker masker(c.loseAt);
+        const auto made = VideoDepthMasker(home.path(), masker, 2).make(c.path, {});
+        EXPECT_TRUE(made) << c.what;
+        EXPECT_EQ(masker.calls(), c.calls) << c.what;
+    }
 }
 
 } // namespace

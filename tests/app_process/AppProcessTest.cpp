@@ -1,11 +1,21 @@
+#include "tests/app_process/FakeTrayWatcher.h"
+#include "tests/support/FakeDesktopBus.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Processes.h"
+#include "tests/support/QtWait.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XServer.h"
 
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -202,6 +212,34 @@ INSTANTIATE_TEST_SUITE_P(
                     SecondLaunchCase{"Recap", {"--show-recap", "--no-window"}, "[--no-window --show-recap]", recapTitle}),
     [](const testing::TestParamInfo<SecondLaunchCase>& info) { return std::string(info.param.name); });
 
+// The tray's "Start Screen Saver" and the desktop entry's run the same code:
+// the entry's `quorvalent --start-screen-saver` hands the request to the
+// running copy, which opens no window for it; with no copy running, the
+// launch itself starts the application and the screen saver.
+TEST_F(AppProcess, TheDesktopEntryStartsTheScreenSaverThroughTheApplication)
+{
+    const std::string started = "Started the screen saver through org.gnome.ScreenSaver";
+    test::FakeDesktopBus gnome(test::Desktop::gnome, bus.address());
+    const auto first = launch({"--demo", "--no-window"}, desktop());
+    ASSERT_TRUE(first->waitForOutput("Launched", startBound)) << first->output();
+
+    const auto second = launch({"--start-screen-saver"}, desktop());
+    int status = 0;
+    ASSERT_TRUE(second->waitUpTo(startBound, status)) << "the second launch keeps running:\n" << second->output();
+    EXPECT_EQ(test::exitCode(status), 0) << second->output();
+    EXPECT_TRUE(first->waitForOutput(started, startBound)) << first->output();
+    EXPECT_EQ(gnome.seen().started, std::vector<std::string>{"org.gnome.ScreenSaver /org/gnome/ScreenSaver"});
+    EXPECT_FALSE(x.shows(settingsTitle));
+    EXPECT_TRUE(quitsOnSigterm(*first));
+
+    gnome.setScreenSaverActive(false);
+    const auto alone = launch({"--demo", "--start-screen-saver"}, desktop());
+    EXPECT_TRUE(alone->waitForOutput("Launched", startBound)) << alone->output();
+    EXPECT_TRUE(alone->waitForOutput(started, startBound)) << alone->output();
+    EXPECT_EQ(gnome.seen().started.size(), 2U);
+    EXPECT_TRUE(quitsOnSigterm(*alone));
+}
+
 // A copy that quit gave up the name with its connection: the next launch
 // runs by itself instead of handing its command to nobody.
 TEST_F(AppProcess, TheLaunchAfterAQuitRunsItself)
@@ -214,6 +252,146 @@ TEST_F(AppProcess, TheLaunchAfterAQuitRunsItself)
     ASSERT_TRUE(next->waitForOutput("Launched", startBound)) << next->output();
     EXPECT_TRUE(showsWithin(previewTitle, startBound)) << next->output();
     EXPECT_TRUE(quitsOnSigterm(*next));
+}
+
+// The test's own side of a session bus: Qt's connections, closed at its end.
+class BusClient {
+public:
+    BusClient(const std::string& address, const QString& name)
+    {
+        static int argc = 1;
+        static char program[] = "app_process_tests";
+        static char* argv[] = {program, nullptr};
+        static QCoreApplication qt(argc, argv);
+        m_name = name + QLatin1Char('@') + QString::fromStdString(address);
+        m_bus = QDBusConnection::connectToBus(QString::fromStdString(address), m_name);
+    }
+    BusClient(const BusClient&) = delete;
+    BusClient& operator=(const BusClient&) = delete;
+    ~BusClient() { QDBusConnection::disconnectFromBus(m_name); }
+
+    [[nodiscard]] QDBusConnection& bus() { return m_bus; }
+
+    // Calls without blocking, serving the test's own objects meanwhile.
+    QDBusMessage call(const QDBusMessage& message)
+    {
+        const QDBusPendingCall pending = m_bus.asyncCall(message);
+        test::runUntil([&] { return pending.isFinished(); }, 20000);
+        return pending.reply();
+    }
+
+private:
+    QString m_name;
+    QDBusConnection m_bus{QString()};
+};
+
+// A panel's tray: the watcher and one host registered with it, as Plasma's
+// panel or GNOME's AppIndicator extension keeps them.
+struct TrayPanel {
+    explicit TrayPanel(const std::string& address)
+        : watcherSide(address, QStringLiteral("panel-watcher")), hostSide(address, QStringLiteral("panel-host")),
+          watcher(watcherSide.bus())
+    {
+        const QString host = QStringLiteral("org.kde.StatusNotifierHost-%1").arg(::getpid());
+        hostSide.bus().registerService(host);
+        QDBusMessage registration = QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+            QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("RegisterStatusNotifierHost"));
+        registration << host;
+        hostSide.call(registration);
+    }
+
+    BusClient watcherSide;
+    BusClient hostSide;
+    test::FakeTrayWatcher watcher;
+};
+
+// The labels of a menu as a tray host reads it: com.canonical.dbusmenu's
+// layout, a tree of (id, properties, children).
+void readLabels(const QDBusArgument& node, std::vector<std::string>& labels)
+{
+    int id = 0;
+    QVariantMap properties;
+    node.beginStructure();
+    node >> id >> properties;
+    if (id != 0)
+        labels.push_back(properties.value(QStringLiteral("type")).toString() == QLatin1String("separator")
+                             ? std::string("-")
+                             : properties.value(QStringLiteral("label")).toString().toStdString());
+    node.beginArray();
+    while (!node.atEnd()) {
+        QDBusVariant child;
+        node >> child;
+        if (id == 0) // the menu's own entries, not those of its submenus
+            readLabels(qvariant_cast<QDBusArgument>(child.variant()), labels);
+    }
+    node.endArray();
+    node.endStructure();
+}
+
+std::vector<std::string> trayMenu(BusClient& host, const QString& item)
+{
+    const QString service = item.section(QLatin1Char('/'), 0, 0);
+    const QString path = QLatin1Char('/') + item.section(QLatin1Char('/'), 1);
+    QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
+    const QDBusMessage menuPath = host.call(get);
+    if (menuPath.type() != QDBusMessage::ReplyMessage)
+        return {"no Menu property: " + menuPath.errorMessage().toStdString()};
+    const QString menu = qvariant_cast<QDBusObjectPath>(
+                             qvariant_cast<QDBusVariant>(menuPath.arguments().value(0)).variant())
+                             .path();
+    QDBusMessage layout = QDBusMessage::createMethodCall(service, menu, QStringLiteral("com.canonical.dbusmenu"),
+                                                         QStringLiteral("GetLayout"));
+    layout << 0 << -1 << QStringList();
+    const QDBusMessage reply = host.call(layout);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+        return {"no layout: " + reply.errorMessage().toStdString()};
+    std::vector<std::string> labels;
+    readLabels(qvariant_cast<QDBusArgument>(reply.arguments()[1]), labels);
+    return labels;
+}
+
+// A panel that starts after the application (a restarted panel, an extension
+// turned on) gets the tray icon, with the menu ending in Quit; a panel that
+// restarts hears of the icon again.
+TEST_F(AppProcess, ATrayHostStartedLaterGetsTheIcon)
+{
+    const auto app = launch({"--demo", "--no-window"}, desktop());
+    ASSERT_TRUE(app->waitForOutput("Launched", startBound)) << app->output();
+    ASSERT_TRUE(app->waitForOutput("No tray host", startBound)) << app->output();
+    // Reads what the application prints while the test serves the bus.
+    const auto registered = [&](const test::FakeTrayWatcher& watcher) {
+        return test::runUntil([&] {
+            (void)app->waitForOutput([](const std::string&) { return false; }, 0);
+            return !watcher.registeredItems().isEmpty();
+        }, int(startBound * 1000));
+    };
+
+    auto panel = std::make_unique<TrayPanel>(bus.address());
+    ASSERT_TRUE(panel->watcher.isHostRegistered());
+    ASSERT_TRUE(registered(panel->watcher)) << app->output();
+    const QString item = panel->watcher.registeredItems().front();
+    const std::vector<std::string> menu = trayMenu(panel->hostSide, item);
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(menu.back(), "Quit");
+    EXPECT_EQ(menu[menu.size() - 2], "-");
+
+    panel.reset();
+    panel = std::make_unique<TrayPanel>(bus.address());
+    ASSERT_TRUE(registered(panel->watcher)) << "the restarted panel hears of the icon again\n" << app->output();
+    EXPECT_EQ(panel->watcher.registeredItems().front(), item);
+
+    // The panel keeps answering while the application quits, as a live one does.
+    ::kill(app->pid(), SIGTERM);
+    int status = -1;
+    bool ended = false;
+    EXPECT_TRUE(test::runUntil([&] { return ended = ended || app->waitUpTo(0.02, status); }, int(quitBound * 1000)))
+        << app->output();
+    EXPECT_EQ(test::exitCode(status), 0) << "wait status " << status << "\n" << app->output();
+    EXPECT_EQ(occurrences(app->output(), "No tray host"), 1u) << app->output();
+    EXPECT_EQ(app->output().find("] error:"), std::string::npos) << app->output();
 }
 
 struct NoBusCase {

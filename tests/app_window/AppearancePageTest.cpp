@@ -80,7 +80,6 @@ TEST_F(AppearancePageTest, AnUnsetAppearanceShowsItsDefaults)
     EXPECT_EQ(h.item("glassPicker")->property("currentIndex").toInt(), 0) << "Clear";
     EXPECT_EQ(h.item("clockPicker")->property("currentIndex").toInt(), 0) << "the system's clock";
     EXPECT_EQ(caption("clockRow"), "The lock screen's own clock.");
-    EXPECT_FALSE(h.item("clockLink")->isVisible());
     EXPECT_TRUE(h.item("depthSwitch")->property("checked").toBool());
 }
 
@@ -104,15 +103,16 @@ TEST_F(AppearancePageTest, GlassClockAndDepthControlsSaveAndExplain)
     EXPECT_TRUE(runUntil([&] { return cardFeed("glass").toString() == "frosted"; }))
         << cardFeed("glass").toString().toStdString();
 
+    // The desktop's lock screen never draws this scene: no second clock to
+    // warn of, and no link to settings that could not change that.
     h.chooseSegment("clockPicker", "Quorvalent");
     EXPECT_EQ(stored().ownClock, true);
-    EXPECT_EQ(caption("clockRow").toStdString(), h.app.model().systemClockOnSaver()
-                                                     ? "The system also draws its clock, so you'll see two."
-                                                     : "Quorvalent draws the clock, so the depth effect can use it.");
-    EXPECT_EQ(h.item("clockLink")->isVisible(), h.app.model().systemClockOnSaver());
+    EXPECT_FALSE(h.app.model().systemClockOnSaver());
+    EXPECT_EQ(caption("clockRow"), "Quorvalent draws the clock, so the depth effect can use it.");
+    EXPECT_EQ(h.item("clockLink"), nullptr);
     h.chooseSegment("clockPicker", "System");
     EXPECT_EQ(stored().ownClock, false);
-    EXPECT_FALSE(h.item("clockLink")->isVisible());
+    EXPECT_EQ(caption("clockRow"), "The lock screen's own clock.");
 
     clickInView(h.item("depthSwitch"));
     EXPECT_EQ(stored().depth, false);

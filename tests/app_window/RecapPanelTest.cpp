@@ -72,6 +72,45 @@ void click(int x, int y, uint8_t button)
     xcb_disconnect(c);
 }
 
+// A window of another program on the test's X server, on a connection of
+// its own, as another application's window would be.
+class OtherApplication {
+public:
+    explicit OtherApplication(const QRect& at)
+        : m_connection(xcb_connect(windowTestServer().display().c_str(), nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t values[] = {screen->white_pixel};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(at.x()),
+                          int16_t(at.y()), uint16_t(at.width()), uint16_t(at.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(m_connection, m_window);
+        roundTrip();
+    }
+    OtherApplication(const OtherApplication&) = delete;
+    OtherApplication& operator=(const OtherApplication&) = delete;
+    ~OtherApplication()
+    {
+        xcb_destroy_window(m_connection, m_window);
+        roundTrip();
+        xcb_disconnect(m_connection);
+    }
+
+    // What the window manager does when the user turns to this window.
+    void takeFocus()
+    {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+        roundTrip();
+    }
+
+private:
+    void roundTrip() { free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window = 0;
+};
+
 // The card's items of that name, in the order they are drawn.
 std::vector<QQuickItem*> itemsNamed(QQuickWindow* window, const QString& name)
 {
@@ -309,6 +348,130 @@ TEST_F(RecapPanelTest, ALeftOrRightClickElsewhereClosesIt)
         } else {
             runUntil([] { return false; }, 300);
             EXPECT_EQ(panel.window(), window.data());
+        }
+    }
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The windows of ours the user may click while the card is up, and the
+// model they show.
+class RecapAmongOurWindows : public RecapPanelTest {
+protected:
+    std::unique_ptr<SceneFeed> demoFeed()
+    {
+        FeedEnvironment environment;
+        environment.clock = &app.clock;
+        environment.scheduler = &app.scheduler;
+        environment.home = app.home.path();
+        return std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)), app.clock);
+    }
+
+    // Puts the window there and waits until it is on screen.
+    static bool placed(QWindow* window, const QRect& frame)
+    {
+        if (!window)
+            return false;
+        window->setGeometry(frame);
+        return runUntil([&] { return window->isExposed() && window->geometry().topLeft() == frame.topLeft(); });
+    }
+
+    AppHarness app{{.launch = {.noWindow = true}}};
+    PreviewWindow preview{engine, demoFeed()};
+    SettingsWindow settings{engine, *app.defaults, preview, demoFeed()};
+};
+
+// A press in a window of another application, or on the bare desktop,
+// closes the card; a press in a window of ours leaves it; a press on the
+// card closes it as before.
+TEST_F(RecapAmongOurWindows, OnlyAPressOutsideTheApplicationClosesIt)
+{
+    // Side by side, each shown above the ones before it, none under the card.
+    settings.show(&app.model());
+    ASSERT_TRUE(placed(settings.window(), QRect(0, 0, 640, 600)));
+    preview.show(&app.model());
+    ASSERT_TRUE(placed(preview.window(), QRect(700, 150, 480, 320)));
+    QQuickWindow scene;
+    scene.show();
+    ASSERT_TRUE(placed(&scene, QRect(100, 650, 300, 200)));
+    const OtherApplication other(QRect(500, 650, 300, 200));
+
+    struct Case {
+        const char* name;
+        QPoint at; // nothing: the card's centre
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {"the settings window", {100, 100}, false},
+        {"the preview window", {750, 200}, false},
+        {"a scene window of ours", {250, 750}, false},
+        {"another application's window", {650, 750}, true},
+        {"the bare desktop", {1400, 950}, true},
+        {"the card", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointer<QQuickWindow> card = showAndWait(recapOf(1, 0, 0, clock.now()));
+        ASSERT_TRUE(card);
+        ASSERT_TRUE(panel.hearsClicks());
+        const QPoint at = c.at.isNull() ? card->geometry().center() : c.at;
+        ASSERT_TRUE(c.at.isNull() || !card->geometry().contains(at));
+
+        const int judged = panel.pressesJudged();
+        click(at.x(), at.y(), 1);
+        ASSERT_TRUE(runUntil([&] { return panel.pressesJudged() > judged || panel.window() == nullptr; }));
+        if (c.closes) {
+            EXPECT_TRUE(runUntil([&] { return panel.window() == nullptr; }));
+            EXPECT_TRUE(goesAway(card));
+        } else {
+            EXPECT_EQ(panel.window(), card.data()) << "a press in our own window leaves the card";
+            panel.close();
+            EXPECT_TRUE(goesAway(card));
+        }
+    }
+}
+
+// Without clicks to hear (Wayland), or with the keyboard: the user turning
+// to another application closes the card; moving between our own windows
+// does not.
+TEST_F(RecapAmongOurWindows, TurningToAnotherApplicationClosesIt)
+{
+    struct Case {
+        const char* name;
+        bool toOtherApplication;
+    };
+    // The user leaves the application first: our windows then leave no
+    // change of focus pending for the next case.
+    for (const Case& c : {Case{"to another application", true}, Case{"to another window of ours", false}}) {
+        SCOPED_TRACE(c.name);
+        QWindow first, second;
+        first.setGeometry(100, 300, 300, 200);
+        second.setGeometry(500, 300, 300, 200);
+        first.show();
+        second.show();
+        first.requestActivate();
+        ASSERT_TRUE(runUntil([&] { return QGuiApplication::focusWindow() == &first; }));
+        ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+        const QPointer<QQuickWindow> card = showAndWait(recapOf(1, 0, 0, clock.now()));
+        ASSERT_TRUE(card);
+
+        if (c.toOtherApplication) {
+            OtherApplication other(QRect(900, 500, 200, 200));
+            other.takeFocus();
+            ASSERT_TRUE(runUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }));
+            EXPECT_EQ(panel.window(), nullptr);
+            EXPECT_TRUE(goesAway(card));
+        } else {
+            second.requestActivate();
+            ASSERT_TRUE(runUntil([&] { return QGuiApplication::focusWindow() == &second; }));
+            EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+            EXPECT_EQ(panel.window(), card.data());
+            panel.close();
+            EXPECT_TRUE(goesAway(card));
         }
     }
 }

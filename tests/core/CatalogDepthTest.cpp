@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <latch>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -322,6 +325,36 @@ TEST(DepthRecordSafety, RemovesOnlyFilesDirectlyInTheDepthFolder)
     // The link itself was one of ours to remove; its target is untouched.
     EXPECT_FALSE(readLink(folder + "/link.png"));
     EXPECT_EQ(Depth::read(home.path()), (Depth::Index{{home / "wall.png", {2, {}, {}}}}));
+}
+
+// Preparations that end at the same moment each record their entry; every
+// one of them is kept, whatever the order the records take.
+TEST(DepthRecordTogether, EveryEntryOfPreparationsEndingAtOnceIsKept)
+{
+    test::TempDir home;
+    constexpr int preparations = 8;
+    constexpr int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        Depth::write(home.path(), {});
+        std::vector<std::string> sources;
+        for (int i = 0; i < preparations; ++i) {
+            sources.push_back(home / ("wall-" + std::to_string(i) + ".png"));
+            home.write(lastPathComponent(sources.back()), "picture");
+        }
+        std::latch ready(preparations);
+        std::vector<std::thread> threads;
+        for (const std::string& source : sources)
+            threads.emplace_back([&, source] {
+                ready.arrive_and_wait();
+                Depth::record(home.path(), source, {Depth::stamp(source), {}, {}});
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        const Depth::Index index = Depth::read(home.path());
+        EXPECT_EQ(index.size(), sources.size()) << "round " << round;
+        for (const std::string& source : sources)
+            EXPECT_EQ(index.count(source), 1u) << source;
+    }
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 #include "hook/LinuxAwakeSystem.h"
 #include "hook/ScreenSaverProbe.h"
 #include "tests/hook/EventText.h"
-#include "tests/hook/FakeDesktopBus.h"
+#include "tests/support/FakeDesktopBus.h"
 #include "tests/support/Processes.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +49,11 @@ protected:
     }
 
     // The helper finds logind on the same private bus.
-    std::vector<std::string> environment(const std::string& home) const
+    std::vector<std::string> environment(const std::string& home, const std::string& currentDesktop = {}) const
     {
         std::vector<std::string> list = test::environmentWithHome(home);
+        if (!currentDesktop.empty())
+            list.push_back("XDG_CURRENT_DESKTOP=" + currentDesktop);
         const std::string bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         list.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
         list.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + bus);
@@ -60,13 +63,54 @@ protected:
     std::optional<test::FakeDesktopBus> desktop;
 };
 
-TEST_F(InsideSessionBus, TheProbeAsksTheScreenSaver)
+// Each desktop's screen saver is asked where it answers: its own name first,
+// and GNOME's freedesktop name, which only refuses, never decides.
+TEST_F(InsideSessionBus, TheProbeAsksEachDesktopsOwnScreenSaver)
 {
+    const std::string gnome = "org.gnome.ScreenSaver /org/gnome/ScreenSaver GetActive";
+    const std::string kde = "org.freedesktop.ScreenSaver /org/freedesktop/ScreenSaver GetActive";
+    const std::string kdeSecond = "org.freedesktop.ScreenSaver /ScreenSaver GetActive";
+    struct Case {
+        const char* name;
+        test::Desktop desktop;
+        const char* currentDesktop;
+        std::vector<std::string> asked; // of one probe
+    };
+    const std::vector<Case> cases = {
+        {"GNOME", test::Desktop::gnome, "GNOME", {gnome}},
+        {"Ubuntu's GNOME", test::Desktop::gnome, "ubuntu:GNOME", {gnome}},
+        {"GNOME, not named", test::Desktop::gnome, "", {gnome}},
+        {"GNOME, named KDE", test::Desktop::gnome, "KDE", {kde, kdeSecond, gnome}},
+        {"KDE", test::Desktop::kde, "KDE", {kde}},
+        {"KDE, not named", test::Desktop::kde, "", {kde}},
+        {"Cinnamon", test::Desktop::cinnamon, "X-Cinnamon",
+         {"org.cinnamon.ScreenSaver /org/cinnamon/ScreenSaver GetActive"}},
+        {"MATE", test::Desktop::mate, "MATE", {"org.mate.ScreenSaver /org/mate/ScreenSaver GetActive"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.reset();
+        desktop.emplace(c.desktop);
+        const test::ScopedEnv named("XDG_CURRENT_DESKTOP", c.currentDesktop);
+        desktop->setScreenSaverActive(true);
+        EXPECT_TRUE(askScreenSaverActive());
+        desktop->setScreenSaverActive(false);
+        EXPECT_FALSE(askScreenSaverActive());
+        std::vector<std::string> twice = c.asked;
+        twice.insert(twice.end(), c.asked.begin(), c.asked.end());
+        EXPECT_EQ(desktop->seen().asked, twice);
+        EXPECT_EQ(desktop->seen().getActiveCalls, 2);
+    }
+}
+
+TEST_F(InsideSessionBus, WithoutAScreenSaverTheProbeSaysNone)
+{
+    desktop.reset();
+    desktop.emplace(test::Desktop::none);
+    const test::ScopedEnv named("XDG_CURRENT_DESKTOP", "GNOME");
     desktop->setScreenSaverActive(true);
-    EXPECT_TRUE(askScreenSaverActive());
-    desktop->setScreenSaverActive(false);
     EXPECT_FALSE(askScreenSaverActive());
-    EXPECT_EQ(desktop->seen().getActiveCalls, 2);
+    EXPECT_TRUE(desktop->seen().asked.empty());
 }
 
 TEST_F(InsideSessionBus, TheHelperHoldsBothBlocksUntilSigterm)
@@ -97,25 +141,33 @@ TEST_F(InsideSessionBus, TheHelperReleasesItsBlocksWhenItsTimeRunsOut)
     EXPECT_TRUE(desktop->sleepBlockReleased());
 }
 
+// On GNOME the answer comes from GNOME Shell's name; the freedesktop name,
+// which the settings daemon owns, refuses GetActive yet takes the helper's
+// Inhibit.
 TEST_F(InsideSessionBus, TheHookKeepsTheDisplayAwakeWhileTheScreenSaverRuns)
 {
-    desktop->setScreenSaverActive(true);
-    test::TempDir home;
-    const auto run = [&](const std::string& input) {
-        return test::runProgram(hookProgram, {}, environment(home.path()), input).status;
-    };
-    ASSERT_EQ(run(test::hookEvent("UserPromptSubmit", "s", R"("prompt":"Go")")), 0);
-    const AwakeRecord record = parseAwakeRecord(home.read(".quorvalent/caffeinate.pid"));
-    EXPECT_EQ(record.flags, "di");
-    ASSERT_TRUE(test::waitFor([&] { return desktop->seen().displayCookies.size() == 1; }, generous));
+    for (const auto& [desktopKind, named] : {std::pair{test::Desktop::kde, "KDE"}, {test::Desktop::gnome, "GNOME"}}) {
+        SCOPED_TRACE(named);
+        desktop.reset();
+        desktop.emplace(desktopKind);
+        desktop->setScreenSaverActive(true);
+        test::TempDir home;
+        const auto run = [&](const std::string& input) {
+            return test::runProgram(hookProgram, {}, environment(home.path(), named), input).status;
+        };
+        ASSERT_EQ(run(test::hookEvent("UserPromptSubmit", "s", R"("prompt":"Go")")), 0);
+        const AwakeRecord record = parseAwakeRecord(home.read(".quorvalent/caffeinate.pid"));
+        EXPECT_EQ(record.flags, "di");
+        ASSERT_TRUE(test::waitFor([&] { return desktop->seen().displayCookies.size() == 1; }, generous));
 
-    // The answer is kept for a few seconds: the next event does not ask again.
-    ASSERT_EQ(run(test::hookEvent("PreToolUse", "s", R"("tool_name":"Read")")), 0);
-    EXPECT_EQ(desktop->seen().getActiveCalls, 1);
+        // The answer is kept for a few seconds: the next event does not ask again.
+        ASSERT_EQ(run(test::hookEvent("PreToolUse", "s", R"("tool_name":"Read")")), 0);
+        EXPECT_EQ(desktop->seen().getActiveCalls, 1);
 
-    ASSERT_EQ(run(test::hookEvent("Stop", "s")), 0);
-    EXPECT_TRUE(test::processEnds(record.pid, generous));
-    EXPECT_TRUE(test::waitFor([&] { return desktop->seen().displayReleases.size() == 1; }, generous));
+        ASSERT_EQ(run(test::hookEvent("Stop", "s")), 0);
+        EXPECT_TRUE(test::processEnds(record.pid, generous));
+        EXPECT_TRUE(test::waitFor([&] { return desktop->seen().displayReleases.size() == 1; }, generous));
+    }
 }
 
 } // namespace

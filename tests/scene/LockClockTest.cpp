@@ -87,6 +87,43 @@ INSTANTIATE_TEST_SUITE_P(Locales, DateTextTest,
                                          DateCase{"en_US", lateNight, "Wed Mar 6"},
                                          DateCase{"de_DE", lateNight, "Mi. 6. März"}));
 
+// The user's own hour cycle overrides the locale's either way; the rest of
+// the text still follows the locale and zone.
+TEST(LockClockTest, TheUsersHourCycleOverridesTheLocale)
+{
+    struct Case {
+        const char* locale;
+        HourCycle cycle;
+        double date;
+        const char* text;
+    };
+    for (const Case& c : {Case{"en_US", HourCycle::twentyFour, afternoon, "15:07"},
+                          Case{"en_US", HourCycle::twentyFour, morning, "09:05"},
+                          Case{"en_US", HourCycle::twelve, afternoon, "3:07"},
+                          Case{"de_DE", HourCycle::twelve, afternoon, "3:07"},
+                          Case{"de_DE", HourCycle::twelve, lateNight, "12:30"},
+                          Case{"de_DE", HourCycle::twentyFour, lateNight, "00:30"}}) {
+        DateSettings settings{c.locale, berlin};
+        settings.hourCycle = c.cycle;
+        EXPECT_EQ(LockClock::timeText(c.date, settings), c.text) << c.locale << " " << c.date;
+    }
+}
+
+// The desktop's choice is asked at every use, so a change needs no restart.
+TEST(LockClockTest, CurrentSettingsAskTheReaderEveryTime)
+{
+    EXPECT_EQ(currentDateSettings().hourCycle, std::nullopt) << "no reader: the locale decides";
+    std::optional<HourCycle> desktop;
+    setHourCycleReader([&desktop] { return desktop; });
+    EXPECT_EQ(currentDateSettings().hourCycle, std::nullopt);
+    desktop = HourCycle::twentyFour;
+    EXPECT_EQ(currentDateSettings().hourCycle, HourCycle::twentyFour);
+    desktop = HourCycle::twelve;
+    EXPECT_EQ(currentDateSettings().hourCycle, HourCycle::twelve);
+    setHourCycleReader({});
+    EXPECT_EQ(currentDateSettings().hourCycle, std::nullopt);
+}
+
 TEST(LockClockTest, TimeZoneDecidesTheHourAndDay)
 {
     EXPECT_EQ(LockClock::timeText(afternoon, {"de_DE", "UTC"}), "14:07");

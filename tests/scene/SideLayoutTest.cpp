@@ -105,26 +105,24 @@ INSTANTIATE_TEST_SUITE_P(
 struct TitleCase {
     SceneRect title;       // in the player column
     double columnHeight;
-    SceneOffset drift;
     SceneRect inScene;
 };
 
 class SideTitleFrameTest : public testing::TestWithParam<TitleCase> {};
 
-// The title's frame as the scene's title-behind decision reads it: the
-// column's place in the layout plus the drifting card layer's offset.
+// The title's frame in the scene before the card layer's drift: the
+// column's place in the layout plus the title's place in the column.
 TEST_P(SideTitleFrameTest, InSceneCoordinates)
 {
     const TitleCase& c = GetParam();
     const SideLayout side{.size = {1000, 600}, .topInset = 72, .bottomInset = 39};
-    expectRect(side.titleFrameInScene(c.title, c.columnHeight, c.drift), c.inScene);
+    expectRect(side.titleFrameInScene(c.title, c.columnHeight), c.inScene);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, SideTitleFrameTest,
-                         testing::Values(TitleCase{{0, 0, 360, 72}, 300, {0, 0}, {60, 261, 360, 72}},
-                                         TitleCase{{0, 0, 360, 36}, 264, {0, 0}, {60, 297, 360, 36}},
-                                         TitleCase{{0, 0, 360, 72}, 300, {-3.5, 2.25}, {56.5, 263.25, 360, 72}},
-                                         TitleCase{{12, 8, 300, 40}, 300, {5, -4}, {77, 265, 300, 40}}));
+                         testing::Values(TitleCase{{0, 0, 360, 72}, 300, {60, 261, 360, 72}},
+                                         TitleCase{{0, 0, 360, 36}, 264, {60, 297, 360, 36}},
+                                         TitleCase{{12, 8, 300, 40}, 300, {72, 269, 300, 40}}));
 
 TEST(LayoutPillTest, ItemsInOrder)
 {

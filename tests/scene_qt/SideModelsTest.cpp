@@ -167,11 +167,13 @@ TEST_F(SideModelsTest, PillHandsItsLayoutOnlyWithALayoutChoice)
     EXPECT_TRUE(items[1].toMap().value("enabled").toBool());
 }
 
+// The frame stands in the scene before the cards' drift, which the copies
+// behind the subject add as it moves.
 TEST_F(SideModelsTest, TitleFrameReachesTheSceneInItsCoordinates)
 {
     side.reportTitle(QRectF(0, 0, 360, 72), 300);
     const double columnTop = 600 - scene.bottomInset() - 300;
-    EXPECT_EQ(scene.titleFrame(), QRectF(60 + scene.driftX(), columnTop + scene.driftY(), 360, 72));
+    EXPECT_EQ(scene.titleFrame(), QRectF(60, columnTop, 360, 72));
 }
 
 TEST_F(SideModelsTest, NothingShownInTheClassicLayout)

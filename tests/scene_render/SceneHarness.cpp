@@ -40,6 +40,7 @@ std::string writePicture(const TempDir& dir, const std::string& name, double sub
 
 SceneUnderTest::SceneUnderTest(const SceneSetup& setup)
 {
+    clock.set(setup.start);
     Background::write(home.path(), setup.appearance);
     if (setup.subjectBand && setup.appearance.imagePath) {
         home.makeFolder(".quorvalent/depth");

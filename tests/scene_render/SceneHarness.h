@@ -42,6 +42,8 @@ struct SceneSetup {
     // With a subject band, a layered movie of the disc clip (VideoClips) in
     // the depth folder, as a video wallpaper's depth preparation leaves one.
     bool layeredMovie = false;
+    // The scene's clock at the start.
+    double start = 1'700'000'000.0;
 };
 
 // A feed over a home of its own, drawn in a window of the test's X server.

@@ -1,16 +1,22 @@
 // The scene drawn for real, on an X server of the test's own: which layers
 // show, what the clock says, and where the clock goes against a cut-out.
+#include "app/linux/GnomeClockFormat.h"
 #include "scene/logic/LockClock.h"
 #include "tests/scene_render/SceneHarness.h"
+#include "tests/support/OwnGSettings.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qv::test {
 namespace {
+
+constexpr const char* interfaceSchema = "org.gnome.desktop.interface";
 
 TEST(SceneRender, ClassicLayoutWithThePictureAndTheClockInFront)
 {
@@ -87,6 +93,59 @@ TEST(SceneRender, TheClockGoesBehindASubjectThatLeavesItReadable)
         EXPECT_EQ(scene.shows("subjectCutout"), c.behind);
         EXPECT_EQ(scene.shows("clockInFront"), !c.behind);
     }
+}
+
+// The width of what the clock's time draws: the columns of the lower part of
+// the clock (below the date line) that hold a light pixel.
+int drawnTimeWidth(SceneUnderTest& scene)
+{
+    const QImage shot = scene.view.grabWindow();
+    const QQuickItem* clock = scene.layer("clockInFront");
+    const QRect box = clock->mapRectToScene(clock->boundingRect()).toAlignedRect().intersected(shot.rect());
+    int left = box.right();
+    int right = box.left();
+    for (int y = box.top() + box.height() * 45 / 100; y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (shot.pixelColor(x, y).lightness() > 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return std::max(0, right - left + 1);
+}
+
+// GNOME's clock-format switched to 24 hours while the scene runs: at the next
+// minute the clock reads 20:05, where the 12-hour locale would say 8:05.
+TEST(SceneRender, TheClockFollowsGnomesClockFormatAtTheNextMinute)
+{
+    const ScopedEnv locale("LC_ALL", "en_US.UTF-8");
+    const ScopedEnv zone("TZ", "UTC");
+    OwnGSettings::instance().setText(interfaceSchema, "clock-format", "12h");
+    setHourCycleReader(GnomeClockFormat::hourCycle);
+    // The other tests of this process count hours by the locale alone.
+    struct Restore {
+        ~Restore()
+        {
+            setHourCycleReader({});
+            OwnGSettings::instance().reset(interfaceSchema, "clock-format");
+        }
+    } restore;
+    constexpr double eightOFive = 1709669100; // Tuesday 2024-03-05, 20:05 UTC
+
+    BackgroundFile appearance;
+    appearance.mode = BackgroundFile::Mode::black;
+    SceneUnderTest scene(SceneSetup{.appearance = appearance, .start = eightOFive - 0.5});
+    ASSERT_TRUE(scene.root());
+    const auto time = [&] { return scene.layer("clockInFront")->property("timeText").toString(); };
+    ASSERT_TRUE(runUntil([&] { return time() == "8:04" && drawnTimeWidth(scene) > 0; })) << time().toStdString();
+    const int twelveHourWidth = drawnTimeWidth(scene);
+
+    OwnGSettings::instance().setText(interfaceSchema, "clock-format", "24h");
+    scene.clock.set(eightOFive + 0.5);
+    EXPECT_TRUE(runUntil([&] { return time() == "20:05"; })) << time().toStdString();
+    EXPECT_EQ(scene.model()->property("timeText").toString(), "20:05");
+    // Two digits more on screen than "8:04" had: the picture shows the new text.
+    EXPECT_TRUE(runUntil([&] { return drawnTimeWidth(scene) > twelveHourWidth * 11 / 10; }))
+        << drawnTimeWidth(scene) << " against " << twelveHourWidth;
 }
 
 } // namespace

@@ -238,12 +238,15 @@ TEST(SideLayoutRender, ATwoLineTitleBehindTheSubjectStandsWhereTheColumnsDoes)
     const QQuickItem* title = scene.layer("sideTitle");
     const QQuickItem* behind = scene.layer("titleBehind");
     ASSERT_TRUE(runUntil([&] { return behind->property("lineCount").toInt() == 2; }));
-    runUntil([] { return false; }, 300);
-    const QRectF laidOut = title->mapRectToItem(scene.root(), title->boundingRect());
-    const QRectF drawn = behind->mapRectToItem(scene.root(), behind->boundingRect());
-    EXPECT_NEAR(drawn.y(), laidOut.y(), 1.0);
-    EXPECT_NEAR(drawn.height(), laidOut.height(), 1.0);
-    EXPECT_NEAR(drawn.x(), laidOut.x(), 1.0);
+    // Whatever moves the title (its header sliding in, the cards' drift), the
+    // copy ends where the title is; a copy left behind never gets there.
+    const auto standsOnTitle = [&] {
+        const QRectF laidOut = title->mapRectToItem(scene.root(), title->boundingRect());
+        const QRectF drawn = behind->mapRectToItem(scene.root(), behind->boundingRect());
+        return std::abs(drawn.x() - laidOut.x()) <= 1 && std::abs(drawn.y() - laidOut.y()) <= 1 &&
+               std::abs(drawn.height() - laidOut.height()) <= 1;
+    };
+    EXPECT_TRUE(runUntil(standsOnTitle));
     EXPECT_EQ(title->property("lineCount").toInt(), 2);
     EXPECT_FALSE(title->property("truncated").toBool());
     EXPECT_FALSE(behind->property("truncated").toBool()) << "both lines are drawn";
@@ -261,11 +264,18 @@ TEST(SideLayoutRender, ATwoLineTitleBehindTheSubjectStandsWhereTheColumnsDoes)
     scene.clock.advance(1);
     scene.scheduler.fire();
     ASSERT_TRUE(runUntil([&] { return title->property("lineCount").toInt() == 2; }));
-    runUntil([] { return false; }, 300);
-    const QRectF grown = title->mapRectToItem(scene.root(), title->boundingRect());
-    const QRectF grownBehind = behind->mapRectToItem(scene.root(), behind->boundingRect());
-    EXPECT_NEAR(grownBehind.y(), grown.y(), 1.0);
-    EXPECT_NEAR(grownBehind.height(), grown.height(), 1.0);
+    EXPECT_TRUE(runUntil(standsOnTitle)) << "after growing to two lines";
+
+    // The cards drift on with the seconds while the title stays as it is.
+    const QQuickItem* cards = scene.layer("cards");
+    const QPointF start = cards->position();
+    for (int step = 1; step <= 4; ++step) {
+        scene.clock.advance(45);
+        const double now = scene.clock.now();
+        ASSERT_TRUE(runUntil([&] { return scene.model()->property("now").toDouble() == now; }));
+        EXPECT_TRUE(runUntil(standsOnTitle)) << "after " << step * 45 << " more seconds";
+    }
+    EXPECT_NE(cards->position(), start) << "the cards have drifted";
     for (const QString& line : warnings.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("Binding loop"))) << line.toStdString();
 }

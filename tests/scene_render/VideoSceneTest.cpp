@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,59 @@ TEST(SceneVideo, WithoutItsLayeredMovieTheClockStaysOverTheVideo)
     EXPECT_FALSE(scene.shows("subjectCutout"));
     runUntil([] { return false; }, 500);
     EXPECT_GT(clockPixels(scene.view.grabWindow()).onDisc, 50) << "over the disc";
+}
+// Shades of the clip that turns green, under the glass's tint and the bottom shade.
+bool isBlue(QColor c)
+{
+    return c.blue() > c.green() + 40 && c.blue() > c.red() + 40;
+}
+
+bool isGreen(QColor c)
+{
+    return c.green() > c.blue() + 40 && c.green() > c.red() + 40;
+}
+
+// The glass over a video drawn with OpenGL takes its backdrop from the
+// playing video; the software renderer keeps the video's blurred first
+// frame. The empty pill's glass shows it: nothing on the pill moves.
+TEST(SceneVideo, TheGlassShowsThePlayingVideoWhereOpenGLDrawsAndThePosterElsewhere)
+{
+    const bool live = std::string_view(QV_TEST_BACKEND) == "opengl";
+    TempDir files;
+    const std::string clip = writePlainClip(files / "turning.mp4", {.discRadius = 0, .turnsGreen = true});
+    SceneSetup setup{wallpaper(clip)};
+    setup.demo = false;
+    SceneUnderTest scene(setup);
+    ASSERT_TRUE(within([&] { return playing(scene); }));
+    const QQuickItem* text = scene.layer("emptyText");
+    ASSERT_NE(text, nullptr) << "no session: the empty pill";
+    const QQuickItem* pill = text->parentItem()->parentItem();
+    const QRectF box = pill->mapRectToScene(pill->boundingRect());
+    // Inside the capsule, clear of its symbol and text; and beside it.
+    const QPoint onGlass(static_cast<int>(box.left() + box.height() * 0.3), static_cast<int>(box.center().y()));
+    const QPoint beside(static_cast<int>(box.left()) - 40, static_cast<int>(box.center().y()));
+    const QRect glassArea = box.adjusted(box.height() / 2, 2, -box.height() / 2, -2).toAlignedRect();
+    EXPECT_EQ(scene.layer("videoGlass")->property("active").toBool(), live);
+
+    // Waits for a picture in which the video beside the pill and the glass
+    // show the given shades.
+    QImage shot;
+    const auto shows = [&](bool (*video)(QColor), bool (*glass)(QColor)) {
+        return runUntilAskingEvery(100, [&] {
+            shot = scene.view.grabWindow();
+            return video(shot.pixelColor(beside)) && (!glass || glass(shot.pixelColor(onGlass)));
+        });
+    };
+    ASSERT_TRUE(shows(isBlue, isBlue)) << "the first half, and the poster, are blue";
+    const QImage firstHalf = shot.copy(glassArea);
+    if (live) {
+        EXPECT_TRUE(shows(isGreen, isGreen)) << "the glass turns green with the video behind it";
+    } else {
+        ASSERT_TRUE(shows(isGreen, nullptr));
+        EXPECT_TRUE(isBlue(shot.pixelColor(onGlass))) << "the glass keeps the poster";
+    }
+    const QImage secondHalf = shot.copy(glassArea);
+    EXPECT_EQ(firstHalf == secondHalf, !live) << "the glass's area at two times of the video";
 }
 } // namespace
 } // namespace qv::test

@@ -16,6 +16,7 @@ constexpr double clipBound = 60;
 constexpr double frameRate = 25;
 constexpr uint8_t disc[3] = {230, 140, 40};
 constexpr uint8_t ground[3] = {40, 80, 200};
+constexpr uint8_t greenGround[3] = {40, 200, 80};
 
 bool onDisc(const ClipShape& s, int x, int y)
 {
@@ -25,9 +26,10 @@ bool onDisc(const ClipShape& s, int x, int y)
 RgbaFrame picture(const ClipShape& s, double time)
 {
     RgbaFrame frame(s.width, s.height, time);
+    const uint8_t* back = s.turnsGreen && time >= s.seconds / 2 ? greenGround : ground;
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) {
-            const uint8_t* colour = onDisc(s, x, y) ? disc : ground;
+            const uint8_t* colour = onDisc(s, x, y) ? disc : back;
             uint8_t* pixel = frame.at(x, y);
             pixel[0] = colour[0];
             pixel[1] = colour[1];

@@ -94,29 +94,6 @@ Column {
                 }
             }
 
-            Item {
-                objectName: "clockLink"
-                visible: captions.showsClockLink
-                width: parent.width
-                height: link.implicitHeight + 10
-
-                Text {
-                    id: link
-                    text: qsTr("Turn off the system's clock in the screen-lock settings…")
-                    font.pixelSize: FormStyle.captionSize
-                    color: page.palette.link
-                    font.underline: linkArea.containsMouse
-
-                    MouseArea {
-                        id: linkArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: DesktopSettings.openScreenSaverSettings()
-                    }
-                }
-            }
-
             FormDivider {}
 
             SettingRow {

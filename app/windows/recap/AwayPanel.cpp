@@ -15,6 +15,7 @@
 #include <QQmlComponent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -107,11 +108,23 @@ void place(QQuickWindow& window, const std::optional<SceneRect>& anchor)
     window.setPosition(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
 }
 
+// Only windows that exist on the display have an X window to compare.
+bool anyWindowOfOurs(const ClickMonitor::Stack& underPointer)
+{
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(), [&](QWindow* window) {
+        return window->handle() && std::find(underPointer.begin(), underPointer.end(), window->winId()) !=
+                                       underPointer.end();
+    });
+}
+
 } // namespace
 
 AwayPanel::AwayPanel(QQmlEngine& engine, Services services, QObject* parent)
     : QObject(parent), m_engine(engine), m_services(std::move(services))
 {
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AwayPanel::applicationStateChanged);
 }
 
 AwayPanel::~AwayPanel() = default;
@@ -130,12 +143,31 @@ void AwayPanel::show(const Recap& recap, const std::optional<SceneRect>& anchor)
     m_window = std::move(window);
 
     const QPointer<AwayPanel> panel(this);
-    const auto closePanel = [panel] {
+    m_clicks = ClickMonitor::start([panel](const ClickMonitor::Stack& underPointer) {
+        if (panel)
+            panel->pressed(underPointer);
+    });
+    m_hideWork = m_services.scheduler->repeat(RecapTiming::stayFor(recap), [panel] {
         if (panel)
             panel->close();
-    };
-    m_clicks = ClickMonitor::start(closePanel);
-    m_hideWork = m_services.scheduler->repeat(RecapTiming::stayFor(recap), closePanel);
+    });
+}
+
+// A press in another application closes the card; one in a window of ours
+// (the settings, the preview, the scene) does not. A press on the card
+// itself reaches the card, which closes it.
+void AwayPanel::pressed(const ClickMonitor::Stack& underPointer)
+{
+    ++m_pressesJudged;
+    if (!anyWindowOfOurs(underPointer))
+        close();
+}
+
+// The user turned to another application.
+void AwayPanel::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (m_window && state != Qt::ApplicationActive)
+        close();
 }
 
 void AwayPanel::close()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/linux/ClickMonitor.h"
 #include "app/model/Recap.h"
 #include "core/sys/Clock.h"
 #include "core/sys/Scheduler.h"
@@ -17,13 +18,12 @@
 
 namespace qv {
 
-class ClickMonitor;
-
 // The recap card: a small frameless window near the top right corner of the
 // primary screen that floats above other windows and never takes the focus.
-// It fades in, and goes by itself after a while, on a click anywhere (where
-// the platform reports clicks in other applications), on a click on it, or
-// on close(). Each show builds a fresh window.
+// It fades in, and goes by itself after a while, on a click in another
+// application (where the platform reports such clicks), when the user turns
+// from this application to another, on a click on it, or on close(). A click
+// in a window of this application leaves it. Each show builds a fresh window.
 class AwayPanel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -49,8 +49,12 @@ public:
     // The card shown now, if any; for tests and screenshots.
     [[nodiscard]] QQuickWindow* window() const { return m_window.get(); }
     [[nodiscard]] bool hearsClicks() const { return m_clicks != nullptr; }
+    // How many presses the card has heard of and judged while shown.
+    [[nodiscard]] int pressesJudged() const { return m_pressesJudged; }
 
 private:
+    void pressed(const ClickMonitor::Stack& underPointer);
+    void applicationStateChanged(Qt::ApplicationState state);
     [[nodiscard]] std::unique_ptr<QQuickWindow> createWindow(const Recap& recap);
     void orderOutLater(std::unique_ptr<QQuickWindow> window);
 
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<Timer> m_hideWork;
     // Closed cards while they fade out.
     std::vector<std::unique_ptr<QQuickWindow>> m_leaving;
+    int m_pressesJudged = 0;
 };
 
 } // namespace qv

@@ -24,7 +24,6 @@ AppearanceTexts::State AppearanceCaptions::state() const
         return {};
     return {.background = m_model->background(),
             .desktopLiveName = m_model->desktopLiveName(),
-            .systemClockOnSaver = m_model->systemClockOnSaver(),
             .hasSubject = m_model->hasSubject(),
             .depthProgress = m_model->depthProgress(),
             .wallpaperPath = m_model->feed().backgroundPath()};

@@ -12,8 +12,8 @@ namespace qv {
 class AppModel;
 
 // The Appearance page's three explanations, kept current with the model:
-// the Background section's note, the Clock row's caption with its link, and
-// the Depth effect row's caption.
+// the Background section's note, the Clock row's caption and the Depth effect
+// row's caption.
 class AppearanceCaptions : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,7 +21,6 @@ class AppearanceCaptions : public QObject {
     // Empty when the section has no note.
     Q_PROPERTY(QString liveNote READ liveNote NOTIFY changed)
     Q_PROPERTY(QString clockCaption READ clockCaption NOTIFY changed)
-    Q_PROPERTY(bool showsClockLink READ showsClockLink NOTIFY changed)
     Q_PROPERTY(QString depthCaption READ depthCaption NOTIFY changed)
 
 public:
@@ -31,7 +30,6 @@ public:
     void setModel(AppModel* model);
     [[nodiscard]] QString liveNote() const;
     [[nodiscard]] QString clockCaption() const { return AppearanceTexts::clockCaption(state()); }
-    [[nodiscard]] bool showsClockLink() const { return AppearanceTexts::showsClockLink(state()); }
     [[nodiscard]] QString depthCaption() const { return AppearanceTexts::depthCaption(state()); }
 
 Q_SIGNALS:

@@ -32,16 +32,9 @@ std::optional<QString> liveNote(const State& state)
 
 QString clockCaption(const State& state)
 {
-    if (showsClockLink(state))
-        return tr("The system also draws its clock, so you'll see two.");
     if (ownClock(state))
         return tr("Quorvalent draws the clock, so the depth effect can use it.");
     return tr("The lock screen's own clock.");
-}
-
-bool showsClockLink(const State& state)
-{
-    return ownClock(state) && state.systemClockOnSaver;
 }
 
 QString depthCaption(const State& state)

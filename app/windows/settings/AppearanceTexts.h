@@ -13,7 +13,6 @@ namespace qv::AppearanceTexts {
 struct State {
     BackgroundFile background;
     std::optional<std::string> desktopLiveName;
-    bool systemClockOnSaver = false;
     bool hasSubject = false;
     // A layered video being prepared, 0 to 1.
     std::optional<double> depthProgress;
@@ -23,9 +22,9 @@ struct State {
 
 // The Background section's note: only while the desktop shows a live wallpaper.
 [[nodiscard]] std::optional<QString> liveNote(const State& state);
+// Whose clock the scene draws. The desktop's lock screen never draws the
+// scene, so there is never a second clock to warn of.
 [[nodiscard]] QString clockCaption(const State& state);
-// Whether the link to the screen-saver settings shows under the Clock row.
-[[nodiscard]] bool showsClockLink(const State& state);
 [[nodiscard]] QString depthCaption(const State& state);
 
 } // namespace qv::AppearanceTexts

@@ -16,8 +16,7 @@ bool watchAppearance(QPointer<AppModel>& watched, AppModel* model, QObject* obse
         return true;
     // appearanceChanged: the feed has read the document anew, and with it the wallpaper it draws.
     for (auto signal : {&AppModel::backgroundChanged, &AppModel::appearanceChanged, &AppModel::desktopLiveNameChanged,
-                        &AppModel::systemClockOnSaverChanged, &AppModel::hasSubjectChanged,
-                        &AppModel::depthProgressChanged})
+                        &AppModel::hasSubjectChanged, &AppModel::depthProgressChanged})
         QObject::connect(watched, signal, observer, changed);
     return true;
 }

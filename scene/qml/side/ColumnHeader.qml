@@ -36,6 +36,8 @@ Item {
         id: titleStack
         anchors.bottom: parent.bottom
         width: parent.width - symbol.width - header.sizes.headerSpacing
+        // A one-line title sits lower, on the status symbol's baseline.
+        onYChanged: header.titleMoved()
         spacing: header.sizes.titleStackSpacing
 
         SideTitle {

@@ -41,6 +41,8 @@ Column {
         id: header
         objectName: "columnHeader"
         width: column.width
+        // The copy behind the subject follows the header wherever it moves.
+        onYChanged: column.reportTitle()
         height: shown.height
 
         readonly property var coming: SceneMotion.replace(headerSwap.progress, true)

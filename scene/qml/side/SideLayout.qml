@@ -34,13 +34,6 @@ Item {
         running: layout.visible && layout.sceneModel.onScreen && player.fill === "shimmer"
     }
 
-    // The drift carries the column over the scene, and its title's place
-    // there with it.
-    Connections {
-        target: layout.sceneModel
-        function onSecondChanged() { column.reportTitle() }
-    }
-
     PlayerColumn {
         id: column
         objectName: "playerColumn"

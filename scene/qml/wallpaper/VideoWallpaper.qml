@@ -17,6 +17,9 @@ Item {
     // Drawn between the picture and the subject, in layered mode only.
     property Component middle: null
     readonly property VideoWallpaperView view: view
+    // The picture plane once the first frame is drawn, for the glass to take
+    // its backdrop from; null where the frames come as pictures.
+    readonly property Item picturePlane: !software && view.fitted.width > 0 ? back : null
 
     // Qt Quick's software renderer draws neither a VideoOutput nor a shader;
     // the frames then come as pictures.
@@ -50,6 +53,7 @@ Item {
 
     // Back: the whole frame, its picture half on the fitted rectangle.
     Item {
+        id: back
         objectName: "videoBack"
         anchors.fill: parent
         clip: true

@@ -15,6 +15,11 @@ Item {
     property string videoPath: ""
     property string layeredPath: ""
     property Component middle: null
+    // The playing video's picture plane, for the glass to take its backdrop
+    // from; null for a still, and where the frames come as pictures (the
+    // glass then keeps the blurred poster).
+    readonly property Item videoPlane: video.wanted && video.item ? video.item.picturePlane : null
+    readonly property bool videoPlaying: video.item ? video.item.view.playing : false
 
     clip: true
 
@@ -58,7 +63,9 @@ Item {
         objectName: "picture"
         anchors.fill: parent
         image: root.images.picture
-        // A video takes the wallpaper's place at once.
+        // A video takes the wallpaper's place at once; its poster feeds the
+        // side shade and, until the video draws or where the glass cannot
+        // take it, the glass.
         opacity: root.pictureShown ? root.pictureProgress : 0
         visible: opacity > 0 && root.images.loaded
     }
