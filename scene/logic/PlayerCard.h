@@ -47,11 +47,9 @@ inline constexpr double streamEmptyOpacity = 0.35;
 inline constexpr double enabledButtonOpacity = 0.95;
 inline constexpr double disabledButtonOpacity = 0.3;
 inline constexpr double counterOpacity = 0.7;
-// The action line fades in a new text over this long; another session's
-// header grows in over this long.
+// The action line fades in a new text over this long (another session's
+// header comes in with SceneMotion::cardChange).
 inline constexpr double actionFadeSeconds = 0.4;
-inline constexpr double headerSwapSeconds = 0.35;
-inline constexpr double headerSwapScale = 0.94;
 
 // The symbols of the card, by the scene's symbol names.
 inline constexpr const char* streamSymbol = "quote.bubble";

@@ -66,9 +66,6 @@ struct QueueList {
     static constexpr double dividerOpacity = 0.12;
     static constexpr double dividerHeight = 1;
     static constexpr double workingSymbolOpacity = 0.6;
-    // The list moves to a new order with a critically damped spring of this
-    // response, in seconds.
-    static constexpr double reorderResponse = 0.6;
 
     // The list of the feed, the focused session, the timeline date and s.
     [[nodiscard]] static QueueList of(const AgentFeed& feed, const AgentSession& session, double now, double s);

@@ -39,6 +39,18 @@ Item {
 
     clip: true
 
+    // One layout gives way to another: the cards of the old one fade out as
+    // the new one's fade in, and the side shade comes or goes with them.
+    readonly property bool sideLayout: sceneModel.layout === "lyrics" || sceneModel.layout === "queue"
+    readonly property real sideShown: sideLayout ? layoutChange.progress : 1 - layoutChange.progress
+    // The layout a scene opens with is there at once.
+    onSideLayoutChanged: if (sceneModel.onScreen) layoutChange.restart()
+    SceneTransition {
+        id: layoutChange
+        objectName: "layoutChange"
+        motion: "layoutChange"
+    }
+
     SaverSceneModel {
         id: sceneModel
         feed: scene.feed
@@ -54,6 +66,8 @@ Item {
         id: sideModel
         scene: sceneModel
         layoutChoice: scene.layoutChoice
+        // Its last session stays while the side layout fades away.
+        lingers: sideLayer.active
         onLayoutChosen: layout => scene.layoutChosen(layout)
     }
 
@@ -71,7 +85,7 @@ Item {
         objectName: "wallpaperLayer"
         anchors.fill: parent
         images: wallpaperImages
-        sideShade: sceneModel.sideShade
+        sideShade: scene.sideShown
         videoPath: sceneModel.videoWallpaper ? scene.feed.backgroundPath : ""
         layeredPath: scene.feed.layeredVideoPath
         middle: Item {
@@ -157,7 +171,8 @@ Item {
             // The scene, by a name its layout's own `scene` does not hide.
             readonly property Item saverScene: scene
             anchors.fill: parent
-            active: sceneModel.layout === "classic"
+            active: !scene.sideLayout || layoutChange.running
+            opacity: 1 - scene.sideShown
             sourceComponent: ClassicLayout {
                 scene: classicLayer.saverScene
                 onToggle: sessionId => classicLayer.saverScene.toggle(sessionId)
@@ -169,7 +184,8 @@ Item {
             objectName: "sideLayer"
             readonly property Item saverScene: scene
             anchors.fill: parent
-            active: sceneModel.layout === "lyrics" || sceneModel.layout === "queue"
+            active: scene.sideLayout || layoutChange.running
+            opacity: scene.sideShown
             sourceComponent: SideLayout {
                 scene: sideLayer.saverScene
                 model: sideModel

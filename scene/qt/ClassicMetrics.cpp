@@ -32,8 +32,6 @@ QVariantMap ClassicMetrics::card()
         {"actionFontSize", actionFontSize},
         {"actionTopSpacing", actionTopSpacing},
         {"actionFadeMs", actionFadeSeconds * 1000},
-        {"headerSwapMs", headerSwapSeconds * 1000},
-        {"headerSwapScale", headerSwapScale},
         {"progressTopSpacing", progressTopSpacing},
         {"controlsTopSpacing", controlsTopSpacing},
         {"controlsHeight", controlsHeight},

@@ -1,6 +1,7 @@
 #include "scene/qt/GlassSurface.h"
 
 #include "scene/logic/LiquidGlass.h"
+#include "scene/logic/SceneMotion.h"
 #include "scene/qt/Blur.h"
 #include "scene/qt/QtValues.h"
 
@@ -60,7 +61,38 @@ void GlassSurface::setRegularBackdrop(const QImage& image)
     Q_EMIT changed();
 }
 
-void GlassSurface::setLevel(const QString& level) { setMaterialField(m_level, level); }
+void GlassSurface::setPreviousClearBackdrop(const QImage& image)
+{
+    if (image.cacheKey() == m_previousClear.cacheKey())
+        return;
+    m_previousClear = image;
+    update();
+    Q_EMIT changed();
+}
+
+void GlassSurface::setPreviousRegularBackdrop(const QImage& image)
+{
+    if (image.cacheKey() == m_previousRegular.cacheKey())
+        return;
+    m_previousRegular = image;
+    update();
+    Q_EMIT changed();
+}
+
+void GlassSurface::setBackdropProgress(qreal progress) { set(m_backdropProgress, progress); }
+
+void GlassSurface::setLevel(const QString& level)
+{
+    if (level == m_level)
+        return;
+    const bool switched = !m_level.isEmpty() && !level.isEmpty();
+    m_previousLevel = m_level;
+    setMaterialField(m_level, level);
+    if (switched)
+        Q_EMIT levelSwitched();
+}
+
+void GlassSurface::setLevelProgress(qreal progress) { set(m_levelProgress, progress); }
 void GlassSurface::setRadius(qreal radius) { set(m_radius, radius); }
 void GlassSurface::setCapsule(bool capsule) { set(m_capsule, capsule); }
 void GlassSurface::setReduceTransparency(bool on) { setMaterialField(m_reduceTransparency, on); }
@@ -135,25 +167,49 @@ void GlassSurface::paint(QPainter* painter)
         painter->fillPath(path, windowBackground);
         return;
     }
+    // On its way from the previous level, both materials show in proportion.
+    const LiquidGlassSurface from = m_levelProgress < 1 ? surfaceFor(m_previousLevel) : surface;
+    const SceneMotion::GlassMix mix = SceneMotion::glassMix(from, surface, m_levelProgress, m_increasedContrast);
     painter->save();
     painter->setClipPath(path);
-    const QImage& backdrop = material == GlassMaterial::regular ? m_regularBackdrop : m_clearBackdrop;
-    if (!m_liveBackdrop && !backdrop.isNull() && m_backdropItem && m_backdropItem->width() > 0) {
-        // The part of the backdrop that lies behind this surface.
-        const QRectF& here = m_paintedPlace;
-        const double sx = backdrop.width() / m_backdropItem->width();
-        const double sy = backdrop.height() / m_backdropItem->height();
-        const QRectF source(here.x() * sx, here.y() * sy, here.width() * sx, here.height() * sy);
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawImage(boundingRect(), backdrop, source);
+    // Over a live backdrop the scene has already laid the blurred video under
+    // the surface: only the tint and the veil are drawn here.
+    if (!m_liveBackdrop) {
+        if (mix.regularBackdrop < 1)
+            drawMaterial(*painter, m_previousClear, m_clearBackdrop, 1);
+        if (mix.regularBackdrop > 0)
+            drawMaterial(*painter, m_previousRegular, m_regularBackdrop,
+                         mix.regularBackdrop < 1 ? mix.regularBackdrop : 1);
     }
-    if (const auto tint = surface.drawnTint(ColorScheme::dark, false))
-        painter->fillPath(path, toQColor(*tint));
-    if (material == GlassMaterial::regular)
-        painter->fillPath(path, QColor::fromRgbF(1, 1, 1, regularVeilOpacity));
+    painter->fillPath(path, QColor::fromRgbF(0, 0, 0, static_cast<float>(mix.tintOpacity)));
+    if (mix.veil > 0)
+        painter->fillPath(path, QColor::fromRgbF(1, 1, 1, static_cast<float>(regularVeilOpacity * mix.veil)));
     painter->restore();
     painter->setPen(QPen(QColor::fromRgbF(1, 1, 1, rimOpacity), 1));
-    painter->drawPath(shape().translated(0, 0));
+    painter->drawPath(path);
+}
+
+void GlassSurface::drawMaterial(QPainter& painter, const QImage& previous, const QImage& current, qreal opacity) const
+{
+    const bool fading = m_backdropProgress < 1 && !previous.isNull();
+    if (fading)
+        drawBackdrop(painter, previous, opacity);
+    drawBackdrop(painter, current, fading ? opacity * m_backdropProgress : opacity);
+}
+
+void GlassSurface::drawBackdrop(QPainter& painter, const QImage& backdrop, qreal opacity) const
+{
+    if (backdrop.isNull() || !m_backdropItem || m_backdropItem->width() <= 0)
+        return;
+    // The part of the backdrop that lies behind this surface.
+    const QRectF& here = m_paintedPlace;
+    const double sx = backdrop.width() / m_backdropItem->width();
+    const double sy = backdrop.height() / m_backdropItem->height();
+    const QRectF source(here.x() * sx, here.y() * sy, here.width() * sx, here.height() * sy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(opacity);
+    painter.drawImage(boundingRect(), backdrop, source);
+    painter.setOpacity(1);
 }
 
 } // namespace qv

@@ -26,9 +26,18 @@ class GlassSurface : public QQuickPaintedItem {
     Q_PROPERTY(QQuickItem* backdropItem READ backdropItem WRITE setBackdropItem NOTIFY changed)
     Q_PROPERTY(QImage clearBackdrop READ clearBackdrop WRITE setClearBackdrop NOTIFY changed)
     Q_PROPERTY(QImage regularBackdrop READ regularBackdrop WRITE setRegularBackdrop NOTIFY changed)
+    // The backdrops of a wallpaper picture that is fading out, and how far
+    // (0 to 1) the new picture has faded in over it.
+    Q_PROPERTY(QImage previousClearBackdrop READ previousClearBackdrop WRITE setPreviousClearBackdrop NOTIFY changed)
+    Q_PROPERTY(QImage previousRegularBackdrop READ previousRegularBackdrop WRITE setPreviousRegularBackdrop NOTIFY changed)
+    Q_PROPERTY(qreal backdropProgress READ backdropProgress WRITE setBackdropProgress NOTIFY changed)
     // "clear", "balanced" or "frosted"; empty: the plain clear surface with the
     // colour scheme's default tint.
     Q_PROPERTY(QString level READ level WRITE setLevel NOTIFY changed)
+    // The level the surface is leaving, and how far along (0 to 1) its way to
+    // `level` it is: at 1 it is drawn at `level` alone.
+    Q_PROPERTY(QString previousLevel READ previousLevel NOTIFY changed)
+    Q_PROPERTY(qreal levelProgress READ levelProgress WRITE setLevelProgress NOTIFY changed)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY changed)
     Q_PROPERTY(bool capsule READ capsule WRITE setCapsule NOTIFY changed)
     Q_PROPERTY(bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency NOTIFY changed)
@@ -55,8 +64,17 @@ public:
     void setClearBackdrop(const QImage& image);
     [[nodiscard]] const QImage& regularBackdrop() const { return m_regularBackdrop; }
     void setRegularBackdrop(const QImage& image);
+    [[nodiscard]] const QImage& previousClearBackdrop() const { return m_previousClear; }
+    void setPreviousClearBackdrop(const QImage& image);
+    [[nodiscard]] const QImage& previousRegularBackdrop() const { return m_previousRegular; }
+    void setPreviousRegularBackdrop(const QImage& image);
+    [[nodiscard]] qreal backdropProgress() const { return m_backdropProgress; }
+    void setBackdropProgress(qreal progress);
     [[nodiscard]] const QString& level() const { return m_level; }
     void setLevel(const QString& level);
+    [[nodiscard]] const QString& previousLevel() const { return m_previousLevel; }
+    [[nodiscard]] qreal levelProgress() const { return m_levelProgress; }
+    void setLevelProgress(qreal progress);
     [[nodiscard]] qreal radius() const { return m_radius; }
     void setRadius(qreal radius);
     [[nodiscard]] bool capsule() const { return m_capsule; }
@@ -78,6 +96,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The level changed from one to another: its change may start.
+    void levelSwitched();
     void materialChanged();
 
 protected:
@@ -107,11 +127,20 @@ private:
     // Before each frame: a surface that moved over the wallpaper since its
     // last paint cuts its backdrop anew.
     void followMoves();
+    void drawBackdrop(QPainter& painter, const QImage& backdrop, qreal opacity) const;
+    // The backdrop of one material, over the previous picture's while the
+    // new picture fades in.
+    void drawMaterial(QPainter& painter, const QImage& previous, const QImage& current, qreal opacity) const;
 
     QPointer<QQuickItem> m_backdropItem;
     QImage m_clearBackdrop;
     QImage m_regularBackdrop;
+    QImage m_previousClear;
+    QImage m_previousRegular;
+    qreal m_backdropProgress = 1;
     QString m_level;
+    QString m_previousLevel;
+    qreal m_levelProgress = 1;
     qreal m_radius = 0;
     bool m_capsule = false;
     bool m_reduceTransparency = false;

@@ -104,11 +104,25 @@ void PlayerColumnModel::setScene(SaverSceneModel* scene)
     m_follower.follow(scene, this, [this] { refresh(); });
 }
 
+void PlayerColumnModel::setLingers(bool lingers)
+{
+    if (lingers == m_lingers)
+        return;
+    m_lingers = lingers;
+    Q_EMIT lingersChanged();
+    refresh();
+}
+
 void PlayerColumnModel::refresh()
 {
-    View next = viewOf(SideInputs::of(m_scene));
+    const SideInputs in = SideInputs::of(m_scene);
+    if (m_lingers && m_view.shown && !in.shown())
+        return;
+    View next = viewOf(in);
     if (next == m_view)
         return;
+    if (next.sessionId != m_view.sessionId)
+        Q_EMIT sessionReplacing();
     m_view = std::move(next);
     Q_EMIT changed();
 }

@@ -18,6 +18,9 @@ class PlayerColumnModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qv::SaverSceneModel* scene READ scene WRITE setScene NOTIFY sceneChanged)
+    // Keeps showing its last session when there is none to show: the models
+    // of a side layout that fades away once the scene has left it.
+    Q_PROPERTY(bool lingers READ lingers WRITE setLingers NOTIFY lingersChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(QString sessionId READ sessionId NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -77,6 +80,8 @@ public:
 
     [[nodiscard]] SaverSceneModel* scene() const { return m_scene; }
     void setScene(SaverSceneModel* scene);
+    [[nodiscard]] bool lingers() const { return m_lingers; }
+    void setLingers(bool lingers);
     [[nodiscard]] const View& view() const { return m_view; }
 
     [[nodiscard]] bool shown() const { return m_view.shown; }
@@ -110,6 +115,10 @@ public:
     Q_INVOKABLE void toggle();
 
 Q_SIGNALS:
+    void lingersChanged();
+    // Another session is about to be shown, told while the old one's texts
+    // are still there: the leaving header keeps a copy of them.
+    void sessionReplacing();
     void sceneChanged();
     void changed();
     void toggleRequested(const QString& sessionId);
@@ -120,6 +129,7 @@ private:
 
     QPointer<SaverSceneModel> m_scene;
     SceneFollower m_follower;
+    bool m_lingers = false;
     View m_view;
 };
 

@@ -57,15 +57,6 @@ QVariantMap sizesAt(double s)
                        s);
 }
 
-std::vector<QString> idsOf(const std::vector<QueueListModel::Row>& rows)
-{
-    std::vector<QString> ids;
-    ids.reserve(rows.size());
-    for (const auto& row : rows)
-        ids.push_back(row.id);
-    return ids;
-}
-
 } // namespace
 
 QueueListModel::QueueListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -79,9 +70,21 @@ void QueueListModel::setScene(SaverSceneModel* scene)
     m_follower.follow(scene, this, [this] { refresh(); });
 }
 
+void QueueListModel::setLingers(bool lingers)
+{
+    if (lingers == m_lingers)
+        return;
+    m_lingers = lingers;
+    Q_EMIT lingersChanged();
+    refresh();
+}
+
 void QueueListModel::refresh()
 {
     const SideInputs in = SideInputs::of(m_scene);
+    if (m_lingers && m_shown && !in.shown())
+        return;
+    m_shown = in.shown();
     QString header;
     QString subtitle;
     bool nothingElse = false;
@@ -106,22 +109,52 @@ void QueueListModel::refresh()
     Q_EMIT changed();
 }
 
-// The same rows in the same order change in place; a new order or set of
-// rows resets the list.
+// Rows keep their place in the list by their ids: the rows that went are
+// removed, the new ones inserted and the others moved to their new places,
+// so that the views can glide each row from where it stood.
 void QueueListModel::replaceRows(std::vector<Row> rows)
 {
-    if (idsOf(rows) != idsOf(m_rows)) {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-        return;
-    }
+    removeGone(rows);
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i] == m_rows[i])
+        const auto found = std::find_if(m_rows.begin() + static_cast<std::ptrdiff_t>(std::min(i, m_rows.size())),
+                                        m_rows.end(), [&](const Row& row) { return row.id == rows[i].id; });
+        const int at = static_cast<int>(i);
+        if (found == m_rows.end()) {
+            beginInsertRows({}, at, at);
+            m_rows.insert(m_rows.begin() + at, rows[i]);
+            endInsertRows();
+            continue;
+        }
+        const int from = static_cast<int>(found - m_rows.begin());
+        if (from != at) {
+            beginMoveRows({}, from, from, {}, at);
+            Row row = std::move(*found);
+            m_rows.erase(found);
+            m_rows.insert(m_rows.begin() + at, std::move(row));
+            endMoveRows();
+        }
+        if (m_rows[i] == rows[i])
             continue;
         m_rows[i] = std::move(rows[i]);
-        const QModelIndex at = index(static_cast<int>(i));
-        Q_EMIT dataChanged(at, at);
+        Q_EMIT dataChanged(index(at), index(at));
+    }
+    // Rows of an id that is now there fewer times than before.
+    if (m_rows.size() > rows.size()) {
+        beginRemoveRows({}, static_cast<int>(rows.size()), static_cast<int>(m_rows.size()) - 1);
+        m_rows.resize(rows.size());
+        endRemoveRows();
+    }
+}
+
+void QueueListModel::removeGone(const std::vector<Row>& rows)
+{
+    for (int i = static_cast<int>(m_rows.size()) - 1; i >= 0; --i) {
+        const QString& id = m_rows[static_cast<size_t>(i)].id;
+        if (std::any_of(rows.begin(), rows.end(), [&](const Row& row) { return row.id == id; }))
+            continue;
+        beginRemoveRows({}, i, i);
+        m_rows.erase(m_rows.begin() + i);
+        endRemoveRows();
     }
 }
 

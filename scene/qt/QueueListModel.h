@@ -20,6 +20,9 @@ class QueueListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qv::SaverSceneModel* scene READ scene WRITE setScene NOTIFY sceneChanged)
+    // Keeps showing its last session when there is none to show: the models
+    // of a side layout that fades away once the scene has left it.
+    Q_PROPERTY(bool lingers READ lingers WRITE setLingers NOTIFY lingersChanged)
     Q_PROPERTY(QString header READ header NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(bool showsNothingElse READ showsNothingElse NOTIFY changed)
@@ -71,6 +74,8 @@ public:
 
     [[nodiscard]] SaverSceneModel* scene() const { return m_scene; }
     void setScene(SaverSceneModel* scene);
+    [[nodiscard]] bool lingers() const { return m_lingers; }
+    void setLingers(bool lingers);
     [[nodiscard]] const QString& header() const { return m_header; }
     [[nodiscard]] const QString& subtitle() const { return m_subtitle; }
     [[nodiscard]] bool showsNothingElse() const { return m_showsNothingElse; }
@@ -79,15 +84,20 @@ public:
     [[nodiscard]] const std::vector<Row>& rows() const { return m_rows; }
 
 Q_SIGNALS:
+    void lingersChanged();
     void sceneChanged();
     void changed();
 
 private:
     void refresh();
     void replaceRows(std::vector<Row> rows);
+    // Removes the rows whose ids are not among `rows`.
+    void removeGone(const std::vector<Row>& rows);
 
     QPointer<SaverSceneModel> m_scene;
     SceneFollower m_follower;
+    bool m_lingers = false;
+    bool m_shown = false; // the last refresh had a session to show
     QString m_header;
     QString m_subtitle;
     bool m_showsNothingElse = false;

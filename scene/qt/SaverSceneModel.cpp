@@ -147,8 +147,10 @@ QRectF SaverSceneModel::titleFrame() const
 
 void SaverSceneModel::setTitleFrame(const QRectF& frame)
 {
-    if (m_titleFrame.report({frame.x(), frame.y(), frame.width(), frame.height()}))
-        recompose();
+    if (!m_titleFrame.report({frame.x(), frame.y(), frame.width(), frame.height()}))
+        return;
+    recompose();
+    Q_EMIT titleFrameChanged();
 }
 
 void SaverSceneModel::setDepthMap(std::optional<DepthMap> map)
@@ -183,8 +185,11 @@ void SaverSceneModel::recompose()
         return SceneInputs::fromFeed(feed, m_size, m_showsClock, map, title);
     };
     SceneComposition next = compose(inputs());
-    if (m_titleFrame.layoutIs(next.layout))
+    const bool titleForgotten = m_titleFrame.layoutIs(next.layout);
+    if (titleForgotten)
         next = compose(inputs());
+    if (titleForgotten)
+        Q_EMIT titleFrameChanged();
     if (next == m_composition)
         return;
     m_composition = next;

@@ -30,7 +30,7 @@ class SaverSceneModel : public QObject {
     Q_PROPERTY(bool showsClock READ showsClock WRITE setShowsClock NOTIFY inputsChanged)
     Q_PROPERTY(bool ownsFeed READ ownsFeed WRITE setOwnsFeed NOTIFY inputsChanged)
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY inputsChanged)
-    Q_PROPERTY(QRectF titleFrame READ titleFrame WRITE setTitleFrame NOTIFY compositionChanged)
+    Q_PROPERTY(QRectF titleFrame READ titleFrame WRITE setTitleFrame NOTIFY titleFrameChanged)
     // The composition.
     Q_PROPERTY(qreal s READ s NOTIFY compositionChanged)
     Q_PROPERTY(QString layout READ layout NOTIFY compositionChanged)
@@ -118,6 +118,8 @@ Q_SIGNALS:
     void sizeChanged();
     void inputsChanged();
     void compositionChanged();
+    // The title's frame moved, whether or not the composition's decisions did.
+    void titleFrameChanged();
     void clockChanged();
     void secondChanged();
 

@@ -1,6 +1,6 @@
 #include "scene/qt/SceneTransition.h"
 
-#include "scene/logic/Easing.h"
+#include "core/sys/Clock.h"
 #include "scene/logic/Shimmer.h"
 
 #include <algorithm>
@@ -9,9 +9,17 @@ namespace qv {
 
 namespace {
 
-// A critically damped spring has come within a thousandth of its target
-// after this many of its responses.
-constexpr double springSettles = 5.0 / 3.0;
+const Clock* testClock = nullptr;
+
+QElapsedTimer& steadyClock()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return timer;
+}
 
 } // namespace
 
@@ -22,50 +30,64 @@ SceneTransition::SceneTransition(QObject* parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, &SceneTransition::step);
 }
 
+void SceneTransition::runBy(const Clock* clock) { testClock = clock; }
+
+double SceneTransition::seconds()
+{
+    return testClock ? testClock->now() : static_cast<double>(steadyClock().nsecsElapsed()) / 1e9;
+}
+
+void SceneTransition::setMotion(const QString& name)
+{
+    if (name == m_motion)
+        return;
+    m_motion = name;
+    if (const auto shape = SceneMotion::named(name.toStdString()))
+        m_shape = *shape;
+    Q_EMIT curveChanged();
+    Q_EMIT durationChanged();
+}
+
 void SceneTransition::setDuration(int milliseconds)
 {
-    if (milliseconds == m_duration)
+    const double value = std::max(0, milliseconds) / 1000.0;
+    if (value == m_shape.seconds)
         return;
-    m_duration = std::max(0, milliseconds);
+    m_shape.seconds = value;
     Q_EMIT durationChanged();
+}
+
+QString SceneTransition::curve() const
+{
+    return m_shape.kind == SceneMotion::Curve::Kind::spring ? QStringLiteral("spring") : QStringLiteral("easeInOut");
 }
 
 void SceneTransition::setCurve(const QString& curve)
 {
-    if (curve == m_curve)
+    const auto kind = curve == QLatin1String("spring") ? SceneMotion::Curve::Kind::spring
+                                                       : SceneMotion::Curve::Kind::easeInOut;
+    if (kind == m_shape.kind)
         return;
-    m_curve = curve;
+    m_shape.kind = kind;
     Q_EMIT curveChanged();
 }
 
 void SceneTransition::restart()
 {
     const bool wasRunning = m_timer.isActive();
-    m_elapsed.start();
+    m_startedAt = seconds();
     m_timer.start();
     if (!wasRunning)
         Q_EMIT runningChanged();
     step();
 }
 
-qreal SceneTransition::along(double seconds) const
-{
-    const double duration = m_duration / 1000.0;
-    if (m_curve == QLatin1String("spring"))
-        return Easing::spring(seconds, duration, 1.0);
-    return Easing::easeInOut(duration > 0 ? seconds / duration : 1);
-}
-
-qint64 SceneTransition::length() const
-{
-    return m_curve == QLatin1String("spring") ? static_cast<qint64>(m_duration * springSettles) : m_duration;
-}
-
 void SceneTransition::step()
 {
-    const qint64 elapsed = m_elapsed.elapsed();
-    const bool over = elapsed >= length();
-    const qreal progress = over ? 1 : along(static_cast<double>(elapsed) / 1000.0);
+    const double elapsed = seconds() - m_startedAt;
+    // A microsecond short of the end is the end: clock readings are sums.
+    const bool over = elapsed >= m_shape.length() - 1e-6;
+    const qreal progress = over ? 1 : m_shape.along(elapsed);
     if (progress != m_progress) {
         m_progress = progress;
         Q_EMIT progressChanged();

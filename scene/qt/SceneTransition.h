@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/logic/SceneMotion.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -8,14 +10,20 @@
 
 namespace qv {
 
-// A short transition of the scene's cards (a text fading in, a header
-// growing in, a bar gliding to its new length), stepped by the same 33 ms
-// timer as the shimmer, so that it is drawn at most 30 times a second
-// whatever the display's rate, and not at all once it is over. `progress`
-// runs from 0 to 1 along its curve; it stands at 1 until restarted.
+class Clock;
+
+// A short transition of the scene (a text fading in, a header growing in, a
+// bar gliding to its new length, one layout giving way to another), stepped
+// by the same 33 ms timer as the shimmer, so that it is drawn at most 30
+// times a second whatever the display's rate, and not at all once it is
+// over. `progress` runs from 0 to 1 along its curve; it stands at 1 until
+// restarted.
 class SceneTransition : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // One of the scene's named transitions ("layoutChange", "focusChange",
+    // ...): its curve and length, in place of `duration` and `curve`.
+    Q_PROPERTY(QString motion READ motion WRITE setMotion NOTIFY curveChanged)
     // Milliseconds; for a spring, its response (a period's length).
     Q_PROPERTY(int duration READ duration WRITE setDuration NOTIFY durationChanged)
     // "easeInOut", or "spring": critically damped, run until it has settled.
@@ -26,15 +34,21 @@ class SceneTransition : public QObject {
 public:
     explicit SceneTransition(QObject* parent = nullptr);
 
-    [[nodiscard]] int duration() const { return m_duration; }
+    [[nodiscard]] const QString& motion() const { return m_motion; }
+    void setMotion(const QString& name);
+    [[nodiscard]] int duration() const { return static_cast<int>(m_shape.seconds * 1000); }
     void setDuration(int milliseconds);
-    [[nodiscard]] const QString& curve() const { return m_curve; }
+    [[nodiscard]] QString curve() const;
     void setCurve(const QString& curve);
     [[nodiscard]] qreal progress() const { return m_progress; }
     [[nodiscard]] bool running() const { return m_timer.isActive(); }
 
     // Starts again from 0.
     Q_INVOKABLE void restart();
+
+    // Tests run every transition by the clock they set (its seconds), and
+    // step them by hand; nullptr goes back to the steady clock.
+    static void runBy(const Clock* clock);
 
 Q_SIGNALS:
     void durationChanged();
@@ -44,14 +58,13 @@ Q_SIGNALS:
 
 private:
     void step();
-    [[nodiscard]] qreal along(double seconds) const;
-    // How long the transition runs, in milliseconds.
-    [[nodiscard]] qint64 length() const;
+    // Seconds on the clock the transitions run by.
+    [[nodiscard]] static double seconds();
 
-    int m_duration = 400;
-    QString m_curve = QStringLiteral("easeInOut");
+    QString m_motion;
+    SceneMotion::Curve m_shape{SceneMotion::Curve::Kind::easeInOut, 0.4};
     qreal m_progress = 1;
-    QElapsedTimer m_elapsed;
+    double m_startedAt = 0;
     QTimer m_timer;
 };
 

@@ -96,6 +96,15 @@ void SideLayoutModel::setScene(SaverSceneModel* scene)
     m_follower.follow(scene, this, [this] { refresh(); });
 }
 
+void SideLayoutModel::setLingers(bool lingers)
+{
+    if (lingers == m_lingers)
+        return;
+    m_lingers = lingers;
+    Q_EMIT lingersChanged();
+    refresh();
+}
+
 void SideLayoutModel::setLayoutChoice(bool choice)
 {
     if (choice == m_layoutChoice)
@@ -112,6 +121,8 @@ qreal SideLayoutModel::lyricsAnchor() const
 void SideLayoutModel::refresh()
 {
     const SideInputs in = SideInputs::of(m_scene);
+    if (m_lingers && m_shown && !in.shown())
+        return;
     const SideLayout side = sideOf(in);
     const LayoutPill pill{.layout = side.layout, .s = side.s, .hasAction = m_layoutChoice};
     const bool shown = in.shown();

@@ -20,6 +20,9 @@ class SideLayoutModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qv::SaverSceneModel* scene READ scene WRITE setScene NOTIFY sceneChanged)
+    // Keeps showing its last session when there is none to show: the models
+    // of a side layout that fades away once the scene has left it.
+    Q_PROPERTY(bool lingers READ lingers WRITE setLingers NOTIFY lingersChanged)
     // The scene's host takes layout choices (the scene has a layout action).
     Q_PROPERTY(bool layoutChoice READ layoutChoice WRITE setLayoutChoice NOTIFY changed)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
@@ -46,6 +49,8 @@ public:
 
     [[nodiscard]] SaverSceneModel* scene() const { return m_scene; }
     void setScene(SaverSceneModel* scene);
+    [[nodiscard]] bool lingers() const { return m_lingers; }
+    void setLingers(bool lingers);
     [[nodiscard]] bool layoutChoice() const { return m_layoutChoice; }
     void setLayoutChoice(bool choice);
 
@@ -73,6 +78,7 @@ public:
     Q_INVOKABLE void reportTitle(const QRectF& title, qreal columnHeight);
 
 Q_SIGNALS:
+    void lingersChanged();
     void sceneChanged();
     void changed();
     void streamChanged();
@@ -83,6 +89,7 @@ private:
 
     QPointer<SaverSceneModel> m_scene;
     SceneFollower m_follower;
+    bool m_lingers = false;
     bool m_layoutChoice = false;
     bool m_shown = false;
     QString m_sessionId;

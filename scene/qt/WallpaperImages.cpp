@@ -94,6 +94,14 @@ WallpaperImages::Set WallpaperImages::make(const QString& path, QSize size)
     return set;
 }
 
+void WallpaperImages::forgetPrevious()
+{
+    if (!hasPrevious())
+        return;
+    m_previous = Set{};
+    Q_EMIT previousChanged();
+}
+
 void WallpaperImages::reload()
 {
     const std::optional<std::string> path =
@@ -114,7 +122,10 @@ void WallpaperImages::reload()
 
 void WallpaperImages::finished(Set set)
 {
+    const bool stillReplaced = !m_set.poster && !set.poster && m_set.picture.cacheKey() != set.picture.cacheKey();
+    m_previous = stillReplaced ? std::move(m_set) : Set{};
     m_set = std::move(set);
+    Q_EMIT previousChanged();
     Q_EMIT imagesChanged();
     if (m_busy) {
         m_busy = false;

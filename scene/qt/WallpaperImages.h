@@ -23,6 +23,13 @@ class WallpaperImages : public QObject {
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     Q_PROPERTY(QSize size READ size WRITE setSize NOTIFY sizeChanged)
     Q_PROPERTY(QImage picture READ picture NOTIFY imagesChanged)
+    // The still picture that the last load replaced, for the view to fade it
+    // out; none after a video's poster, or once forgotten.
+    Q_PROPERTY(QImage previousPicture READ previousPicture NOTIFY previousChanged)
+    // Its glass backdrops, for the glass to fade from them as the picture fades.
+    Q_PROPERTY(QImage previousClearGlass READ previousClearGlass NOTIFY previousChanged)
+    Q_PROPERTY(QImage previousRegularGlass READ previousRegularGlass NOTIFY previousChanged)
+    Q_PROPERTY(bool hasPrevious READ hasPrevious NOTIFY previousChanged)
     Q_PROPERTY(QImage clearGlass READ clearGlass NOTIFY imagesChanged)
     Q_PROPERTY(QImage regularGlass READ regularGlass NOTIFY imagesChanged)
     Q_PROPERTY(QImage sideBlur READ sideBlur NOTIFY imagesChanged)
@@ -48,6 +55,12 @@ public:
     void setSize(QSize size);
 
     [[nodiscard]] const QImage& picture() const { return m_set.picture; }
+    [[nodiscard]] const QImage& previousPicture() const { return m_previous.picture; }
+    [[nodiscard]] const QImage& previousClearGlass() const { return m_previous.clearGlass; }
+    [[nodiscard]] const QImage& previousRegularGlass() const { return m_previous.regularGlass; }
+    [[nodiscard]] bool hasPrevious() const { return !m_previous.picture.isNull(); }
+    // The previous picture has faded out: its memory goes.
+    Q_INVOKABLE void forgetPrevious();
     [[nodiscard]] const QImage& clearGlass() const { return m_set.clearGlass; }
     [[nodiscard]] const QImage& regularGlass() const { return m_set.regularGlass; }
     [[nodiscard]] const QImage& sideBlur() const { return m_set.sideBlur; }
@@ -63,6 +76,7 @@ Q_SIGNALS:
     void pathChanged();
     void sizeChanged();
     void imagesChanged();
+    void previousChanged();
     void busyChanged();
 
 private:
@@ -72,6 +86,7 @@ private:
     QString m_path;
     QSize m_size;
     Set m_set;
+    Set m_previous;
     bool m_busy = false;
     LatestLoad<Set> m_load;
 };

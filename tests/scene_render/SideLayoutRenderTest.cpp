@@ -92,7 +92,8 @@ TEST(SideLayoutRender, TheQueueListsTheOthersAfterTheFocusedTitle)
 
     const std::vector<std::string> expected = upNextTitles(*scene.feed);
     ASSERT_FALSE(expected.empty());
-    ASSERT_TRUE(runUntil([&] { return textsTopToBottom(scene, "queueRowTitle").size() == expected.size(); }));
+    // Rows that moved while the list settled glide to their places first.
+    EXPECT_TRUE(runUntil([&] { return textsTopToBottom(scene, "queueRowTitle") == expected; }));
     EXPECT_EQ(textsTopToBottom(scene, "queueRowTitle"), expected);
     EXPECT_EQ(scene.layer("queueHeader")->property("text").toString(), "Playing Next");
     EXPECT_FALSE(scene.shows("nothingElse"));

@@ -38,90 +38,82 @@ Item {
         y: card.metrics.topMargin * card.s
         width: card.width - 2 * x
 
-        Column {
+        // Another session's header grows in out of a blur while the old one
+        // blurs and shrinks away.
+        Item {
             id: header
+            objectName: "cardHeader"
             width: parent.width
-            transformOrigin: Item.Center
+            height: shown.height
 
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: card.metrics.agentRowSpacing * card.s
+            readonly property var coming: SceneMotion.replace(headerSwap.progress, true)
+            readonly property var going: SceneMotion.replace(headerSwap.progress, false)
 
-                RoundedPicture {
-                    objectName: "agentPicture"
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: card.model.agentPicture !== ""
-                    width: card.metrics.agentIconSize * card.s
-                    height: width
-                    radius: card.metrics.agentIconRadius * card.s
-                    source: card.model.agentPicture
-                }
-                SceneText {
-                    objectName: "agent"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: card.model.agent
-                    weight: Font.Bold
-                    pixelSize: card.metrics.agentFontSize * card.s
-                    color: "white"
-                    shadowColor: card.model.shadowColor
-                    shadowRadius: card.shadowRadius
-                }
-                ContextPill {
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: card.model.contextText !== ""
-                    text: card.model.contextText
-                    s: card.s
-                    shadowColor: card.model.shadowColor
-                    shadowRadius: card.shadowRadius
-                }
-            }
-
-            Item { width: 1; height: card.metrics.titleTopSpacing * card.s }
-
-            SceneText {
-                objectName: "title"
+            CardHeader {
+                id: shown
                 width: parent.width
-                alignment: Qt.AlignHCenter
-                text: card.model.title
-                weight: Font.Bold
-                pixelSize: card.metrics.titleFontSize * card.s
-                color: Qt.rgba(1, 1, 1, card.metrics.titleOpacity)
+                s: card.s
+                agentPicture: card.model.agentPicture
+                agent: card.model.agent
+                contextText: card.model.contextText
+                title: card.model.title
+                actionLine: card.model.actionLine
+                actionColor: card.model.actionColor
                 shadowColor: card.model.shadowColor
                 shadowRadius: card.shadowRadius
-            }
-
-            Item { width: 1; height: card.metrics.actionTopSpacing * card.s }
-
-            SceneText {
-                id: actionLine
-                objectName: "actionLine"
-                width: parent.width
-                alignment: Qt.AlignHCenter
-                text: card.model.actionLine
-                weight: Font.DemiBold
-                pixelSize: card.metrics.actionFontSize * card.s
-                color: card.model.actionColor
-                shadowColor: card.model.shadowColor
-                shadowRadius: card.shadowRadius
+                opacity: header.coming.opacity
+                scale: header.coming.scale
+                blur: header.coming.blur * card.s
                 // A new text fades in.
-                opacity: actionFade.progress
-                onTextChanged: actionFade.restart()
+                actionText.opacity: actionFade.progress
+                onActionLineChanged: actionFade.restart()
                 SceneTransition {
                     id: actionFade
                     duration: card.metrics.actionFadeMs
                 }
             }
 
-            // Another session's header grows in, the old one gone.
-            opacity: headerSwap.progress
-            scale: card.metrics.headerSwapScale + (1 - card.metrics.headerSwapScale) * headerSwap.progress
+            CardHeader {
+                id: leavingHeader
+                objectName: "leavingHeader"
+                width: parent.width
+                leaving: true
+                visible: headerSwap.running && title + agent !== ""
+                s: card.s
+                agentPicture: ""
+                agent: ""
+                contextText: ""
+                title: ""
+                actionLine: ""
+                actionColor: "transparent"
+                shadowColor: card.model.shadowColor
+                shadowRadius: card.shadowRadius
+                opacity: header.going.opacity
+                scale: header.going.scale
+                blur: header.going.blur * card.s
+            }
+
+            // Told before the model takes the new session's texts: the leaving
+            // copy keeps the old ones.
             Connections {
                 target: card.model
-                function onSessionIdChanged() { headerSwap.restart() }
+                function onSessionIdChanged() {
+                    // The first session shown comes with its card.
+                    if (shown.title + shown.agent === "")
+                        return
+                    leavingHeader.agentPicture = shown.agentPicture
+                    leavingHeader.agent = shown.agent
+                    leavingHeader.contextText = shown.contextText
+                    leavingHeader.title = shown.title
+                    leavingHeader.actionLine = shown.actionLine
+                    leavingHeader.actionColor = shown.actionColor
+                    headerSwap.restart()
+                }
             }
             SceneTransition {
                 id: headerSwap
-                duration: card.metrics.headerSwapMs
+                objectName: "cardHeaderSwap"
+                motion: "cardChange"
             }
         }
 

@@ -3,7 +3,8 @@ import Quorvalent.Scene
 
 // A glass surface of the scene: cut from the wallpaper's blurred backdrops
 // behind it, or over a playing video, with the video's own patch behind it
-// taken as it plays; with the scene's accessibility settings.
+// taken as it plays; with the scene's accessibility settings. A new glass
+// level glides in from the old one.
 GlassSurface {
     id: surface
 
@@ -13,9 +14,20 @@ GlassSurface {
     backdropItem: scene.backdrop
     clearBackdrop: scene.wallpaper.clearGlass
     regularBackdrop: scene.wallpaper.regularGlass
+    // A new wallpaper picture shows through the glass as it fades in.
+    previousClearBackdrop: scene.wallpaper.previousClearGlass
+    previousRegularBackdrop: scene.wallpaper.previousRegularGlass
+    backdropProgress: scene.backdrop.pictureShown ? scene.backdrop.pictureProgress : 1
     reduceTransparency: scene.reduceTransparency
     increasedContrast: scene.increasedContrast
     liveBackdrop: videoGlass.active
+    levelProgress: levelChange.progress
+    onLevelSwitched: levelChange.restart()
+
+    SceneTransition {
+        id: levelChange
+        motion: "glassChange"
+    }
 
     // Under the surface's own tint.
     Loader {

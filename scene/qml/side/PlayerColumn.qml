@@ -9,6 +9,8 @@ Column {
     id: column
 
     required property PlayerColumnModel model
+    // The scene's scale.
+    required property real s
     required property real date
     // The side frame's sizes, which hold the title's.
     required property var frameSizes
@@ -18,7 +20,7 @@ Column {
     readonly property var sizes: model.sizes
     readonly property color shadowColor: Qt.rgba(0, 0, 0, 0.25)
     readonly property real shadowRadius: sizes.shadowRadius
-    readonly property alias title: title
+    readonly property alias title: shown.titleItem
 
     // The title's frame inside the column, whenever it moves or the column grows.
     signal titleFrame(rect frame)
@@ -26,90 +28,91 @@ Column {
     spacing: sizes.agentLineSpacing
 
     function reportTitle() {
-        const p = title.mapToItem(column, 0, 0)
-        titleFrame(Qt.rect(p.x, p.y, title.width, title.height))
+        const t = shown.titleItem
+        const p = t.mapToItem(column, 0, 0)
+        titleFrame(Qt.rect(p.x, p.y, t.width, t.height))
     }
     onHeightChanged: reportTitle()
     onWidthChanged: reportTitle()
 
+    // Another session's header grows in out of a blur while the old one
+    // blurs and shrinks away.
     Item {
         id: header
+        objectName: "columnHeader"
         width: column.width
-        // Another session's header slides in; the copy behind the subject follows.
+        // The copy behind the subject follows the header wherever it moves.
         onYChanged: column.reportTitle()
-        height: Math.max(titleStack.height, symbol.height + column.sizes.statusSymbolBottomPadding)
+        height: shown.height
 
-        Column {
-            id: titleStack
-            anchors.bottom: parent.bottom
-            width: parent.width - symbol.width - column.sizes.headerSpacing
-            // A one-line title sits lower, on the status symbol's baseline.
-            onYChanged: column.reportTitle()
-            spacing: column.sizes.titleStackSpacing
+        readonly property var coming: SceneMotion.replace(headerSwap.progress, true)
+        readonly property var going: SceneMotion.replace(headerSwap.progress, false)
 
-            SideTitle {
-                id: title
-                objectName: "sideTitle"
-                width: parent.width
-                height: implicitHeight
-                s: 1
-                sizes: column.frameSizes
-                text: column.model.title
-                opacity: column.titleHidden ? 0 : column.model.titleOpacity
-                onYChanged: column.reportTitle()
-                onHeightChanged: column.reportTitle()
-            }
-
-            Row {
-                width: parent.width
-                spacing: column.sizes.agentLineSpacing
-
-                ArtworkItem {
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: column.model.agentPicture !== ""
-                    width: column.sizes.agentPictureSide
-                    height: width
-                    radius: column.sizes.agentPictureCornerRadius
-                    source: column.model.agentPicture
-                }
-                SceneText {
-                    objectName: "agentLine"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - (column.model.agentPicture !== "" ? column.sizes.agentPictureSide + parent.spacing : 0)
-                    text: column.model.agentLine
-                    weight: Font.Medium
-                    pixelSize: column.sizes.agentLineSize
-                    color: Qt.rgba(1, 1, 1, 0.62)
-                    shadowColor: column.shadowColor
-                    shadowRadius: column.shadowRadius
-                }
-            }
-        }
-
-        SceneText {
-            id: symbol
-            objectName: "statusSymbol"
-            x: parent.width - width
-            y: parent.height - height - column.sizes.statusSymbolBottomPadding
-            glyph: column.model.headerGlyph
-            pixelSize: column.sizes.statusSymbolSize
-            color: column.model.headerColor
+        ColumnHeader {
+            id: shown
+            width: parent.width
+            sizes: column.sizes
+            frameSizes: column.frameSizes
+            title: column.model.title
+            titleOpacity: column.titleHidden ? 0 : column.model.titleOpacity
+            agentPicture: column.model.agentPicture
+            agentLine: column.model.agentLine
+            headerGlyph: column.model.headerGlyph
+            headerColor: column.model.headerColor
             shadowColor: column.shadowColor
             shadowRadius: column.shadowRadius
-            // A waiting session's symbol pulses with the scene's one-second step.
-            opacity: column.model.symbolPulses && Math.floor(column.date) % 2 === 1 ? 0.45 : 1
-            Behavior on opacity { NumberAnimation { duration: 450; easing.type: Easing.InOutQuad } }
+            dimmed: column.model.symbolPulses && Math.floor(column.date) % 2 === 1
+            opacity: header.coming.opacity
+            scale: header.coming.scale
+            blur: header.coming.blur * column.s
+            onTitleMoved: column.reportTitle()
         }
 
-        // Another session's header comes up into place.
+        ColumnHeader {
+            id: leavingHeader
+            objectName: "leavingColumnHeader"
+            width: parent.width
+            anchors.bottom: shown.bottom
+            leaving: true
+            visible: headerSwap.running && title + agentLine !== ""
+            sizes: column.sizes
+            frameSizes: column.frameSizes
+            title: ""
+            titleOpacity: 1
+            agentPicture: ""
+            agentLine: ""
+            headerGlyph: ""
+            headerColor: "transparent"
+            shadowColor: column.shadowColor
+            shadowRadius: column.shadowRadius
+            opacity: header.going.opacity
+            scale: header.going.scale
+            blur: header.going.blur * column.s
+        }
+
+        // Told before the model takes the new session's texts: the leaving
+        // copy keeps the old ones.
         Connections {
             target: column.model
-            function onSessionIdChanged() { headerSwap.restart() }
+            function onSessionReplacing() {
+                // The first session shown comes with its layout.
+                if (shown.title + shown.agentLine === "")
+                    return
+                leavingHeader.title = shown.title
+                leavingHeader.titleOpacity = shown.titleOpacity
+                leavingHeader.agentPicture = shown.agentPicture
+                leavingHeader.agentLine = shown.agentLine
+                leavingHeader.headerGlyph = shown.headerGlyph
+                leavingHeader.headerColor = shown.headerColor
+                headerSwap.restart()
+            }
         }
-        ParallelAnimation {
+        SceneTransition {
             id: headerSwap
-            NumberAnimation { target: header; property: "opacity"; from: 0; to: 1; duration: 350; easing.type: Easing.OutQuad }
-            NumberAnimation { target: header; property: "y"; from: 8; to: 0; duration: 350; easing.type: Easing.OutQuad }
+            objectName: "columnHeaderSwap"
+            motion: "focusChange"
+            // The title's frame is measured unscaled once the header stands still.
+            onRunningChanged: if (!running) column.reportTitle()
         }
     }
 
@@ -217,15 +220,11 @@ Column {
         shadowColor: column.shadowColor
         shadowRadius: column.shadowRadius
         // A new text fades in.
+        opacity: actionFade.progress
         onTextChanged: actionFade.restart()
-        NumberAnimation {
+        SceneTransition {
             id: actionFade
-            target: actionLine
-            property: "opacity"
-            from: 0
-            to: 1
-            duration: 400
-            easing.type: Easing.InOutQuad
+            motion: "actionLineChange"
         }
     }
 }

@@ -2,7 +2,8 @@ import QtQuick
 import Quorvalent.Scene
 
 // What plays next: the other sessions in the order the rotation reaches
-// them, or the focused session's recent steps when nothing else runs.
+// them, or the focused session's recent steps when nothing else runs. A new
+// order glides every row from where it stood; a new row fades in.
 Column {
     id: queue
 
@@ -29,10 +30,31 @@ Column {
     Item { width: 1; height: queue.sizes.subtitleBottomPadding }
 
     Repeater {
+        id: rows
         model: queue.model
         delegate: QueueRow {
             width: queue.width
             sizes: queue.sizes
+        }
+    }
+
+    onPositioningComplete: {
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i)
+            if (row)
+                row.placed = true
+        }
+    }
+
+    // Rows that join a list already on screen fade in.
+    Connections {
+        target: queue.model
+        function onRowsInserted(parent, first, last) {
+            for (let i = first; i <= last; ++i) {
+                const row = rows.itemAt(i)
+                if (row)
+                    row.appear()
+            }
         }
     }
 

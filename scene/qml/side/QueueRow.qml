@@ -5,6 +5,7 @@ import Quorvalent.Scene
 // one of the focused session's recent steps.
 Column {
     id: row
+    objectName: "queueRow"
 
     required property var sizes
     required property string title
@@ -19,6 +20,43 @@ Column {
     required property color trailingColor
     required property bool divider
     required property real dividerPadding
+    required property int index
+
+    // A row whose place in the list changed glides from where it stood:
+    // `glideFrom` is that place less its new one.
+    property real glideFrom: 0
+    readonly property real offset: glideFrom * (1 - glide.progress)
+    property real stoodAt: 0
+    property bool moved: false
+    // Laid out by the list at least once: before that it stood nowhere.
+    property bool placed: false
+    onIndexChanged: {
+        if (!placed)
+            return
+        stoodAt = y + offset
+        moved = true
+    }
+    onYChanged: {
+        if (!moved)
+            return
+        moved = false
+        glideFrom = stoodAt - y
+        glide.restart()
+    }
+    transform: Translate { y: row.offset }
+    SceneTransition {
+        id: glide
+        objectName: "queueRowGlide"
+        motion: "queueReorder"
+    }
+
+    // A row that joins the list fades in.
+    function appear() { arrival.restart() }
+    opacity: arrival.progress
+    SceneTransition {
+        id: arrival
+        motion: "queueReorder"
+    }
 
     Item {
         visible: row.divider

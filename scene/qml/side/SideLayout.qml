@@ -16,12 +16,15 @@ Item {
     PlayerColumnModel {
         id: player
         scene: layout.sceneModel
+        // This layout shows its last session while it fades away.
+        lingers: true
         onToggleRequested: sessionId => layout.scene.toggle(sessionId)
     }
 
     QueueListModel {
         id: queueModel
         scene: layout.sceneModel
+        lingers: true
     }
 
     // Steps the shimmer while it is on screen.
@@ -39,10 +42,15 @@ Item {
         y: layout.model.playerBottom - height
         width: layout.model.playerWidth
         model: player
+        s: layout.sceneModel.s
         frameSizes: layout.sizes
         date: player.fill === "shimmer" ? frames.date : layout.sceneModel.now
         titleHidden: layout.sceneModel.titleBehindLayer
-        onTitleFrame: frame => layout.model.reportTitle(frame, column.height)
+        // A layout that fades away no longer says where the title is.
+        onTitleFrame: frame => {
+            if (layout.scene.sideLayout)
+                layout.model.reportTitle(frame, column.height)
+        }
     }
 
     Item {
@@ -54,15 +62,40 @@ Item {
         width: layout.model.trailingFrame.width
         height: layout.model.trailingFrame.height
 
+        // What the column shows fades out as the new content fades in: with
+        // the layout's curve when the layout changed, with the focus's spring
+        // when the stream turned empty or not.
         Item {
             id: content
             width: parent.width
             height: bottomRow.y - layout.sizes.bottomRowTopPadding
             clip: true
 
+            readonly property string shown: layout.model.content
+            property string previous: ""
+            property string last: shown
+            onShownChanged: {
+                previous = last
+                last = shown
+                if (previous === "" || !layout.sceneModel.onScreen)
+                    return
+                contentChange.motion = previous === "queue" || shown === "queue" ? "layoutChange" : "focusChange"
+                contentChange.restart()
+            }
+            function share(name) {
+                const p = Math.min(1, Math.max(0, contentChange.progress))
+                return name === last ? p : name === previous && contentChange.running ? 1 - p : 0
+            }
+            SceneTransition {
+                id: contentChange
+                objectName: "contentChange"
+                motion: "layoutChange"
+            }
+
             QueueList {
                 objectName: "queueList"
-                visible: layout.model.content === "queue"
+                opacity: content.share("queue")
+                visible: opacity > 0
                 width: parent.width
                 model: queueModel
             }
@@ -70,7 +103,8 @@ Item {
             LyricsPanel {
                 objectName: "sideLyrics"
                 anchors.fill: parent
-                visible: layout.model.content === "lyrics"
+                opacity: content.share("lyrics")
+                visible: opacity > 0
                 scene: layout.scene
                 s: layout.sceneModel.s
                 lines: layout.model.streamLines
@@ -84,7 +118,8 @@ Item {
 
             SceneText {
                 objectName: "narration"
-                visible: layout.model.content === "narration"
+                opacity: content.share("narration")
+                visible: opacity > 0
                 width: parent.width
                 wrap: true
                 text: layout.model.narrationText

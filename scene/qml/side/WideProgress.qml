@@ -12,9 +12,18 @@ Column {
 
     readonly property var sizes: model.sizes
     // Glides to a new progress, as a spring settles.
-    property real fraction: model.fill === "full" ? 1 : model.fraction
-    Behavior on fraction {
-        NumberAnimation { duration: 800; easing.type: Easing.OutCubic }
+    readonly property real fraction: fractionFrom + (fractionTo - fractionFrom) * glide.progress
+    readonly property real target: model.fill === "full" ? 1 : model.fraction
+    property real fractionFrom: target
+    property real fractionTo: target
+    onTargetChanged: {
+        fractionFrom = fraction
+        fractionTo = target
+        glide.restart()
+    }
+    SceneTransition {
+        id: glide
+        motion: "wideFillChange"
     }
 
     spacing: sizes.barSpacing

@@ -29,16 +29,11 @@ Item {
         anchors.fill: parent
         image: cutout.picture
         visible: cutout.loaded
-        opacity: 0
+        opacity: fadeIn.progress
     }
 
-    NumberAnimation {
+    SceneTransition {
         id: fadeIn
-        target: picture
-        property: "opacity"
-        from: 0
-        to: 1
-        duration: 800
-        easing.type: Easing.InOutQuad
+        motion: "pictureChange"
     }
 }

@@ -8,7 +8,8 @@ Item {
     id: root
 
     required property WallpaperImages images
-    property bool sideShade: false
+    // How much of the side shade shows, 0 to 1: the scene fades it with its layout.
+    property real sideShade: 0
     // A video wallpaper's file, and its layered movie when the subject is to
     // stand in front of `middle`; empty for none.
     property string videoPath: ""
@@ -30,16 +31,43 @@ Item {
         }
     }
 
+    // A still picture that replaces another fades in over it; one that goes
+    // fades out. A video's poster feeds the glass and the side shade only,
+    // and the picture of an earlier still must not linger until it has loaded.
+    readonly property bool pictureShown: images.loaded && !images.poster && videoPath === ""
+    readonly property real pictureProgress: Math.min(1, Math.max(0, pictureChange.progress))
+    onPictureShownChanged: pictureChange.restart()
+    Connections {
+        target: root.images
+        function onImagesChanged() {
+            if (!root.images.poster)
+                pictureChange.restart()
+        }
+    }
+    SceneTransition {
+        id: pictureChange
+        objectName: "pictureChange"
+        motion: "pictureChange"
+        onRunningChanged: if (!running) root.images.forgetPrevious()
+    }
+
+    SceneImage {
+        objectName: "leavingPicture"
+        anchors.fill: parent
+        image: root.images.previousPicture
+        opacity: root.pictureShown ? 1 : 1 - root.pictureProgress
+        visible: pictureChange.running && root.images.hasPrevious
+    }
+
     SceneImage {
         objectName: "picture"
         anchors.fill: parent
         image: root.images.picture
-        // A video's poster feeds the side shade and, until the video draws
-        // or where the glass cannot take it, the glass; and the
-        // picture of an earlier still must not linger until it has loaded.
-        opacity: root.images.loaded && !root.images.poster && root.videoPath === "" ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 800; easing.type: Easing.InOutQuad } }
+        // A video takes the wallpaper's place at once; its poster feeds the
+        // side shade and, until the video draws or where the glass cannot
+        // take it, the glass.
+        opacity: root.pictureShown ? root.pictureProgress : 0
+        visible: opacity > 0 && root.images.loaded
     }
 
     // Made only for a video, so that a still wallpaper never starts the
@@ -55,8 +83,12 @@ Item {
         Binding on path { when: video.wanted; value: root.videoPath; restoreMode: Binding.RestoreNone }
         Binding on layered { when: video.wanted; value: root.layeredPath; restoreMode: Binding.RestoreNone }
         active: wanted || opacity > 0
-        opacity: wanted ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 800; easing.type: Easing.InOutQuad } }
+        opacity: wanted ? videoChange.progress : 1 - videoChange.progress
+        onWantedChanged: videoChange.restart()
+        SceneTransition {
+            id: videoChange
+            motion: "pictureChange"
+        }
         sourceComponent: VideoWallpaper {
             objectName: "videoWallpaper"
             path: video.path
@@ -77,9 +109,8 @@ Item {
     Item {
         objectName: "sideShade"
         anchors.fill: parent
-        opacity: root.sideShade ? 1 : 0
+        opacity: root.sideShade
         visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
 
         SceneImage {
             anchors.fill: parent
