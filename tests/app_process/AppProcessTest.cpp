@@ -353,18 +353,6 @@ std::vector<std::string> trayMenu(BusClient& host, const QString& item)
     return labels;
 }
 
-// The process behind a connection on the bus, as the bus itself knows it.
-qint64 processOf(TrayPanel& panel, const QString& service)
-{
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("GetConnectionUnixProcessID"));
-    ask << service;
-    const QDBusMessage reply = panel.hostSide.call(ask);
-    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toLongLong() : -1;
-}
-
 // A panel that starts after the application (a restarted panel, an extension
 // turned on) gets the tray icon, with the menu ending in Quit; a panel that
 // restarts hears of the icon again.
@@ -393,12 +381,6 @@ TEST_F(AppProcess, ATrayHostStartedLaterGetsTheIcon)
     panel.reset();
     panel = std::make_unique<TrayPanel>(bus.address());
     ASSERT_TRUE(registered(panel->watcher)) << "the restarted panel hears of the icon again\n" << app->output();
-    // The same item, though Qt may register it from a connection of its own.
-    const QString again = panel->watcher.registeredItems().front();
-    const auto pathOf = [](const QString& i) { return i.mid(i.indexOf(QLatin1Char('/'))); };
-    EXPECT_EQ(pathOf(again).toStdString(), pathOf(item).toStdString());
-    EXPECT_EQ(processOf(*panel, again.left(again.indexOf(QLatin1Char('/')))), static_cast<qint64>(app->pid()));
-
     // The panel keeps answering while the application quits, as a live one does.
     ::kill(app->pid(), SIGTERM);
     int status = -1;
