@@ -189,11 +189,17 @@ TEST(SceneVideo, TheGlassShowsThePlayingVideoWhereOpenGLDrawsAndThePosterElsewhe
     const QQuickItem* text = scene.layer("emptyText");
     ASSERT_NE(text, nullptr) << "no session: the empty pill";
     const QQuickItem* pill = text->parentItem()->parentItem();
-    const QRectF box = pill->mapRectToScene(pill->boundingRect());
-    // Inside the capsule, clear of its symbol and text; and beside it.
-    const QPoint onGlass(static_cast<int>(box.left() + box.height() * 0.3), static_cast<int>(box.center().y()));
-    const QPoint beside(static_cast<int>(box.left()) - 40, static_cast<int>(box.center().y()));
-    const QRect glassArea = box.adjusted(box.height() / 2, 2, -box.height() / 2, -2).toAlignedRect();
+    // Inside the capsule, clear of its symbol and text; and beside it: read
+    // afresh each time, as the pill may still be coming into place.
+    QPoint onGlass;
+    QPoint beside;
+    QRect glassArea;
+    const auto measure = [&] {
+        const QRectF box = pill->mapRectToScene(pill->boundingRect());
+        onGlass = QPoint(static_cast<int>(box.left() + box.height() * 0.3), static_cast<int>(box.center().y()));
+        beside = QPoint(static_cast<int>(box.left()) - 40, static_cast<int>(box.center().y()));
+        glassArea = box.adjusted(box.height() / 2, 2, -box.height() / 2, -2).toAlignedRect();
+    };
     EXPECT_EQ(scene.layer("videoGlass")->property("active").toBool(), live);
 
     // Waits for a picture in which the video beside the pill and the glass
@@ -201,11 +207,14 @@ TEST(SceneVideo, TheGlassShowsThePlayingVideoWhereOpenGLDrawsAndThePosterElsewhe
     QImage shot;
     const auto shows = [&](bool (*video)(QColor), bool (*glass)(QColor)) {
         return runUntilAskingEvery(100, [&] {
+            measure();
             shot = scene.view.grabWindow();
             return video(shot.pixelColor(beside)) && (!glass || glass(shot.pixelColor(onGlass)));
         });
     };
-    ASSERT_TRUE(shows(isBlue, isBlue)) << "the first half, and the poster, are blue";
+    ASSERT_TRUE(shows(isBlue, isBlue)) << "the first half, and the poster, are blue: beside "
+                                       << shot.pixelColor(beside).name().toStdString() << ", on the glass "
+                                       << shot.pixelColor(onGlass).name().toStdString();
     const QImage firstHalf = shot.copy(glassArea);
     if (live) {
         EXPECT_TRUE(shows(isGreen, isGreen)) << "the glass turns green with the video behind it";
