@@ -15,6 +15,9 @@ void choose();
 // no platform theme to take dark colours from.
 [[nodiscard]] QPalette paletteFor(bool dark, const QPalette& desktop);
 
+// The palette of the colour scheme, from the desktop's own palette.
+[[nodiscard]] QPalette schemePalette(bool dark);
+
 // Makes the application's palette follow the colour scheme.
 void followColorScheme(bool dark);
 

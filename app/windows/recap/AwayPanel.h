@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/Recap.h"
+#include "app/windows/recap/RecapCard.h"
 #include "core/sys/Clock.h"
 #include "core/sys/Scheduler.h"
 #include "scene/logic/SceneGeometry.h"
@@ -18,12 +19,14 @@
 namespace qv {
 
 class ClickMonitor;
+class DesktopAppearance;
 
 // The recap card: a small frameless window near the top right corner of the
 // primary screen that floats above other windows and never takes the focus.
 // It fades in, and goes by itself after a while, on a click anywhere (where
 // the platform reports clicks in other applications), on a click on it, or
-// on close(). Each show builds a fresh window.
+// on close(). Each show builds a fresh window. It is black on a dark desktop
+// and white on a light one, and recolours itself when the desktop switches.
 class AwayPanel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,8 +36,7 @@ public:
     struct Services {
         Scheduler* scheduler = nullptr; // runs the auto-close
         const Clock* clock = nullptr;   // the moment finish times are told from
-        // Whether the desktop is dark; asked at each show.
-        std::function<bool()> prefersDark;
+        const DesktopAppearance* appearance = nullptr; // light without one
     };
 
     AwayPanel(QQmlEngine& engine, Services services, QObject* parent = nullptr);
@@ -51,12 +53,16 @@ public:
     [[nodiscard]] bool hearsClicks() const { return m_clicks != nullptr; }
 
 private:
-    [[nodiscard]] std::unique_ptr<QQuickWindow> createWindow(const Recap& recap);
+    [[nodiscard]] std::unique_ptr<QQuickWindow> createWindow(const RecapCard& card);
+    [[nodiscard]] bool dark() const;
+    void recolour();
     void orderOutLater(std::unique_ptr<QQuickWindow> window);
 
     QQmlEngine& m_engine;
     Services m_services;
     std::unique_ptr<QQuickWindow> m_window;
+    // What the card shown says, to draw it again in the other colours.
+    std::optional<RecapCard> m_card;
     std::unique_ptr<ClickMonitor> m_clicks;
     std::unique_ptr<Timer> m_hideWork;
     // Closed cards while they fade out.
