@@ -163,9 +163,7 @@ void followDesktopAppearance(Platform& platform)
 {
     DesktopAppearance& appearance = platform.appearance;
     appearance.watch(QDBusConnection::sessionBus());
-    ControlsStyle::followColorScheme(appearance.dark());
-    QObject::connect(&appearance, &DesktopAppearance::darkChanged, &appearance,
-                     [&appearance] { ControlsStyle::followColorScheme(appearance.dark()); });
+    ControlsStyle::followColorScheme(appearance);
     platform.settings.setAppearance(&appearance);
     platform.preview.setAppearance(&appearance);
 }

@@ -1,6 +1,7 @@
 #include "app/windows/ControlsStyle.h"
 
 #include "app/linux/ColorScheme.h"
+#include "app/linux/DesktopAppearance.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>
@@ -107,6 +108,13 @@ QPalette schemePalette(bool dark)
 void followColorScheme(bool dark)
 {
     QGuiApplication::setPalette(schemePalette(dark));
+}
+
+void followColorScheme(const DesktopAppearance& appearance)
+{
+    followColorScheme(appearance.dark());
+    QObject::connect(&appearance, &DesktopAppearance::darkChanged, &appearance,
+                     [&appearance] { followColorScheme(appearance.dark()); });
 }
 
 } // namespace qv::ControlsStyle

@@ -6,6 +6,7 @@
 // set, the window is saved there after each switch as settings-dark.png and
 // settings-light.png.
 #include "app/linux/DesktopAppearance.h"
+#include "app/windows/ControlsStyle.h"
 #include "scene/qt/GlassSurface.h"
 #include "tests/app/FakeDesktopPortal.h"
 #include "tests/app/QtBus.h"
@@ -67,7 +68,11 @@ protected:
         if (!bus)
             GTEST_SKIP() << why;
     }
-    void TearDown() override { GnomeLook::reset(); }
+    void TearDown() override
+    {
+        GnomeLook::reset();
+        QGuiApplication::setPalette(palette);
+    }
 
     // The desktop's portal, light and at standard contrast, and the windows
     // following it as the application wires them.
@@ -79,6 +84,7 @@ protected:
             portal->offer(appearanceGroup, QStringLiteral("contrast"), 0u);
         appearance.watch(bus->connect(QStringLiteral("app")));
         EXPECT_TRUE(runUntil([&] { return appearance.portalAnswered(); }));
+        ControlsStyle::followColorScheme(appearance);
         h.settings->setAppearance(&appearance);
         h.preview->setAppearance(&appearance);
         return *portal;
@@ -107,6 +113,8 @@ protected:
     }
 
     SettingsHarness h; // first: the application object
+    // The other tests keep the application's own palette.
+    QPalette palette = QGuiApplication::palette();
     std::unique_ptr<QtBus> bus;
     std::optional<FakeDesktopPortal> portal;
     DesktopAppearance appearance;
@@ -120,7 +128,12 @@ TEST_F(LiveAppearanceTest, TheSettingsWindowSwitchesWithTheColourSchemeWhileOpen
     EXPECT_TRUE(looksDark(false));
     const QColor lightStatus = statusColour();
 
-    desktop.change(appearanceGroup, QStringLiteral("color-scheme"), 1u);
+    // Qt takes in the subscription to the portal's changes a moment after the
+    // application asked: the first switch is announced until it is heard.
+    ASSERT_TRUE(runUntil([&] {
+        desktop.change(appearanceGroup, QStringLiteral("color-scheme"), 1u);
+        return appearance.dark();
+    }));
     ASSERT_TRUE(runUntil([&] { return looksDark(true); })) << "dark while open";
     EXPECT_TRUE(h.window()->isVisible());
     EXPECT_EQ(h.settings->window(), h.window()) << "the same window, recoloured";
@@ -137,8 +150,10 @@ TEST_F(LiveAppearanceTest, TheSettingsWindowSwitchesWithTheColourSchemeWhileOpen
 TEST_F(LiveAppearanceTest, OpensInTheSchemeOfTheMomentOnEitherPage)
 {
     FakeDesktopPortal& desktop = startDesktop(2);
-    desktop.change(appearanceGroup, QStringLiteral("color-scheme"), 1u);
-    ASSERT_TRUE(runUntil([&] { return appearance.dark(); }));
+    ASSERT_TRUE(runUntil([&] {
+        desktop.change(appearanceGroup, QStringLiteral("color-scheme"), 1u);
+        return appearance.dark();
+    }));
     h.settings->setPage(QStringLiteral("behavior"));
     ASSERT_TRUE(h.show());
     EXPECT_TRUE(looksDark(true));
@@ -157,7 +172,10 @@ TEST_F(LiveAppearanceTest, IncreasedContrastReachesTheCardAndThePreview)
     ASSERT_TRUE(runUntil([&] { return allGlassAt(h.window(), false) && allGlassAt(preview, false); }))
         << "both scenes show glass at standard contrast";
 
-    desktop.change(appearanceGroup, QStringLiteral("contrast"), 1u);
+    ASSERT_TRUE(runUntil([&] {
+        desktop.change(appearanceGroup, QStringLiteral("contrast"), 1u);
+        return appearance.increasedContrast();
+    }));
     EXPECT_TRUE(runUntil([&] { return allGlassAt(h.window(), true); })) << "the settings card";
     EXPECT_TRUE(runUntil([&] { return allGlassAt(preview, true); })) << "the preview window";
 
