@@ -33,9 +33,16 @@ std::optional<uint32_t> numberIn(QVariant value)
 PortalAppearance::PortalAppearance(QDBusConnection session, Heard heard, QObject* parent)
     : QObject(parent), m_session(std::move(session)), m_heard(std::move(heard))
 {
+    // QtDBus finds the slot's parameter types by name, and Qt 6 knows
+    // QDBusVariant by name only once it is registered: without this the
+    // subscription fails silently and no change is ever heard.
+    qRegisterMetaType<QDBusVariant>();
     // Also hears a portal that starts later.
-    m_session.connect(service, path, settingsInterface, "SettingChanged", this,
-                      SLOT(settingChanged(QString, QString, QDBusVariant)));
+    if (!m_session.connect(service, path, settingsInterface, "SettingChanged", this,
+                           SLOT(settingChanged(QString, QString, QDBusVariant))))
+        ALog::app.error("Cannot follow the desktop portal's setting changes ({}): the colour scheme and contrast are "
+                       "read once",
+                       m_session.lastError().message().toStdString());
     for (const char* key : {colorSchemeKey, contrastKey}) {
         m_waiting.insert(QString::fromLatin1(key));
         read(QString::fromLatin1(key), true);
