@@ -16,7 +16,8 @@ void DesktopAppearance::watch(const QDBusConnection& session)
     setPaletteDark(ColorScheme::isDark(ColorScheme::desktopPalette()));
     watchGnome();
     if (!session.isConnected()) {
-        ALog::app.info("No session bus: the colour scheme and contrast follow GNOME's settings, where installed");
+        // Said once, at start, with everything else the missing bus takes.
+        ALog::app.debug("No session bus: the colour scheme and contrast follow GNOME's settings, where installed");
         return;
     }
     m_portal = std::make_unique<PortalAppearance>(
