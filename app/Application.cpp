@@ -2,7 +2,7 @@
 
 #include "app/agents/ProgramsFolder.h"
 #include "app/linux/Autostart.h"
-#include "app/linux/ColorScheme.h"
+#include "app/linux/DesktopAppearance.h"
 #include "app/linux/DesktopClockSettings.h"
 #include "app/linux/DesktopAwaySignals.h"
 #include "app/linux/FprintBiometrics.h"
@@ -142,10 +142,11 @@ struct Platform {
                         QCoreApplication::applicationFilePath().toStdString()};
     AgentProcessControl processes;
     ClaudeHookSwitch hooks{ApprovalHooks::Paths::forHome(home, programsFolder())};
+    DesktopAppearance appearance;
     QQmlEngine engine;
     PreviewWindow preview{engine, demoFeed()};
     SettingsWindow settings{engine, defaults, preview, demoFeed(), &catalog};
-    AwayPanel recap{engine, {.scheduler = &loop, .clock = &clock, .prefersDark = ColorScheme::prefersDark}};
+    AwayPanel recap{engine, {.scheduler = &loop, .clock = &clock, .appearance = &appearance}};
     ApplicationWindows windows{settings, preview, recap};
     NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
     DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
@@ -167,6 +168,17 @@ struct Platform {
         return std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)), clock);
     }
 };
+
+// The windows and the application's palette follow the desktop's colour
+// scheme and contrast from the start on; the recap follows by itself.
+void followDesktopAppearance(Platform& platform)
+{
+    DesktopAppearance& appearance = platform.appearance;
+    appearance.watch(QDBusConnection::sessionBus());
+    ControlsStyle::followColorScheme(appearance);
+    platform.settings.setAppearance(&appearance);
+    platform.preview.setAppearance(&appearance);
+}
 
 // Whether the wallpaper at start is a video, which decides the renderer.
 bool startsWithVideo()
@@ -236,13 +248,13 @@ int runApplication(int argc, char** argv)
     setHourCycleReader(GnomeClockFormat::hourCycle);
     chooseGraphicsBackend(startsWithVideo());
     ControlsStyle::choose();
-    ControlsStyle::followColorScheme(ColorScheme::prefersDark());
 
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::second)
         return SingleInstance::forward(toQt(options.arguments())) ? 0 : 1;
 
     Platform platform;
+    followDesktopAppearance(platform);
     platform.engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     AppModel model(environmentFor(platform, options));
     SceneFeed liveFeed(model.feed(), platform.clock);

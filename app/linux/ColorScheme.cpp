@@ -3,7 +3,6 @@
 #include "app/linux/GSettingsValues.h"
 
 #include <QGuiApplication>
-#include <QPalette>
 
 namespace qv::ColorScheme {
 
@@ -22,11 +21,15 @@ std::optional<bool> gnomePrefersDark()
     return *scheme == "prefer-dark";
 }
 
-bool prefersDark()
+bool isDark(const QPalette& palette)
 {
-    if (const std::optional<bool> gnome = gnomePrefersDark())
-        return *gnome;
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < darkLightness;
+    return palette.color(QPalette::Window).lightness() < darkLightness;
+}
+
+const QPalette& desktopPalette()
+{
+    static const QPalette palette = QGuiApplication::palette();
+    return palette;
 }
 
 } // namespace qv::ColorScheme

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPalette>
+
 #include <optional>
 
 namespace qv::ColorScheme {
@@ -8,8 +10,11 @@ namespace qv::ColorScheme {
 // other value; nothing where GNOME's interface settings are not installed.
 [[nodiscard]] std::optional<bool> gnomePrefersDark();
 
-// Whether the desktop is dark: GNOME's preference, else the darkness of the
-// window colour of the palette that Qt took from the desktop's theme.
-[[nodiscard]] bool prefersDark();
+// Whether the palette's window colour is dark.
+[[nodiscard]] bool isDark(const QPalette& palette);
+
+// The palette Qt took from the desktop's theme, as it was before the
+// application set one of its own; kept from the first call.
+[[nodiscard]] const QPalette& desktopPalette();
 
 } // namespace qv::ColorScheme

@@ -14,8 +14,8 @@ SingleInstance::Role SingleInstance::claim()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        ALog::app.info("No session bus: starting without the single-instance check, the media controls and the "
-                       "screen saver's start and stop");
+        ALog::app.info("No session bus: starting without the single-instance check, the media controls, the "
+                       "screen saver's start and stop and the desktop portal's colour scheme and contrast");
         return Role::alone;
     }
     if (!bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots)) {

@@ -1,5 +1,8 @@
 #include "app/windows/ControlsStyle.h"
 
+#include "app/linux/ColorScheme.h"
+#include "app/linux/DesktopAppearance.h"
+
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QVariant>
@@ -9,9 +12,6 @@
 namespace qv::ControlsStyle {
 
 namespace {
-
-// Below this lightness (of 255) a window colour counts as dark.
-constexpr int darkLightness = 128;
 
 struct Colors {
     QColor window, text, base, alternateBase, button, light, mid, dark, highlight, link, disabledText;
@@ -95,15 +95,26 @@ void choose()
 
 QPalette paletteFor(bool dark, const QPalette& desktop)
 {
-    const bool desktopDark = desktop.color(QPalette::Window).lightness() < darkLightness;
-    if (desktopDark == dark)
+    if (ColorScheme::isDark(desktop) == dark)
         return desktop;
     return paletteOf(dark ? darkColors : lightColors);
 }
 
+QPalette schemePalette(bool dark)
+{
+    return paletteFor(dark, ColorScheme::desktopPalette());
+}
+
 void followColorScheme(bool dark)
 {
-    QGuiApplication::setPalette(paletteFor(dark, QGuiApplication::palette()));
+    QGuiApplication::setPalette(schemePalette(dark));
+}
+
+void followColorScheme(const DesktopAppearance& appearance)
+{
+    followColorScheme(appearance.dark());
+    QObject::connect(&appearance, &DesktopAppearance::darkChanged, &appearance,
+                     [&appearance] { followColorScheme(appearance.dark()); });
 }
 
 } // namespace qv::ControlsStyle

@@ -2,6 +2,10 @@
 
 #include <QPalette>
 
+namespace qv {
+class DesktopAppearance;
+}
+
 namespace qv::ControlsStyle {
 
 // The look of the settings window's controls: Qt Quick Controls' Fusion
@@ -15,8 +19,13 @@ void choose();
 // no platform theme to take dark colours from.
 [[nodiscard]] QPalette paletteFor(bool dark, const QPalette& desktop);
 
+// The palette of the colour scheme, from the desktop's own palette.
+[[nodiscard]] QPalette schemePalette(bool dark);
+
 // Makes the application's palette follow the colour scheme.
 void followColorScheme(bool dark);
+// The same now and at every switch of the desktop's colour scheme.
+void followColorScheme(const DesktopAppearance& appearance);
 
 // Gives a Qt Quick palette (a window's or an item's "palette") the colours
 // of the QPalette, which its items then inherit: Qt Quick Controls' styles

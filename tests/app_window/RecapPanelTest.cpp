@@ -2,6 +2,7 @@
 // focus at the top right corner of the screen, sized by its rows before it is
 // placed, closed by its timer, by close(), by a click on it and by a left or
 // right click anywhere else.
+#include "app/linux/DesktopAppearance.h"
 #include "app/windows/ApplicationWindows.h"
 #include "app/windows/recap/AwayPanel.h"
 #include "tests/app/AppHarness.h"
@@ -147,8 +148,8 @@ protected:
     ManualClock clock;
     ManualScheduler scheduler;
     QQmlEngine engine;
-    bool dark = false;
-    AwayPanel panel{engine, {.scheduler = &scheduler, .clock = &clock, .prefersDark = [this] { return dark; }}};
+    DesktopAppearance appearance;
+    AwayPanel panel{engine, {.scheduler = &scheduler, .clock = &clock, .appearance = &appearance}};
 };
 
 TEST_F(RecapPanelTest, ShownAtTheTopRightWithoutTakingTheFocus)
@@ -238,7 +239,7 @@ TEST_F(RecapPanelTest, ShowsTheCardsTexts)
 TEST_F(RecapPanelTest, BlackOnADarkDesktopWhiteOnALightOne)
 {
     for (const bool isDark : {true, false}) {
-        dark = isDark;
+        appearance.setGnomeColorScheme(isDark ? "prefer-dark" : "prefer-light");
         QQuickWindow* window = showAndWait(recapOf(1, 1, 0, clock.now()));
         ASSERT_TRUE(window);
         EXPECT_EQ(itemNamed(window, "recapView")->property("color").value<QColor>(),
@@ -247,6 +248,44 @@ TEST_F(RecapPanelTest, BlackOnADarkDesktopWhiteOnALightOne)
         EXPECT_FALSE(itemNamed(window, "divider")->isVisible());
         EXPECT_FALSE(itemNamed(window, "stillWorking")->isVisible());
     }
+}
+
+// The desktop switches while the card is up: the card takes the other colours
+// at once, symbols included, and keeps what it says.
+TEST_F(RecapPanelTest, RecoloursWhenTheDesktopSwitchesWhileShown)
+{
+    appearance.setGnomeColorScheme("prefer-light");
+    QQuickWindow* window = showAndWait(recapOf(1, 1, 1, clock.now()));
+    ASSERT_TRUE(window);
+    const auto colours = [&] {
+        std::vector<QColor> drawn{itemNamed(window, "recapView")->property("color").value<QColor>()};
+        for (const char* name : {"rowGlyph", "rowTitle"})
+            for (QQuickItem* item : itemsNamed(window, name))
+                drawn.push_back(item->property("color").value<QColor>());
+        return drawn;
+    };
+    const auto texts = [&] {
+        std::vector<QString> shown;
+        for (QQuickItem* title : itemsNamed(window, "rowTitle"))
+            shown.push_back(title->property("text").toString());
+        shown.push_back(itemNamed(window, "awayText")->property("text").toString());
+        return shown;
+    };
+    const std::vector<QColor> light = colours();
+    const std::vector<QString> said = texts();
+    ASSERT_EQ(light.front(), QColor(Qt::white));
+
+    appearance.setGnomeColorScheme("prefer-dark");
+    ASSERT_TRUE(runUntil([&] { return colours().front() == QColor(Qt::black); }));
+    const std::vector<QColor> dark = colours();
+    ASSERT_EQ(dark.size(), light.size());
+    for (size_t i = 1; i < dark.size(); ++i)
+        EXPECT_NE(dark[i], light[i]) << "symbols and titles take the dark card's colours (" << i << ")";
+    EXPECT_EQ(texts(), said);
+    EXPECT_EQ(panel.window(), window) << "the same card, recoloured";
+
+    appearance.setGnomeColorScheme("default");
+    EXPECT_TRUE(runUntil([&] { return colours() == light; }));
 }
 
 // 20 s, or 45 s while a session waits; a new card restarts the time.

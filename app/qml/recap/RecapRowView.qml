@@ -14,6 +14,7 @@ Item {
 
     Text {
         id: symbol
+        objectName: "rowGlyph"
         x: 10
         width: 18
         anchors.verticalCenter: parent.verticalCenter

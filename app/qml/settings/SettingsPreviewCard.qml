@@ -37,6 +37,7 @@ Column {
                     showsClock: true
                     ownsFeed: card.controller.showsDemo
                     layoutChoice: true
+                    increasedContrast: card.controller.increasedContrast
                     onToggle: sessionId => card.controller.toggle(sessionId)
                     onLayoutChosen: layout => card.controller.chooseLayout(layout)
                 }

@@ -1,6 +1,6 @@
 #include "app/windows/preview/PreviewWindow.h"
 
-#include "app/linux/DesktopAccessibility.h"
+#include "app/linux/DesktopAppearance.h"
 #include "app/model/AppModel.h"
 #include "app/windows/SceneActions.h"
 #include "app/windows/preview/PreviewGeometry.h"
@@ -54,9 +54,20 @@ SceneFeed* PreviewWindow::feed() const
     return m_showsDemo ? m_demoFeed.get() : m_liveFeed;
 }
 
+void PreviewWindow::setAppearance(const DesktopAppearance* appearance)
+{
+    if (m_appearance)
+        disconnect(m_appearance, nullptr, this, nullptr);
+    m_appearance = appearance;
+    if (m_appearance)
+        connect(m_appearance, &DesktopAppearance::increasedContrastChanged, this,
+                &PreviewWindow::increasedContrastChanged);
+    Q_EMIT increasedContrastChanged();
+}
+
 bool PreviewWindow::increasedContrast() const
 {
-    return DesktopAccessibility::increasedContrast();
+    return m_appearance && m_appearance->increasedContrast();
 }
 
 void PreviewWindow::show(AppModel* model, std::optional<bool> demo, std::optional<int64_t> demoPack)

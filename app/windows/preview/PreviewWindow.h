@@ -16,6 +16,7 @@
 namespace qv {
 
 class AppModel;
+class DesktopAppearance;
 
 // The preview window: the full scene at the screen's shape in a frameless,
 // resizable window, driven by single keys. Made on the first show, never
@@ -27,8 +28,8 @@ class PreviewWindow : public QObject {
     Q_PROPERTY(qv::SceneFeed* feed READ feed NOTIFY renderRequested)
     Q_PROPERTY(bool showsDemo READ showsDemo NOTIFY renderRequested)
     Q_PROPERTY(qv::PreviewToast* toast READ toast CONSTANT)
-    // The desktop's contrast setting, read afresh for every scene.
-    Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY renderRequested)
+    // The desktop's contrast setting, which the scene's glass follows.
+    Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY increasedContrastChanged)
 
 public:
     PreviewWindow(QQmlEngine& engine, std::unique_ptr<SceneFeed> demoFeed, QObject* parent = nullptr);
@@ -36,6 +37,8 @@ public:
 
     // The model's feed as the scene sees it; set once the model exists.
     void setLiveFeed(SceneFeed* feed) { m_liveFeed = feed; }
+    // The desktop's contrast setting, followed while the window is open.
+    void setAppearance(const DesktopAppearance* appearance);
     // At the end of the application, before the feeds it shows go.
     void destroyWindow() { m_window.reset(); }
 
@@ -67,6 +70,7 @@ public:
 Q_SIGNALS:
     // The window's content is to be replaced by a fresh scene.
     void renderRequested();
+    void increasedContrastChanged();
 
 protected:
     // The preview's keys reach it whatever inside the window has the focus.
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
     QPointer<AppModel> m_model;
     SceneFeed* m_liveFeed = nullptr;
+    QPointer<const DesktopAppearance> m_appearance;
     std::unique_ptr<SceneFeed> m_demoFeed;
     bool m_showsDemo = false;
     PreviewToast m_toast;

@@ -1,8 +1,8 @@
 #include "app/windows/recap/AwayPanel.h"
 
 #include "app/linux/ClickMonitor.h"
+#include "app/linux/DesktopAppearance.h"
 #include "app/windows/AppIcon.h"
-#include "app/windows/recap/RecapCard.h"
 #include "app/windows/recap/RecapPalette.h"
 #include "app/windows/recap/RecapPlacement.h"
 #include "app/windows/recap/RecapTiming.h"
@@ -121,10 +121,12 @@ bool anyWindowOfOurs(const ClickMonitor::Stack& underPointer)
 } // namespace
 
 AwayPanel::AwayPanel(QQmlEngine& engine, Services services, QObject* parent)
-    : QObject(parent), m_engine(engine), m_services(std::move(services))
+    : QObject(parent), m_engine(engine), m_services(services)
 {
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AwayPanel::applicationStateChanged);
+    if (m_services.appearance)
+        connect(m_services.appearance, &DesktopAppearance::darkChanged, this, &AwayPanel::recolour);
 }
 
 AwayPanel::~AwayPanel() = default;
@@ -132,7 +134,8 @@ AwayPanel::~AwayPanel() = default;
 void AwayPanel::show(const Recap& recap, const std::optional<SceneRect>& anchor)
 {
     close();
-    std::unique_ptr<QQuickWindow> window = createWindow(recap);
+    RecapCard card = recapCard(recap, m_services.clock->now());
+    std::unique_ptr<QQuickWindow> window = createWindow(card);
     if (!window)
         return;
     place(*window, anchor);
@@ -141,6 +144,7 @@ void AwayPanel::show(const Recap& recap, const std::optional<SceneRect>& anchor)
     window->show();
     window->setProperty("shown", true);
     m_window = std::move(window);
+    m_card = std::move(card);
 
     const QPointer<AwayPanel> panel(this);
     m_clicks = ClickMonitor::start([panel](const ClickMonitor::Stack& underPointer) {
@@ -174,17 +178,28 @@ void AwayPanel::close()
 {
     m_hideWork.reset();
     m_clicks.reset();
+    m_card.reset();
     if (m_window)
         orderOutLater(std::move(m_window));
 }
 
-std::unique_ptr<QQuickWindow> AwayPanel::createWindow(const Recap& recap)
+bool AwayPanel::dark() const
 {
-    const bool dark = m_services.prefersDark && m_services.prefersDark();
-    const RecapCard card = recapCard(recap, m_services.clock->now());
+    return m_services.appearance && m_services.appearance->dark();
+}
+
+// The card shown takes the new colours at once; its texts stay as they are.
+void AwayPanel::recolour()
+{
+    if (m_window && m_card)
+        m_window->setProperty("card", cardProperties(*m_card, recapPalette(dark())));
+}
+
+std::unique_ptr<QQuickWindow> AwayPanel::createWindow(const RecapCard& card)
+{
     QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Quorvalent/App/qml/recap/AwayRecapWindow.qml")));
     QObject* created = component.createWithInitialProperties({{"panel", QVariant::fromValue(this)},
-                                                              {"card", cardProperties(card, recapPalette(dark))},
+                                                              {"card", cardProperties(card, recapPalette(dark()))},
                                                               {"fadeInMs", milliseconds(RecapTiming::fadeIn)},
                                                               {"fadeOutMs", milliseconds(RecapTiming::fadeOut)}});
     std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(created));

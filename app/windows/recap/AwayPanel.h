@@ -2,6 +2,7 @@
 
 #include "app/linux/ClickMonitor.h"
 #include "app/model/Recap.h"
+#include "app/windows/recap/RecapCard.h"
 #include "core/sys/Clock.h"
 #include "core/sys/Scheduler.h"
 #include "scene/logic/SceneGeometry.h"
@@ -18,12 +19,16 @@
 
 namespace qv {
 
+class DesktopAppearance;
+
 // The recap card: a small frameless window near the top right corner of the
 // primary screen that floats above other windows and never takes the focus.
 // It fades in, and goes by itself after a while, on a click in another
 // application (where the platform reports such clicks), when the user turns
 // from this application to another, on a click on it, or on close(). A click
 // in a window of this application leaves it. Each show builds a fresh window.
+// It is black on a dark desktop and white on a light one, and recolours
+// itself when the desktop switches.
 class AwayPanel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,8 +38,7 @@ public:
     struct Services {
         Scheduler* scheduler = nullptr; // runs the auto-close
         const Clock* clock = nullptr;   // the moment finish times are told from
-        // Whether the desktop is dark; asked at each show.
-        std::function<bool()> prefersDark;
+        const DesktopAppearance* appearance = nullptr; // light without one
     };
 
     AwayPanel(QQmlEngine& engine, Services services, QObject* parent = nullptr);
@@ -55,12 +59,16 @@ public:
 private:
     void pressed(const ClickMonitor::Stack& underPointer);
     void applicationStateChanged(Qt::ApplicationState state);
-    [[nodiscard]] std::unique_ptr<QQuickWindow> createWindow(const Recap& recap);
+    [[nodiscard]] std::unique_ptr<QQuickWindow> createWindow(const RecapCard& card);
+    [[nodiscard]] bool dark() const;
+    void recolour();
     void orderOutLater(std::unique_ptr<QQuickWindow> window);
 
     QQmlEngine& m_engine;
     Services m_services;
     std::unique_ptr<QQuickWindow> m_window;
+    // What the card shown says, to draw it again in the other colours.
+    std::optional<RecapCard> m_card;
     std::unique_ptr<ClickMonitor> m_clicks;
     std::unique_ptr<Timer> m_hideWork;
     // Closed cards while they fade out.

@@ -1,5 +1,6 @@
 #include "app/windows/settings/SettingsWindow.h"
 
+#include "app/linux/DesktopAppearance.h"
 #include "app/model/AppModel.h"
 #include "app/model/UserDefaults.h"
 #include "app/windows/ControlsStyle.h"
@@ -54,6 +55,25 @@ void SettingsWindow::setLiveFeed(SceneFeed* feed)
     liveSessionsChanged();
 }
 
+void SettingsWindow::setAppearance(const DesktopAppearance* appearance)
+{
+    if (m_appearance)
+        disconnect(m_appearance, nullptr, this, nullptr);
+    m_appearance = appearance;
+    if (m_appearance) {
+        connect(m_appearance, &DesktopAppearance::darkChanged, this, &SettingsWindow::applyPalette);
+        connect(m_appearance, &DesktopAppearance::increasedContrastChanged, this,
+                &SettingsWindow::increasedContrastChanged);
+    }
+    applyPalette();
+    Q_EMIT increasedContrastChanged();
+}
+
+bool SettingsWindow::increasedContrast() const
+{
+    return m_appearance && m_appearance->increasedContrast();
+}
+
 void SettingsWindow::destroyWindow()
 {
     if (m_frameSaver.isActive())
@@ -86,8 +106,7 @@ void SettingsWindow::createWindow()
         return;
     }
     m_window->setTitle(QStringLiteral("Quorvalent"));
-    if (auto* palette = m_window->property("palette").value<QObject*>())
-        ControlsStyle::applyPalette(*palette, QGuiApplication::palette());
+    applyPalette();
     m_window->installEventFilter(this);
     placeWindow();
     for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
@@ -96,6 +115,17 @@ void SettingsWindow::createWindow()
         if (!visible && m_frameSaver.isActive())
             saveFrame();
     });
+}
+
+// Qt Quick's controls keep the palette they were given, so a change of the
+// colour scheme is handed to the window's palette, which its items inherit.
+void SettingsWindow::applyPalette()
+{
+    auto* palette = m_window ? m_window->property("palette").value<QObject*>() : nullptr;
+    if (!palette)
+        return;
+    ControlsStyle::applyPalette(*palette, m_appearance ? ControlsStyle::schemePalette(m_appearance->dark())
+                                                       : QGuiApplication::palette());
 }
 
 // The saved frame when it still fits on a screen, else the default size centred.

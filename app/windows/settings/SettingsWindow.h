@@ -15,6 +15,7 @@
 namespace qv {
 
 class AppModel;
+class DesktopAppearance;
 class PreviewWindow;
 class UserDefaults;
 
@@ -35,6 +36,8 @@ class SettingsWindow : public QObject {
     Q_PROPERTY(QObject* catalog READ catalog CONSTANT)
     // The main screen's shape, which the card keeps.
     Q_PROPERTY(double screenAspect READ screenAspect CONSTANT)
+    // The desktop's contrast setting, which the card's glass follows.
+    Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY increasedContrastChanged)
 
 public:
     static constexpr const char* autosaveName = "QuorvalentMain";
@@ -45,6 +48,9 @@ public:
 
     // The model's feed as the card sees it; set once the model exists.
     void setLiveFeed(SceneFeed* feed);
+    // The desktop's colour scheme and contrast, which the window follows while
+    // it is open. Without it the window keeps the application's palette.
+    void setAppearance(const DesktopAppearance* appearance);
     // At the end of the application, before the feeds it shows go.
     void destroyWindow();
 
@@ -57,6 +63,7 @@ public:
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] double screenAspect() const;
     [[nodiscard]] QObject* catalog() const { return m_catalog; }
+    [[nodiscard]] bool increasedContrast() const;
     [[nodiscard]] QQuickWindow* window() const { return m_window.get(); }
     [[nodiscard]] SceneFeed& demoFeed() { return *m_demoFeed; }
 
@@ -73,6 +80,7 @@ Q_SIGNALS:
     // The card shows the other feed: the window puts a fresh scene in it.
     void showsDemoChanged();
     void statusTextChanged();
+    void increasedContrastChanged();
 
 protected:
     // Ctrl+W closes the window, Ctrl+M minimises it, Ctrl+Q quits.
@@ -80,6 +88,7 @@ protected:
 
 private:
     void createWindow();
+    void applyPalette();
     void placeWindow();
     void saveFrameSoon();
     void saveFrame();
@@ -90,6 +99,7 @@ private:
     PreviewWindow& m_preview;
     std::unique_ptr<SceneFeed> m_demoFeed;
     SceneFeed* m_liveFeed = nullptr;
+    QPointer<const DesktopAppearance> m_appearance;
     QObject* m_catalog;
     std::unique_ptr<QQuickWindow> m_window;
     QPointer<AppModel> m_model;
