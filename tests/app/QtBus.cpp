@@ -1,7 +1,5 @@
 #include "tests/app/QtBus.h"
 
-#include "tests/app/QtEvents.h"
-
 #include <stdexcept>
 
 namespace qv::test {
@@ -30,15 +28,6 @@ QDBusConnection QtBus::connect(const QString& name)
     const QString unique = name + QLatin1Char('@') + address;
     m_connections << unique;
     return QDBusConnection::connectToBus(address, unique);
-}
-
-void OnPrivateBus::SetUp()
-{
-    application();
-    std::string why;
-    bus = QtBus::start(why);
-    if (!bus)
-        GTEST_SKIP() << why;
 }
 
 } // namespace qv::test
