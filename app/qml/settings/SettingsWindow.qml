@@ -34,6 +34,16 @@ ApplicationWindow {
         anchors.fill: parent
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        // Drawn from the text's colour: the style's handle nearly vanishes
+        // on a dark window.
+        ScrollBar.vertical.contentItem: Rectangle {
+            objectName: "scrollHandle"
+            implicitWidth: 6
+            implicitHeight: 6
+            radius: width / 2
+            color: scroller.palette.windowText
+            opacity: scroller.ScrollBar.vertical.pressed ? 0.55 : 0.3
+        }
 
         Column {
             x: 28
