@@ -43,41 +43,24 @@ void GlassSurface::setBackdropItem(QQuickItem* item)
     Q_EMIT changed();
 }
 
-void GlassSurface::setClearBackdrop(const QImage& image)
+// Pictures are alike by their cache keys; comparing their pixels would cost a
+// pass over each on every change.
+void GlassSurface::setImage(QImage& field, const QImage& image)
 {
-    if (image.cacheKey() == m_clearBackdrop.cacheKey())
+    if (image.cacheKey() == field.cacheKey())
         return;
-    m_clearBackdrop = image;
+    field = image;
     update();
     Q_EMIT changed();
 }
 
-void GlassSurface::setRegularBackdrop(const QImage& image)
-{
-    if (image.cacheKey() == m_regularBackdrop.cacheKey())
-        return;
-    m_regularBackdrop = image;
-    update();
-    Q_EMIT changed();
-}
+void GlassSurface::setClearBackdrop(const QImage& image) { setImage(m_clearBackdrop, image); }
 
-void GlassSurface::setPreviousClearBackdrop(const QImage& image)
-{
-    if (image.cacheKey() == m_previousClear.cacheKey())
-        return;
-    m_previousClear = image;
-    update();
-    Q_EMIT changed();
-}
+void GlassSurface::setRegularBackdrop(const QImage& image) { setImage(m_regularBackdrop, image); }
 
-void GlassSurface::setPreviousRegularBackdrop(const QImage& image)
-{
-    if (image.cacheKey() == m_previousRegular.cacheKey())
-        return;
-    m_previousRegular = image;
-    update();
-    Q_EMIT changed();
-}
+void GlassSurface::setPreviousClearBackdrop(const QImage& image) { setImage(m_previousClear, image); }
+
+void GlassSurface::setPreviousRegularBackdrop(const QImage& image) { setImage(m_previousRegular, image); }
 
 void GlassSurface::setBackdropProgress(qreal progress) { set(m_backdropProgress, progress); }
 

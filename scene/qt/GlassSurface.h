@@ -113,6 +113,7 @@ private:
         Q_EMIT changed();
         return true;
     }
+    void setImage(QImage& field, const QImage& image);
     // For the fields that choose the material.
     template <typename T>
     void setMaterialField(T& field, const T& value)

@@ -229,9 +229,13 @@ TEST(SideLayoutRender, ATwoLineTitleBehindTheSubjectStandsWhereTheColumnsDoes)
     setup.appearance.mode = BackgroundFile::Mode::image;
     setup.appearance.imagePath = writePicture(files, "wall.png");
     setup.demo = false;
-    setup.stateFile = fmt::format(R"({{"sessions": {{"s1": {{"id": "s1", "agent": "Claude", "status": "working",
-        "title": "Move the billing service onto the new event queue", "updatedAt": {}}}}}}})",
-                                  now);
+    const std::string longTitle = "Move the billing service onto the new event queue";
+    // The hook's state file with one working session of the title, updated at `at`.
+    const auto stateWith = [](const std::string& title, double at) {
+        return fmt::format(R"({{"sessions": {{"s1": {{"id": "s1", "agent": "Claude", "status": "working",
+        "title": "{}", "updatedAt": {}}}}}}})", title, at);
+    };
+    setup.stateFile = stateWith(longTitle, now);
     SceneUnderTest scene(setup);
     ASSERT_TRUE(sideReady(scene));
     ASSERT_TRUE(runUntil([&] { return scene.shows("titleBehind"); })) << "the subject reaches the title";
@@ -252,15 +256,11 @@ TEST(SideLayoutRender, ATwoLineTitleBehindTheSubjectStandsWhereTheColumnsDoes)
     EXPECT_FALSE(behind->property("truncated").toBool()) << "both lines are drawn";
 
     // The title grows from one line to two while it stands behind.
-    std::ofstream(scene.home / ".quorvalent/state.json")
-        << fmt::format(R"({{"sessions": {{"s1": {{"id": "s1", "agent": "Claude", "status": "working",
-        "title": "Billing", "updatedAt": {}}}}}}})", now + 1);
+    std::ofstream(scene.home / ".quorvalent/state.json") << stateWith("Billing", now + 1);
     scene.clock.advance(1);
     scene.scheduler.fire();
     ASSERT_TRUE(runUntil([&] { return title->property("lineCount").toInt() == 1; }));
-    std::ofstream(scene.home / ".quorvalent/state.json")
-        << fmt::format(R"({{"sessions": {{"s1": {{"id": "s1", "agent": "Claude", "status": "working",
-        "title": "Move the billing service onto the new event queue", "updatedAt": {}}}}}}})", now + 2);
+    std::ofstream(scene.home / ".quorvalent/state.json") << stateWith(longTitle, now + 2);
     scene.clock.advance(1);
     scene.scheduler.fire();
     ASSERT_TRUE(runUntil([&] { return title->property("lineCount").toInt() == 2; }));
