@@ -1,5 +1,7 @@
 #include "app/wallpaper/SaliencyMasker.h"
 
+#include "app/wallpaper/SubjectShape.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/saliency.hpp>
@@ -107,11 +109,16 @@ cv::Mat sureSubject(const cv::Mat& attention)
     return sure;
 }
 
+int bandDepth(cv::Size size)
+{
+    return std::max(1, static_cast<int>(backgroundBand * std::max(size.width, size.height)));
+}
+
 void markBackgroundBands(cv::Mat& labels)
 {
     const int width = labels.cols;
     const int height = labels.rows;
-    const int band = std::max(1, static_cast<int>(backgroundBand * std::max(width, height)));
+    const int band = bandDepth(labels.size());
     labels(cv::Rect(0, 0, width, band)).setTo(cv::GC_BGD);
     labels(cv::Rect(0, 0, band, height)).setTo(cv::GC_BGD);
     labels(cv::Rect(width - band, 0, band, height)).setTo(cv::GC_BGD);
@@ -191,7 +198,7 @@ QImage findMask(const QImage& picture)
     if (cv::countNonZero(sure) == 0)
         return {};
     const cv::Mat subject = subjectAround(grabCut(small, seeds(sure), grabCutRounds), sure);
-    if (cv::countNonZero(subject) == 0)
+    if (cv::countNonZero(subject) == 0 || SubjectShape::of(small, subject, bandDepth(small.size())).isBackground())
         return {};
     return featheredMask(subject, full.size());
 }

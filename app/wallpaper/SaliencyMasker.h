@@ -10,7 +10,9 @@ namespace qv {
 // subject surely is; the picture's top and side edges are taken as
 // background, everything else is left for GrabCut to decide by colour. The
 // subject is what GrabCut keeps around the sure part, holes filled; its mask
-// is scaled back to the picture and its edge feathered.
+// is scaled back to the picture and its edge feathered. What GrabCut keeps
+// may be a piece of the background that shares the subject's colours, the
+// sky around small kites say; such a piece is no subject (SubjectShape).
 //
 // Following a subject from the frame before, saliency is not asked at all:
 // GrabCut starts from the old outline, sure inside it and outside it, open

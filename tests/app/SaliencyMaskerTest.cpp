@@ -1,7 +1,10 @@
 // The subject masker on pictures whose subject is known: generated discs,
-// plain pictures without one, and photographs of Debian's scikit-image data.
+// plain pictures without one, a landscape whose background must not pass for
+// a subject, and photographs of Debian's scikit-image data.
 #include "app/wallpaper/DepthMasker.h"
 #include "app/wallpaper/SaliencyMasker.h"
+#include "app/wallpaper/SubjectShape.h"
+#include "tests/app/KitesOverABeach.h"
 #include "tests/app/QtEvents.h"
 #include "tests/support/TempDir.h"
 
@@ -9,6 +12,7 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <cmath>
 
@@ -119,6 +123,75 @@ TEST_F(SaliencyMaskerTest, APictureAlwaysGivesTheSameMask)
     EXPECT_EQ(first.size(), picture.size());
     EXPECT_EQ(first.format(), QImage::Format_Grayscale8);
     EXPECT_EQ(masker.mask(picture), first);
+}
+
+// Small kites over a beach: what a colour-based cut keeps around them is sky,
+// or land below it, and no subject to put the clock behind.
+TEST_F(SaliencyMaskerTest, KitesOverABeachHaveNoSubject)
+{
+    for (const QSize size : {QSize(1200, 800), QSize(1000, 1000), QSize(800, 1000)}) {
+        SCOPED_TRACE(size.width());
+        const QImage picture = test::KitesOverABeach(size).picture();
+        const std::string path = home / "kites.png";
+        ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+        EXPECT_FALSE(DepthMasker(home.path(), masker).makeCutout(path));
+    }
+}
+
+cv::Mat bgrOf(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    cv::Mat bgr;
+    cv::cvtColor(cv::Mat(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
+                         static_cast<size_t>(rgb.bytesPerLine())),
+                 bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+cv::Mat regionOf(const QImage& region)
+{
+    const QImage grey = region.convertToFormat(QImage::Format_Grayscale8);
+    return cv::Mat(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
+                   static_cast<size_t>(grey.bytesPerLine()))
+               .clone() > 127;
+}
+
+QImage discRegion(QSize size, const Disc& disc)
+{
+    QImage region(size, QImage::Format_Grayscale8);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            region.scanLine(y)[x] = disc.holds(x, y) ? 255 : 0;
+    return region;
+}
+
+// Regions a masker might keep, at the size it looks at pictures: those that
+// go on into what surrounds them, or run from side to side, are background.
+TEST(SubjectShapeTest, BackgroundIsToldFromSubjects)
+{
+    const QSize size(512, 341);
+    const int band = 25;
+    const test::KitesOverABeach kites(size);
+    const Disc disc{{300, 200}, 90};
+    const Disc standing{{256, 330}, 110};
+    const struct {
+        const char* name;
+        QImage picture;
+        QImage region;
+        bool background;
+    } cases[] = {
+        {"the sea, beach and tree line", kites.picture(), kites.land(band), true},
+        {"the sky around the kites", kites.picture(), kites.sky(band), true},
+        {"the kites themselves", kites.picture(), kites.kiteShapes(band), false},
+        {"a disc on a gradient", discOnGradient(size, disc), discRegion(size, disc), false},
+        {"a disc standing on the picture's foot", discOnGradient(size, standing), discRegion(size, standing), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SubjectShape shape = SubjectShape::of(bgrOf(c.picture), regionOf(c.region), band);
+        EXPECT_EQ(shape.isBackground(), c.background)
+            << "spanning " << shape.spanning << ", seamless outline " << shape.seamlessOutline;
+    }
 }
 
 // Photographs whose subjects a person points at without doubt: points on the
