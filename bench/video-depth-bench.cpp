@@ -1,5 +1,6 @@
 // Times the layered movie of a video wallpaper, made as the application makes
-// it: every frame masked by the saliency masker, on all cores.
+// it: each frame's subject followed from the frame before by the saliency
+// masker, the frames packed on all cores unless --threads says otherwise.
 //   video-depth-bench [--seconds S] [--size WxH] [--rate FPS] [--threads N] [--photo FILE] [--keep]
 // Generates a clip of S seconds (10) at W x H (1920x1080) and FPS frames a
 // second (30) under /tmp: a photograph (Debian's python3-skimage chelsea by

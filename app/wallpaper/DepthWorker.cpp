@@ -63,11 +63,34 @@ void DepthWorker::run(Work work, std::function<void(double)> progress, std::func
     });
 }
 
+void DepthWorker::inTurn(const std::string& path, const std::function<void()>& prepare)
+{
+    {
+        std::unique_lock lock(m_pathsMutex);
+        m_pathFreed.wait(lock, [&] { return !m_pathsUnderWay.contains(path); });
+        m_pathsUnderWay.insert(path);
+    }
+    const auto release = [&] {
+        {
+            const std::lock_guard lock(m_pathsMutex);
+            m_pathsUnderWay.erase(path);
+        }
+        m_pathFreed.notify_all();
+    };
+    try {
+        prepare();
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+}
+
 void DepthWorker::prepareStill(const std::string& path, std::function<void(bool)> done)
 {
     run(
         [this, path](const Progress&) {
-            DepthMasker(m_home, *m_masker).prepare(path);
+            inTurn(path, [&] { DepthMasker(m_home, *m_masker).prepare(path); });
             return Depth::cutout(m_home, path).has_value();
         },
         {}, std::move(done));
@@ -78,7 +101,9 @@ void DepthWorker::prepareVideo(const std::string& path, std::function<void(doubl
 {
     run(
         [this, path](const Progress& report) {
-            VideoDepthMasker(m_home, *m_masker, videoPackingThreads, &m_stopping).prepare(path, report);
+            inTurn(path, [&] {
+                VideoDepthMasker(m_home, *m_masker, videoPackingThreads, &m_stopping).prepare(path, report);
+            });
             return Depth::layeredVideo(m_home, path).has_value();
         },
         std::move(progress), std::move(done));

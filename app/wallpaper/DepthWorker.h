@@ -4,8 +4,11 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace qv {
@@ -15,7 +18,8 @@ class ForegroundMasker;
 // Runs the depth preparations, each on a thread of its own from the moment it
 // is asked for: a still picture's cut-out never waits for a video's layered
 // movie, and a second video shows its own progress at once. Only their last
-// step, the update of the depth index, takes turns (Depth::record). The
+// step, the update of the depth index, takes turns (Depth::record), and so do
+// two preparations of one file: the second then finds the first's result. The
 // threads run at background priority. What a preparation finds and how far
 // it has come reach the thread that owns the worker (the main thread),
 // through callbacks that never outlive the worker.
@@ -48,10 +52,15 @@ public:
 
 private:
     void post(std::function<void()> call);
+    // Runs `prepare` once no other preparation of `path` is under way.
+    void inTurn(const std::string& path, const std::function<void()>& prepare);
 
     std::string m_home;
     std::unique_ptr<ForegroundMasker> m_masker;
     std::atomic<bool> m_stopping = false;
+    std::mutex m_pathsMutex;
+    std::condition_variable m_pathFreed;
+    std::set<std::string> m_pathsUnderWay;
     // A thread for every job under way; last, so it stops before the rest goes.
     QThreadPool m_pool;
 };

@@ -1,5 +1,6 @@
 #include "app/wallpaper/SaliencyMasker.h"
 
+#include "app/wallpaper/OpenCvImages.h"
 #include "app/wallpaper/SubjectShape.h"
 
 #include <opencv2/core.hpp>
@@ -43,16 +44,6 @@ constexpr int followRounds = 2;
 constexpr double featherShare = 0.002;
 // One seed for every call, so that a picture always gives the same mask.
 constexpr uint64_t randomSeed = 0x5eed5eedULL;
-
-cv::Mat bgrOf(const QImage& picture)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                       static_cast<size_t>(rgb.bytesPerLine()));
-    cv::Mat bgr;
-    cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
-    return bgr;
-}
 
 cv::Mat analysisCopy(const cv::Mat& picture)
 {
@@ -189,7 +180,7 @@ QImage featheredMask(const cv::Mat& subject, cv::Size full)
 
 QImage findMask(const QImage& picture)
 {
-    const cv::Mat full = bgrOf(picture);
+    const cv::Mat full = bgrCopy(picture);
     const cv::Mat small = analysisCopy(full);
     const cv::Mat weight = attention(small);
     if (weight.empty())
@@ -207,10 +198,8 @@ QImage findMask(const QImage& picture)
 cv::Mat regionOf(const QImage& mask, cv::Size size)
 {
     const QImage grey = mask.convertToFormat(QImage::Format_Grayscale8);
-    const cv::Mat view(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
-                       static_cast<size_t>(grey.bytesPerLine()));
     cv::Mat region;
-    cv::resize(view, region, size, 0, 0, cv::INTER_AREA);
+    cv::resize(greyView(grey), region, size, 0, 0, cv::INTER_AREA);
     return region > 127;
 }
 
@@ -249,7 +238,7 @@ cv::Rect openPart(const cv::Mat& labels)
 
 QImage followMask(const QImage& picture, const QImage& previous)
 {
-    const cv::Mat full = bgrOf(picture);
+    const cv::Mat full = bgrCopy(picture);
     const cv::Mat small = analysisCopy(full);
     const cv::Mat before = regionOf(previous, small.size());
     if (cv::countNonZero(before) == 0)

@@ -1,9 +1,7 @@
 #include "app/wallpaper/SubjectTrack.h"
 
 #include "app/wallpaper/ForegroundMasker.h"
-
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include "app/wallpaper/OpenCvImages.h"
 
 #include <cstdlib>
 #include <exception>
@@ -16,18 +14,12 @@ namespace {
 // the whole picture, not its detail.
 constexpr int glanceSide = 32;
 
-cv::Mat viewOf(const QImage& grey)
-{
-    return {grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
-            static_cast<size_t>(grey.bytesPerLine())};
-}
-
 std::vector<uint8_t> glanceAt(const QImage& picture)
 {
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
     std::vector<uint8_t> bytes(size_t{glanceSide} * glanceSide);
     cv::Mat out(glanceSide, glanceSide, CV_8UC1, bytes.data());
-    cv::resize(viewOf(grey), out, out.size(), 0, 0, cv::INTER_AREA);
+    cv::resize(greyView(grey), out, out.size(), 0, 0, cv::INTER_AREA);
     return bytes;
 }
 
@@ -45,8 +37,20 @@ QImage blended(const QImage& now, const QImage& before)
 {
     QImage out(now.size(), QImage::Format_Grayscale8);
     cv::Mat view(out.height(), out.width(), CV_8UC1, out.bits(), static_cast<size_t>(out.bytesPerLine()));
-    cv::addWeighted(viewOf(now), 0.5, viewOf(before), 0.5, 0, view);
+    cv::addWeighted(greyView(now), 0.5, greyView(before), 0.5, 0, view);
     return out;
+}
+
+// The overlap (intersection over union) of two masks of one size, values
+// above one half counting, from 0 to 1; 1 when both are empty.
+double overlap(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return a.isNull() && b.isNull() ? 1.0 : 0.0;
+    const cv::Mat first = greyView(a) > 127;
+    const cv::Mat second = greyView(b) > 127;
+    const int either = cv::countNonZero(first | second);
+    return either == 0 ? 1.0 : double(cv::countNonZero(first & second)) / either;
 }
 
 } // namespace
@@ -58,21 +62,24 @@ QImage SubjectTrack::next(const QImage& picture)
     std::vector<uint8_t> glance = glanceAt(picture);
     const bool changed = m_last.isNull() || differsFromLast(glance);
     m_lastGlance = std::move(glance);
-    QImage mask = found(picture, changed);
-    const bool steady = !changed && !mask.isNull() && overlap(mask, m_last) >= steadyOverlap;
-    m_last = steady ? blended(mask, m_last) : mask;
+    const Found now = found(picture, changed);
+    const bool steady = now.overlap >= steadyOverlap;
+    m_last = steady ? blended(now.mask, m_last) : now.mask;
     return m_last;
 }
 
-QImage SubjectTrack::found(const QImage& picture, bool changed) const
+SubjectTrack::Found SubjectTrack::found(const QImage& picture, bool changed) const
 {
     try {
         if (!changed) {
-            const QImage followed = asGrey(m_masker.follow(picture, m_last), picture.size());
-            if (!followed.isNull() && overlap(followed, m_last) >= leastOverlap)
-                return followed;
+            QImage followed = asGrey(m_masker.follow(picture, m_last), picture.size());
+            const double kept = followed.isNull() ? 0 : overlap(followed, m_last);
+            if (kept >= leastOverlap)
+                return {std::move(followed), kept};
         }
-        return asGrey(m_masker.mask(picture), picture.size());
+        QImage fresh = asGrey(m_masker.mask(picture), picture.size());
+        const double kept = changed || fresh.isNull() ? 0 : overlap(fresh, m_last);
+        return {std::move(fresh), kept};
     } catch (const std::exception&) {
         // A frame the masker cannot take is written without a subject; the
         // next one is analysed afresh.
@@ -88,16 +95,6 @@ bool SubjectTrack::differsFromLast(const std::vector<uint8_t>& glance) const
     for (size_t i = 0; i < glance.size(); ++i)
         sum += std::abs(int{glance[i]} - int{m_lastGlance[i]});
     return double(sum) / double(glance.size()) > cutDifference;
-}
-
-double SubjectTrack::overlap(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return a.isNull() && b.isNull() ? 1.0 : 0.0;
-    const cv::Mat first = viewOf(a) > 127;
-    const cv::Mat second = viewOf(b) > 127;
-    const int either = cv::countNonZero(first | second);
-    return either == 0 ? 1.0 : double(cv::countNonZero(first & second)) / either;
 }
 
 } // namespace qv

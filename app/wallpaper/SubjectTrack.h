@@ -36,12 +36,15 @@ public:
     // a null image when it has none.
     [[nodiscard]] QImage next(const QImage& picture);
 
-    // The overlap of two masks of one size (values above one half count),
-    // from 0 to 1; 1 when both are empty.
-    [[nodiscard]] static double overlap(const QImage& a, const QImage& b);
-
 private:
-    [[nodiscard]] QImage found(const QImage& picture, bool changed) const;
+    // A frame's subject and how much it overlaps the one of the frame before;
+    // 0 after a cut, when the two have nothing to do with each other.
+    struct Found {
+        QImage mask;
+        double overlap = 0;
+    };
+
+    [[nodiscard]] Found found(const QImage& picture, bool changed) const;
     [[nodiscard]] bool differsFromLast(const std::vector<uint8_t>& glance) const;
 
     const ForegroundMasker& m_masker;

@@ -3,6 +3,7 @@
 #include "app/wallpaper/DepthFiles.h"
 #include "app/wallpaper/ForegroundMasker.h"
 #include "app/wallpaper/InOrderPool.h"
+#include "app/wallpaper/OpenCvImages.h"
 #include "app/wallpaper/SubjectTrack.h"
 #include "core/store/Depth.h"
 #include "core/sys/Files.h"
@@ -72,10 +73,17 @@ double mean(const std::vector<double>& cells)
     return cells.empty() ? 0 : sum / static_cast<double>(cells.size());
 }
 
-cv::Mat viewOf(const QImage& grey)
+// The copy of a picture frame on which its subject is found: at most
+// `maskSide` large.
+QImage analysisCopy(const RgbaFrame& picture)
 {
-    return {grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
-            static_cast<size_t>(grey.bytesPerLine())};
+    const QImage view(picture.pixels.data(), picture.width, picture.height, static_cast<qsizetype>(picture.stride()),
+                      QImage::Format_RGBX8888);
+    constexpr int side = VideoDepthMasker::maskSide;
+    const FrameSize small = fittedWithin({picture.width, picture.height}, {side, side});
+    return small == FrameSize{picture.width, picture.height}
+               ? view.copy()
+               : view.scaled(small.width, small.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // The mask at `size`, bytes packed row after row; all 0 without a mask.
@@ -85,7 +93,7 @@ std::vector<uint8_t> maskAt(const QImage& mask, FrameSize size, int interpolatio
     if (mask.isNull())
         return bytes;
     cv::Mat out(size.height, size.width, CV_8UC1, bytes.data());
-    cv::resize(viewOf(mask), out, out.size(), 0, 0, interpolation);
+    cv::resize(greyView(mask), out, out.size(), 0, 0, interpolation);
     return bytes;
 }
 
@@ -251,16 +259,6 @@ FrameSize VideoDepthMasker::pictureSize(FrameSize upright)
 bool VideoDepthMasker::isSubject(double meanCoverage)
 {
     return meanCoverage > leastCoverage && meanCoverage < mostCoverage;
-}
-
-QImage VideoDepthMasker::analysisCopy(const RgbaFrame& picture)
-{
-    const QImage view(picture.pixels.data(), picture.width, picture.height, static_cast<qsizetype>(picture.stride()),
-                      QImage::Format_RGBX8888);
-    const FrameSize small = fittedWithin({picture.width, picture.height}, {maskSide, maskSide});
-    return small == FrameSize{picture.width, picture.height}
-               ? view.copy()
-               : view.scaled(small.width, small.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 std::optional<VideoDepthMasker::Made> VideoDepthMasker::make(const std::string& path, const Progress& progress) const

@@ -70,10 +70,6 @@ public:
     // nothing is left behind then.
     [[nodiscard]] std::optional<Made> make(const std::string& path, const Progress& progress) const;
 
-    // The copy of a picture frame on which its subject is found: at most
-    // `maskSide` large.
-    [[nodiscard]] static QImage analysisCopy(const RgbaFrame& picture);
-
     // Writes the matte of a grid of `side` x `side` cells (0 to 1, row-major,
     // top row first) for a picture of `aspect`: `side` wide, rows in
     // proportion, white with the cell's value as alpha. False when the file

@@ -225,6 +225,38 @@ TEST_F(DepthWorkerTest, TwoPreparationsEndingAtOnceKeepBothEntries)
         EXPECT_TRUE(Depth::cutout(home.path(), path)) << path;
 }
 
+// One picture asked for twice while its first preparation runs: the second
+// waits for the first and finds its cut-out, instead of making it again.
+TEST_F(DepthWorkerTest, OnePictureAskedForTwiceIsPreparedOnce)
+{
+    class CountingMasker final : public ForegroundMasker {
+    public:
+        explicit CountingMasker(std::atomic<int>& calls) : m_calls(calls) {}
+        QImage mask(const QImage& picture) const override
+        {
+            ++m_calls;
+            // Long enough for the second request to start beside it, were
+            // it let through.
+            std::this_thread::sleep_for(300ms);
+            return test::QuarterMasker().mask(picture);
+        }
+
+    private:
+        std::atomic<int>& m_calls;
+    };
+    std::atomic<int> calls = 0;
+    DepthWorker depth(home.path(), std::make_unique<CountingMasker>(calls));
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(QColor(200, 100, 50));
+    const std::string path = home / "wall.png";
+    ASSERT_TRUE(image.save(QString::fromStdString(path)));
+    int answers = 0;
+    for (int i = 0; i < 2; ++i)
+        depth.prepareStill(path, [&](bool has) { answers += has ? 1 : 0; });
+    ASSERT_TRUE(test::runUntil([&] { return answers == 2; }, 30000));
+    EXPECT_EQ(calls, 1);
+}
+
 // The layered video through the same worker: progress, then whether the
 // video has a layered movie now. The quarter masker's subject covers a
 // quarter of each frame, which counts; nothing found does not.

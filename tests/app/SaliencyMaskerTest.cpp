@@ -2,6 +2,7 @@
 // plain pictures without one, a landscape whose background must not pass for
 // a subject, and photographs of Debian's scikit-image data.
 #include "app/wallpaper/DepthMasker.h"
+#include "app/wallpaper/OpenCvImages.h"
 #include "app/wallpaper/SaliencyMasker.h"
 #include "app/wallpaper/SubjectShape.h"
 #include "tests/app/KitesOverABeach.h"
@@ -12,7 +13,6 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
-#include <opencv2/imgproc.hpp>
 
 #include <cmath>
 
@@ -138,22 +138,9 @@ TEST_F(SaliencyMaskerTest, KitesOverABeachHaveNoSubject)
     }
 }
 
-cv::Mat bgrOf(const QImage& picture)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    cv::Mat bgr;
-    cv::cvtColor(cv::Mat(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                         static_cast<size_t>(rgb.bytesPerLine())),
-                 bgr, cv::COLOR_RGB2BGR);
-    return bgr;
-}
-
 cv::Mat regionOf(const QImage& region)
 {
-    const QImage grey = region.convertToFormat(QImage::Format_Grayscale8);
-    return cv::Mat(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
-                   static_cast<size_t>(grey.bytesPerLine()))
-               .clone() > 127;
+    return greyView(region.convertToFormat(QImage::Format_Grayscale8)) > 127;
 }
 
 QImage discRegion(QSize size, const Disc& disc)
@@ -188,7 +175,7 @@ TEST(SubjectShapeTest, BackgroundIsToldFromSubjects)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const SubjectShape shape = SubjectShape::of(bgrOf(c.picture), regionOf(c.region), band);
+        const SubjectShape shape = SubjectShape::of(bgrCopy(c.picture), regionOf(c.region), band);
         EXPECT_EQ(shape.isBackground(), c.background)
             << "spanning " << shape.spanning << ", seamless outline " << shape.seamlessOutline;
     }
