@@ -105,7 +105,7 @@ void fillMenu(QMenu& menu, const std::vector<MenuItem>& items)
     }
 }
 
-Tray::Tray(DockActions actions, QDBusConnection session, QObject* parent)
+Tray::Tray(DockActions actions, QObject* parent)
     : QObject(parent), m_actions(std::move(actions)), m_menu(std::make_unique<QMenu>())
 {
     connect(m_menu.get(), &QMenu::aboutToShow, this, &Tray::rebuild);
@@ -113,7 +113,7 @@ Tray::Tray(DockActions actions, QDBusConnection session, QObject* parent)
     // StatusNotifier host and the X11 tray when its first icon is made, and
     // never asks again.
     m_hosts = std::make_unique<TrayHostWatch>(
-        std::move(session),
+        QDBusConnection::sessionBus(),
         TrayHostWatch::Handlers{.appeared = [this] { hostAppeared(); }, .absentAtStart = [this] { noHostAtStart(); }});
 }
 

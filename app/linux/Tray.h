@@ -2,7 +2,6 @@
 
 #include "app/model/DockMenu.h"
 
-#include <QDBusConnection>
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -22,10 +21,9 @@ class Tray : public QObject {
     Q_OBJECT
 
 public:
-    // `session` is where the desktop's tray host is looked for; Qt's own
-    // icon registers on the default session bus, which is the same one.
-    explicit Tray(DockActions actions, QDBusConnection session = QDBusConnection::sessionBus(),
-                  QObject* parent = nullptr);
+    // The desktop's tray host is looked for on the session bus, where Qt's
+    // own icon registers.
+    explicit Tray(DockActions actions, QObject* parent = nullptr);
     ~Tray() override;
 
     [[nodiscard]] bool isShown() const;

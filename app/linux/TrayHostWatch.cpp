@@ -24,16 +24,16 @@ TrayHostWatch::TrayHostWatch(QDBusConnection session, Handlers handlers, QObject
         answer(false);
         return;
     }
-    m_watcher = new QDBusServiceWatcher(QString::fromLatin1(watcherService), m_session,
+    auto* watcher = new QDBusServiceWatcher(QString::fromLatin1(watcherService), m_session,
                                         QDBusServiceWatcher::WatchForRegistration |
                                             QDBusServiceWatcher::WatchForUnregistration,
                                         this);
-    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         // A watcher that comes back knows no items: it must hear of ours again.
         m_present = false;
         ask();
     });
-    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
         ++m_question;
         answer(false);
     });

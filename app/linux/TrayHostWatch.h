@@ -5,8 +5,6 @@
 
 #include <functional>
 
-class QDBusServiceWatcher;
-
 namespace qv {
 
 // Follows the desktop's tray host on the session bus: the StatusNotifier
@@ -30,10 +28,6 @@ public:
 
     TrayHostWatch(QDBusConnection session, Handlers handlers, QObject* parent = nullptr);
 
-    [[nodiscard]] bool hostPresent() const { return m_present; }
-    // Whether the first answer has come (at once without a session bus).
-    [[nodiscard]] bool answered() const { return m_answered; }
-
 private Q_SLOTS:
     void hostRegistered();
     void hostUnregistered();
@@ -44,7 +38,6 @@ private:
 
     QDBusConnection m_session;
     Handlers m_handlers;
-    QDBusServiceWatcher* m_watcher = nullptr;
     bool m_present = false;
     bool m_answered = false;
     // Only the answer to the latest question counts.

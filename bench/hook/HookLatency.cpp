@@ -8,6 +8,9 @@
 //   hook-latency <quorvalent-hook> [runs] [--desktop gnome|kde|cinnamon|mate|none] [--current-desktop NAME]
 
 #include "bench/hook/StateFixture.h"
+#include "core/store/StateFolder.h"
+#include "core/sys/Files.h"
+#include "hook/AwakeRecord.h"
 #include "tests/support/FakeDesktopBus.h"
 #include "tests/support/PrivateBus.h"
 
@@ -20,11 +23,11 @@
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <system_error>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,10 +71,15 @@ double percentile(std::vector<double> samples, double p)
     return samples[index];
 }
 
-std::string readFlags(const std::string& home)
+// Whether the keep-awake helper holds the display, as the hook recorded it;
+// no record, no helper.
+bool keepsDisplayAwake(const std::string& home)
 {
-    std::ifstream in(home + "/.quorvalent/caffeinate.pid", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    try {
+        return qv::parseAwakeRecord(qv::readWholeFile(qv::Background::file(home, "caffeinate.pid"))).flags == "di";
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 void writeFile(const std::string& path, const std::string& bytes)
@@ -88,7 +96,7 @@ struct Scenario {
 
 void measure(const std::string& hook, const std::string& home, const Scenario& scenario, int runs, char** environment)
 {
-    const std::string kept = home + "/.quorvalent/.screen-saver";
+    const std::string kept = qv::Background::file(home, ".screen-saver");
     const std::string dir = home + "/.quorvalent";
     ::mkdir(dir.c_str(), 0700);
     const double now = static_cast<double>(std::time(nullptr));
@@ -214,7 +222,7 @@ int main(int argc, char** argv)
         measure(hook, home, asking, runs, environment.data());
         const auto seen = desktop->seen();
         fmt::print("the screen saver answered {} GetActive calls; the last event kept the display awake: {}\n",
-                   seen.getActiveCalls, readFlags(home).find("|di") != std::string::npos ? "yes" : "no");
+                   seen.getActiveCalls, keepsDisplayAwake(home) ? "yes" : "no");
     }
 
     // Ends the helper the active runs kept alive, and the folder.

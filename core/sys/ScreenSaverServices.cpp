@@ -1,5 +1,7 @@
 #include "core/sys/ScreenSaverServices.h"
 
+#include "core/model/AsciiText.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -35,24 +37,13 @@ void addOnce(std::vector<ScreenSaverService>& list, const ScreenSaverService& se
         list.push_back(service);
 }
 
-std::string lowercase(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
-
 } // namespace
 
 std::vector<std::string> desktopNames(std::string_view currentDesktop)
 {
     std::vector<std::string> names;
-    while (!currentDesktop.empty()) {
-        const size_t colon = currentDesktop.find(':');
-        names.push_back(lowercase(currentDesktop.substr(0, colon)));
-        currentDesktop = colon == std::string_view::npos ? std::string_view() : currentDesktop.substr(colon + 1);
-    }
+    for (const std::string_view word : splitWords(currentDesktop, ":"))
+        names.push_back(asciiLowercase(word));
     return names;
 }
 

@@ -33,17 +33,8 @@ long long logged(const std::string& text)
 
 // The application's side on a bus of the test's own, with a desktop's
 // screen savers on it.
-class StartScreenSaver : public testing::Test {
+class StartScreenSaver : public OnPrivateBus {
 protected:
-    void SetUp() override
-    {
-        application();
-        std::string why;
-        bus = QtBus::start(why);
-        if (!bus)
-            GTEST_SKIP() << why;
-    }
-
     // Starts it as the menu item does, and waits for the outcome: the name
     // that started it, or empty.
     QString start(const std::string& currentDesktop)
@@ -55,8 +46,6 @@ protected:
         EXPECT_TRUE(runUntil([&] { return outcome.has_value(); }));
         return outcome.value_or(QStringLiteral("(no answer)"));
     }
-
-    std::unique_ptr<QtBus> bus;
 
 private:
     int m_apps = 0;

@@ -31,7 +31,6 @@ FakeTrayWatcher::~FakeTrayWatcher()
 
 void FakeTrayWatcher::RegisterStatusNotifierItem(const QString& serviceOrPath)
 {
-    m_itemCalls << serviceOrPath;
     const bool byPath = serviceOrPath.startsWith(QLatin1Char('/'));
     const QString service = byPath ? message().service() : serviceOrPath;
     const QString item = service + (byPath ? serviceOrPath : itemPath);

@@ -32,8 +32,6 @@ public:
     [[nodiscard]] QStringList registeredItems() const { return m_items; }
     [[nodiscard]] bool isHostRegistered() const { return !m_hosts.isEmpty(); }
     [[nodiscard]] int protocolVersion() const { return 0; }
-    // What each call of RegisterStatusNotifierItem asked, in order.
-    [[nodiscard]] const QStringList& itemCalls() const { return m_itemCalls; }
 
 public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString& serviceOrPath);
@@ -53,7 +51,6 @@ private:
     QDBusServiceWatcher m_services;
     QStringList m_items; // "service/path"
     QSet<QString> m_hosts;
-    QStringList m_itemCalls;
 };
 
 } // namespace qv::test
