@@ -12,7 +12,6 @@
 #include "tests/app/QtBus.h"
 #include "tests/app_window/GnomeLook.h"
 #include "tests/app_window/SettingsHarness.h"
-#include "tests/support/QuickItems.h"
 
 #include <QTest>
 

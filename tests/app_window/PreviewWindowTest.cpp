@@ -4,6 +4,7 @@
 #include "app/windows/preview/PreviewWindow.h"
 #include "core/store/AppearanceFile.h"
 #include "tests/app/AppHarness.h"
+#include "tests/app_window/SettingsHarness.h"
 #include "tests/app_window/WindowTestApp.h"
 #include "tests/support/QuickItems.h"
 
@@ -23,12 +24,7 @@ protected:
     PreviewWindowTest()
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        FeedEnvironment environment;
-        environment.clock = &app.clock;
-        environment.scheduler = &app.scheduler;
-        environment.home = app.home.path();
-        preview = std::make_unique<PreviewWindow>(
-            engine, std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)), app.clock));
+        preview = std::make_unique<PreviewWindow>(engine, demoFeed(app));
         liveFeed = std::make_unique<SceneFeed>(app.feed(), app.clock);
         preview->setLiveFeed(liveFeed.get());
         preview->show(&app.model());
@@ -72,7 +68,6 @@ TEST_F(PreviewWindowTest, ResizedByItsBottomEdgeItKeepsTheScreensShape)
     QQuickWindow* window = preview->window();
     const double aspect = double(window->width()) / window->height();
     ASSERT_TRUE(runUntil([&] { return window->isExposed(); }));
-    window->setProperty("resizingEdges", int(Qt::BottomEdge));
     const int height = window->height() - 100;
     window->setHeight(height);
     EXPECT_TRUE(runUntil([&] { return window->height() == height && std::abs(window->width() - height * aspect) < 2; }))

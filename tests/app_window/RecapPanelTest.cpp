@@ -6,6 +6,7 @@
 #include "app/windows/ApplicationWindows.h"
 #include "app/windows/recap/AwayPanel.h"
 #include "tests/app/AppHarness.h"
+#include "tests/app_window/SettingsHarness.h"
 #include "tests/app_window/WindowTestApp.h"
 #include "tests/support/QuickItems.h"
 #include "tests/support/ManualClock.h"
@@ -325,15 +326,8 @@ TEST_F(RecapPanelTest, ANewCardReplacesTheOneShown)
 TEST_F(RecapPanelTest, CloseRecapFadesTheCardOutAndTwiceIsHarmless)
 {
     AppHarness app({.launch = {.noWindow = true}});
-    const auto demoFeed = [&app] {
-        FeedEnvironment environment;
-        environment.clock = &app.clock;
-        environment.scheduler = &app.scheduler;
-        environment.home = app.home.path();
-        return std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)), app.clock);
-    };
-    PreviewWindow preview(engine, demoFeed());
-    SettingsWindow settings(engine, *app.defaults, preview, demoFeed());
+    PreviewWindow preview(engine, demoFeed(app));
+    SettingsWindow settings(engine, *app.defaults, preview, demoFeed(app));
     ApplicationWindows windows(settings, preview, panel);
 
     windows.showRecap(demoRecap(clock.now()));
@@ -401,15 +395,6 @@ namespace {
 // model they show.
 class RecapAmongOurWindows : public RecapPanelTest {
 protected:
-    std::unique_ptr<SceneFeed> demoFeed()
-    {
-        FeedEnvironment environment;
-        environment.clock = &app.clock;
-        environment.scheduler = &app.scheduler;
-        environment.home = app.home.path();
-        return std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)), app.clock);
-    }
-
     // Puts the window there and waits until it is on screen.
     static bool placed(QWindow* window, const QRect& frame)
     {
@@ -420,8 +405,8 @@ protected:
     }
 
     AppHarness app{{.launch = {.noWindow = true}}};
-    PreviewWindow preview{engine, demoFeed()};
-    SettingsWindow settings{engine, *app.defaults, preview, demoFeed()};
+    PreviewWindow preview{engine, demoFeed(app)};
+    SettingsWindow settings{engine, *app.defaults, preview, demoFeed(app)};
 };
 
 // A press in a window of another application, or on the bare desktop,

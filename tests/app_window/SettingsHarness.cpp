@@ -6,8 +6,6 @@
 
 namespace qv::test {
 
-namespace {
-
 std::unique_ptr<SceneFeed> demoFeed(AppHarness& app)
 {
     FeedEnvironment environment;
@@ -16,8 +14,6 @@ std::unique_ptr<SceneFeed> demoFeed(AppHarness& app)
     environment.home = app.home.path();
     return std::make_unique<SceneFeed>(std::make_unique<AgentFeed>(true, std::move(environment)), app.clock);
 }
-
-} // namespace
 
 SettingsHarness::SettingsHarness(AppHarness::Options options,
                                  const std::function<void(const std::string& home)>& prepare)

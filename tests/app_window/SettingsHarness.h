@@ -13,6 +13,9 @@
 
 namespace qv::test {
 
+// The demo sessions as a scene feed, on the harness's clock and scheduler.
+[[nodiscard]] std::unique_ptr<SceneFeed> demoFeed(AppHarness& app);
+
 // The settings window of a model over a temporary home, with the preview
 // window it opens and the catalogue store it reads, as the application wires
 // them; shown by show().

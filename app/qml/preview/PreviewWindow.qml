@@ -14,19 +14,18 @@ Window {
     flags: Qt.Window | Qt.FramelessWindowHint
     color: "black"
 
-    // The edges of the resize under way, which decide the side that leads.
-    property int resizingEdges: 0
-
-    // Keeps the screen's shape while the user resizes, by either side.
-    function keepShape() {
+    // Keeps the screen's shape while the window is resized, by either side:
+    // the side that changed leads, the width when both did (Qt tells of the
+    // width first; the height then already fits).
+    function keepShape(edge) {
         if (visibility !== Window.Windowed || Math.abs(width / height - aspect) <= 0.01)
             return
-        const size = controller.shapedSize(width, height, aspect, resizingEdges)
+        const size = controller.shapedSize(width, height, aspect, edge)
         width = size.width
         height = size.height
     }
-    onWidthChanged: keepShape()
-    onHeightChanged: keepShape()
+    onWidthChanged: keepShape(Qt.RightEdge)
+    onHeightChanged: keepShape(Qt.BottomEdge)
 
     // Without a title bar or a frame, the window moves from anywhere the
     // scene does not take the press, and resizes from its own edges.
@@ -49,7 +48,6 @@ Window {
         }
         onPressed: (mouse) => {
             const edges = window.controller.resizeEdges(mouse.x, mouse.y, width, height)
-            window.resizingEdges = edges
             if (edges === 0)
                 window.startSystemMove()
             else

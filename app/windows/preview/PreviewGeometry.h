@@ -39,8 +39,9 @@ struct ScreenSize {
 inline constexpr double previewResizeBand = 6;
 
 // The edges of a window that a press at (x, y) resizes from, as bits:
-// left 1, top 2, right 4, bottom 8; 0 inside, where a press moves it.
-enum PreviewEdge : int { previewLeft = 1, previewTop = 2, previewRight = 4, previewBottom = 8 };
+// top 1, left 2, right 4, bottom 8, as Qt counts them; 0 inside, where a press
+// moves it.
+enum PreviewEdge : int { previewTop = 1, previewLeft = 2, previewRight = 4, previewBottom = 8 };
 [[nodiscard]] int previewResizeEdges(double x, double y, double width, double height);
 
 struct PreviewSize {

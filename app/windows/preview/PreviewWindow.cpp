@@ -205,28 +205,19 @@ void PreviewWindow::chooseLayout(const QString& layout)
         SceneActions::chooseLayout(*m_model, layout);
 }
 
-// Qt's edge bits and ours are laid out alike (left, top, right, bottom), but
-// each is spelled out so that neither can drift from the other.
+// The geometry counts edges as Qt does, so that they pass between the two as
+// they are.
+static_assert(int{previewTop} == int{Qt::TopEdge} && int{previewLeft} == int{Qt::LeftEdge} &&
+              int{previewRight} == int{Qt::RightEdge} && int{previewBottom} == int{Qt::BottomEdge});
+
 int PreviewWindow::resizeEdges(qreal x, qreal y, qreal width, qreal height) const
 {
-    const int ours = previewResizeEdges(x, y, width, height);
-    Qt::Edges edges;
-    edges.setFlag(Qt::LeftEdge, ours & previewLeft);
-    edges.setFlag(Qt::TopEdge, ours & previewTop);
-    edges.setFlag(Qt::RightEdge, ours & previewRight);
-    edges.setFlag(Qt::BottomEdge, ours & previewBottom);
-    return static_cast<int>(edges.toInt());
+    return previewResizeEdges(x, y, width, height);
 }
 
 QSizeF PreviewWindow::shapedSize(qreal width, qreal height, qreal aspect, int edges) const
 {
-    const Qt::Edges qtEdges = Qt::Edges::fromInt(edges);
-    int ours = 0;
-    ours |= qtEdges.testFlag(Qt::LeftEdge) ? previewLeft : 0;
-    ours |= qtEdges.testFlag(Qt::TopEdge) ? previewTop : 0;
-    ours |= qtEdges.testFlag(Qt::RightEdge) ? previewRight : 0;
-    ours |= qtEdges.testFlag(Qt::BottomEdge) ? previewBottom : 0;
-    const PreviewSize size = previewShapedSize(width, height, aspect, ours);
+    const PreviewSize size = previewShapedSize(width, height, aspect, edges);
     return {size.width, size.height};
 }
 

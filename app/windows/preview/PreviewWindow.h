@@ -57,8 +57,7 @@ public:
     // inside, where a press moves it.
     Q_INVOKABLE int resizeEdges(qreal x, qreal y, qreal width, qreal height) const;
     // The window's size keeping the screen's shape after a resize to
-    // width × height from the given edges (the last resize's; none for the
-    // window manager's own).
+    // width × height that moved the given edges (Qt::Edges).
     Q_INVOKABLE QSizeF shapedSize(qreal width, qreal height, qreal aspect, int edges) const;
 
     [[nodiscard]] SceneFeed* feed() const;

@@ -12,7 +12,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
