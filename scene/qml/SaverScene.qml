@@ -41,7 +41,7 @@ Item {
 
     // One layout gives way to another: the cards of the old one fade out as
     // the new one's fade in, and the side shade comes or goes with them.
-    readonly property bool sideLayout: sceneModel.layout === "lyrics" || sceneModel.layout === "queue"
+    readonly property bool sideLayout: sceneModel.sideShade
     readonly property real sideShown: sideLayout ? layoutChange.progress : 1 - layoutChange.progress
     // The layout a scene opens with is there at once.
     onSideLayoutChanged: if (sceneModel.onScreen) layoutChange.restart()

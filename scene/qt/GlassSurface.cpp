@@ -143,7 +143,7 @@ void GlassSurface::paint(QPainter* painter)
 {
     m_paintedPlace = placeOverBackdrop();
     const LiquidGlassSurface surface = surfaceFor(m_level);
-    const GlassMaterial material = this->material();
+    const GlassMaterial material = surface.material(m_reduceTransparency, m_increasedContrast);
     const QPainterPath path = shape();
     painter->setRenderHint(QPainter::Antialiasing);
     if (material == GlassMaterial::windowBackground) {
@@ -161,8 +161,7 @@ void GlassSurface::paint(QPainter* painter)
         if (mix.regularBackdrop < 1)
             drawMaterial(*painter, m_previousClear, m_clearBackdrop, 1);
         if (mix.regularBackdrop > 0)
-            drawMaterial(*painter, m_previousRegular, m_regularBackdrop,
-                         mix.regularBackdrop < 1 ? mix.regularBackdrop : 1);
+            drawMaterial(*painter, m_previousRegular, m_regularBackdrop, mix.regularBackdrop);
     }
     painter->fillPath(path, QColor::fromRgbF(0, 0, 0, static_cast<float>(mix.tintOpacity)));
     if (mix.veil > 0)

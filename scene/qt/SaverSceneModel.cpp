@@ -186,10 +186,10 @@ void SaverSceneModel::recompose()
     };
     SceneComposition next = compose(inputs());
     const bool titleForgotten = m_titleFrame.layoutIs(next.layout);
-    if (titleForgotten)
+    if (titleForgotten) {
         next = compose(inputs());
-    if (titleForgotten)
         Q_EMIT titleFrameChanged();
+    }
     if (next == m_composition)
         return;
     m_composition = next;
