@@ -6,7 +6,7 @@
 #include "core/sys/ALog.h"
 #include "tests/app/FakeDesktopPortal.h"
 #include "tests/app/QtBus.h"
-#include "tests/app_window/GnomeLook.h"
+#include "tests/support/OwnGSettings.h"
 #include "tests/app_window/WindowTestApp.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +35,7 @@ protected:
     void SetUp() override
     {
         (void)windowTestApplication();
-        if (!GnomeLook::installed())
-            GTEST_SKIP() << "GNOME's interface schemas are not installed";
-        GnomeLook::reset();
+        OwnGSettings::instance().resetAll();
         std::string why;
         bus = QtBus::start(why);
         if (!bus)
@@ -46,7 +44,7 @@ protected:
         QObject::connect(&appearance, &DesktopAppearance::darkChanged, [this] { ++darkChanges; });
         QObject::connect(&appearance, &DesktopAppearance::increasedContrastChanged, [this] { ++contrastChanges; });
     }
-    void TearDown() override { GnomeLook::reset(); }
+    void TearDown() override { OwnGSettings::instance().resetAll(); }
 
     FakeDesktopPortal& startPortal(uint version)
     {
@@ -79,7 +77,7 @@ class PortalVersions : public DesktopAppearanceTest, public ::testing::WithParam
 TEST_P(PortalVersions, FollowsThePortalWhileRunning)
 {
     const uint version = GetParam();
-    GnomeLook::setColorScheme("prefer-dark");
+    OwnGSettings::instance().setText(gnomeInterfaceSchema, "color-scheme", "prefer-dark");
     FakeDesktopPortal& desktop = startPortal(version);
     desktop.offer(appearanceGroup, colorScheme, 2u);
     // Debian 12's portal offers no contrast.
@@ -119,15 +117,15 @@ TEST_P(PortalVersions, FollowsThePortalWhileRunning)
 
     if (version >= 2) {
         // The portal's "no preference" holds over GNOME's switch.
-        GnomeLook::setHighContrast(true);
+        OwnGSettings::instance().setFlag(gnomeA11ySchema, "high-contrast", true);
         desktop.change(appearanceGroup, contrast, 1u);
         EXPECT_TRUE(runUntil([&] { return appearance.increasedContrast(); }));
         desktop.change(appearanceGroup, contrast, 0u);
         EXPECT_TRUE(runUntil([&] { return !appearance.increasedContrast(); }));
     } else {
-        GnomeLook::setHighContrast(true);
+        OwnGSettings::instance().setFlag(gnomeA11ySchema, "high-contrast", true);
         EXPECT_TRUE(runUntil([&] { return appearance.increasedContrast(); })) << "GNOME's switch, as no portal key";
-        GnomeLook::setHighContrast(false);
+        OwnGSettings::instance().setFlag(gnomeA11ySchema, "high-contrast", false);
         EXPECT_TRUE(runUntil([&] { return !appearance.increasedContrast(); }));
     }
     EXPECT_EQ(contrastChanges, 2);
@@ -143,11 +141,11 @@ TEST_F(DesktopAppearanceTest, WithoutAPortalGnomeDecides)
     EXPECT_FALSE(appearance.dark());
     EXPECT_EQ(logLinesWith("No desktop portal settings on the session bus", logMark), 1u);
 
-    GnomeLook::setColorScheme("prefer-dark");
+    OwnGSettings::instance().setText(gnomeInterfaceSchema, "color-scheme", "prefer-dark");
     EXPECT_TRUE(runUntil([&] { return appearance.dark(); }));
-    GnomeLook::setHighContrast(true);
+    OwnGSettings::instance().setFlag(gnomeA11ySchema, "high-contrast", true);
     EXPECT_TRUE(runUntil([&] { return appearance.increasedContrast(); }));
-    GnomeLook::setColorScheme("prefer-light");
+    OwnGSettings::instance().setText(gnomeInterfaceSchema, "color-scheme", "prefer-light");
     EXPECT_TRUE(runUntil([&] { return !appearance.dark(); }));
 
     EXPECT_EQ(logLinesWith("No desktop portal", logMark), 1u);
@@ -158,7 +156,7 @@ TEST_F(DesktopAppearanceTest, WithoutASessionBusGnomeDecides)
     appearance.watch(QDBusConnection(QStringLiteral("qv-no-such-connection")));
     EXPECT_TRUE(appearance.portalAnswered());
     EXPECT_EQ(logLinesWith("No session bus", logMark), 1u);
-    GnomeLook::setColorScheme("prefer-dark");
+    OwnGSettings::instance().setText(gnomeInterfaceSchema, "color-scheme", "prefer-dark");
     EXPECT_TRUE(runUntil([&] { return appearance.dark(); }));
 }
 

@@ -10,7 +10,7 @@
 #include "scene/qt/GlassSurface.h"
 #include "tests/app/FakeDesktopPortal.h"
 #include "tests/app/QtBus.h"
-#include "tests/app_window/GnomeLook.h"
+#include "tests/support/OwnGSettings.h"
 #include "tests/app_window/SettingsHarness.h"
 
 #include <QTest>
@@ -61,7 +61,7 @@ class LiveAppearanceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GnomeLook::reset();
+        OwnGSettings::instance().resetAll();
         std::string why;
         bus = QtBus::start(why);
         if (!bus)
@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        GnomeLook::reset();
+        OwnGSettings::instance().resetAll();
         QGuiApplication::setPalette(palette);
     }
 
@@ -185,12 +185,10 @@ TEST_F(LiveAppearanceTest, IncreasedContrastReachesTheCardAndThePreview)
 // Debian 12's portal offers no contrast: GNOME's own switch decides.
 TEST_F(LiveAppearanceTest, GnomesHighContrastWhereThePortalHasNone)
 {
-    if (!GnomeLook::installed())
-        GTEST_SKIP() << "GNOME's interface schemas are not installed";
     startDesktop(1);
     ASSERT_TRUE(h.show());
     ASSERT_TRUE(runUntil([&] { return allGlassAt(h.window(), false); }));
-    GnomeLook::setHighContrast(true);
+    OwnGSettings::instance().setFlag(gnomeA11ySchema, "high-contrast", true);
     EXPECT_TRUE(runUntil([&] { return allGlassAt(h.window(), true); }));
 }
 

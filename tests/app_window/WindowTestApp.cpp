@@ -1,10 +1,9 @@
 #include "tests/app_window/WindowTestApp.h"
 
 #include "app/windows/ControlsStyle.h"
+#include "tests/support/OwnGSettings.h"
 
 #include <QtQml/QQmlExtensionPlugin>
-
-#include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(Quorvalent_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
@@ -19,9 +18,10 @@ const XServer& windowTestServer()
 
 QGuiApplication& windowTestApplication()
 {
-    // The desktop settings the windows read stay in memory: no settings daemon,
-    // and no session bus started on the test's display to reach one.
-    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    // The desktop settings the windows read are the test's own and stay in
+    // memory: no settings daemon, and no session bus started on the test's
+    // display to reach one.
+    (void)OwnGSettings::instance();
     QGuiApplication& app = testApplication(windowTestServer(), "app_window_tests");
     ControlsStyle::choose();
     return app;

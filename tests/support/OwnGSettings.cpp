@@ -20,6 +20,9 @@ const char* const gnomeDesktopSchemas = R"(<schemalist>
     <key name="color-scheme" type="s"><default>'default'</default></key>
     <key name="clock-format" enum="org.gnome.desktop.GDesktopClockFormat"><default>'24h'</default></key>
   </schema>
+  <schema id="org.gnome.desktop.a11y.interface" path="/org/gnome/desktop/a11y/interface/">
+    <key name="high-contrast" type="b"><default>false</default></key>
+  </schema>
 </schemalist>)";
 
 bool compileSchemas(const TempDir& folder, std::string_view schemasXml)
@@ -28,6 +31,23 @@ bool compileSchemas(const TempDir& folder, std::string_view schemasXml)
     const std::string compile = "glib-compile-schemas " + (folder / "schemas");
     return std::system(compile.c_str()) == 0;
 }
+
+namespace {
+
+void resetSchema(const char* schema)
+{
+    GSettings* settings = g_settings_new(schema);
+    GSettingsSchema* source = nullptr;
+    g_object_get(settings, "settings-schema", &source, nullptr);
+    gchar** keys = g_settings_schema_list_keys(source);
+    for (gchar** key = keys; *key; ++key)
+        g_settings_reset(settings, *key);
+    g_strfreev(keys);
+    g_settings_schema_unref(source);
+    g_object_unref(settings);
+}
+
+} // namespace
 
 OwnGSettings& OwnGSettings::instance()
 {
@@ -50,11 +70,24 @@ void OwnGSettings::setText(const char* schema, const char* key, const std::strin
     g_object_unref(settings);
 }
 
+void OwnGSettings::setFlag(const char* schema, const char* key, bool on)
+{
+    GSettings* settings = g_settings_new(schema);
+    g_settings_set_boolean(settings, key, on);
+    g_object_unref(settings);
+}
+
 void OwnGSettings::reset(const char* schema, const char* key)
 {
     GSettings* settings = g_settings_new(schema);
     g_settings_reset(settings, key);
     g_object_unref(settings);
+}
+
+void OwnGSettings::resetAll()
+{
+    for (const char* schema : {"org.gnome.desktop.background", gnomeInterfaceSchema, gnomeA11ySchema})
+        resetSchema(schema);
 }
 
 std::vector<std::string> ownSchemasEnvironment(const TempDir& folder)

@@ -12,6 +12,8 @@ namespace qv::test {
 // real types (clock-format is GNOME's enum of "24h" and "12h"), for GSettings
 // of a test's own.
 extern const char* const gnomeDesktopSchemas;
+inline constexpr const char* gnomeInterfaceSchema = "org.gnome.desktop.interface";
+inline constexpr const char* gnomeA11ySchema = "org.gnome.desktop.a11y.interface";
 
 // Compiles the schemas into the folder's "schemas"; false when
 // glib-compile-schemas fails.
@@ -27,8 +29,10 @@ public:
 
     // Writes a key as the desktop's settings panel or `gsettings set` would.
     void setText(const char* schema, const char* key, const std::string& value);
-    // Back to the schema's default.
+    void setFlag(const char* schema, const char* key, bool on);
+    // Back to the schema's default: one key, or every key of every schema.
     void reset(const char* schema, const char* key);
+    void resetAll();
 
 private:
     OwnGSettings();
