@@ -106,9 +106,8 @@ void PlayerColumnModel::setScene(SaverSceneModel* scene)
 
 void PlayerColumnModel::setLingers(bool lingers)
 {
-    if (lingers == m_lingers)
+    if (!m_follower.setLingers(lingers))
         return;
-    m_lingers = lingers;
     Q_EMIT lingersChanged();
     refresh();
 }
@@ -116,7 +115,7 @@ void PlayerColumnModel::setLingers(bool lingers)
 void PlayerColumnModel::refresh()
 {
     const SideInputs in = SideInputs::of(m_scene);
-    if (m_lingers && m_view.shown && !in.shown())
+    if (m_follower.holds(in))
         return;
     View next = viewOf(in);
     if (next == m_view)

@@ -80,7 +80,7 @@ public:
 
     [[nodiscard]] SaverSceneModel* scene() const { return m_scene; }
     void setScene(SaverSceneModel* scene);
-    [[nodiscard]] bool lingers() const { return m_lingers; }
+    [[nodiscard]] bool lingers() const { return m_follower.lingers(); }
     void setLingers(bool lingers);
     [[nodiscard]] const View& view() const { return m_view; }
 
@@ -129,7 +129,6 @@ private:
 
     QPointer<SaverSceneModel> m_scene;
     SceneFollower m_follower;
-    bool m_lingers = false;
     View m_view;
 };
 

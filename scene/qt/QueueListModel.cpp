@@ -72,9 +72,8 @@ void QueueListModel::setScene(SaverSceneModel* scene)
 
 void QueueListModel::setLingers(bool lingers)
 {
-    if (lingers == m_lingers)
+    if (!m_follower.setLingers(lingers))
         return;
-    m_lingers = lingers;
     Q_EMIT lingersChanged();
     refresh();
 }
@@ -82,9 +81,8 @@ void QueueListModel::setLingers(bool lingers)
 void QueueListModel::refresh()
 {
     const SideInputs in = SideInputs::of(m_scene);
-    if (m_lingers && m_shown && !in.shown())
+    if (m_follower.holds(in))
         return;
-    m_shown = in.shown();
     QString header;
     QString subtitle;
     bool nothingElse = false;

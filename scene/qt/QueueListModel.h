@@ -74,7 +74,7 @@ public:
 
     [[nodiscard]] SaverSceneModel* scene() const { return m_scene; }
     void setScene(SaverSceneModel* scene);
-    [[nodiscard]] bool lingers() const { return m_lingers; }
+    [[nodiscard]] bool lingers() const { return m_follower.lingers(); }
     void setLingers(bool lingers);
     [[nodiscard]] const QString& header() const { return m_header; }
     [[nodiscard]] const QString& subtitle() const { return m_subtitle; }
@@ -96,8 +96,6 @@ private:
 
     QPointer<SaverSceneModel> m_scene;
     SceneFollower m_follower;
-    bool m_lingers = false;
-    bool m_shown = false; // the last refresh had a session to show
     QString m_header;
     QString m_subtitle;
     bool m_showsNothingElse = false;

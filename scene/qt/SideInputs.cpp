@@ -32,6 +32,22 @@ void SceneFollower::follow(SaverSceneModel* scene, QObject* receiver, std::funct
     refresh();
 }
 
+bool SceneFollower::setLingers(bool lingers)
+{
+    if (lingers == m_lingers)
+        return false;
+    m_lingers = lingers;
+    return true;
+}
+
+bool SceneFollower::holds(const SideInputs& in)
+{
+    if (m_lingers && m_shown && !in.shown())
+        return true;
+    m_shown = in.shown();
+    return false;
+}
+
 void SceneFollower::disconnect()
 {
     for (const QMetaObject::Connection& c : m_connections)

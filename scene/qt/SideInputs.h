@@ -29,7 +29,9 @@ struct SideInputs {
 };
 
 // Calls a view's refresh at once and whenever its scene reports a new second,
-// composition or feed, or its feed a change.
+// composition or feed, or its feed a change. A view that lingers keeps what
+// it showed once the scene has nothing to show, so that it fades out with it
+// rather than emptying first.
 class SceneFollower {
 public:
     SceneFollower() = default;
@@ -39,10 +41,19 @@ public:
 
     void follow(SaverSceneModel* scene, QObject* receiver, std::function<void()> refresh);
 
+    [[nodiscard]] bool lingers() const { return m_lingers; }
+    // True when that changes the setting: the view then tells and refreshes.
+    [[nodiscard]] bool setLingers(bool lingers);
+    // Whether a refresh from `in` leaves the view as it is: it lingers, and
+    // showed a session the last time a refresh went through.
+    [[nodiscard]] bool holds(const SideInputs& in);
+
 private:
     void disconnect();
 
     std::vector<QMetaObject::Connection> m_connections;
+    bool m_lingers = false;
+    bool m_shown = false; // the last refresh that went through had a session
 };
 
 } // namespace qv

@@ -98,9 +98,8 @@ void SideLayoutModel::setScene(SaverSceneModel* scene)
 
 void SideLayoutModel::setLingers(bool lingers)
 {
-    if (lingers == m_lingers)
+    if (!m_follower.setLingers(lingers))
         return;
-    m_lingers = lingers;
     Q_EMIT lingersChanged();
     refresh();
 }
@@ -121,7 +120,7 @@ qreal SideLayoutModel::lyricsAnchor() const
 void SideLayoutModel::refresh()
 {
     const SideInputs in = SideInputs::of(m_scene);
-    if (m_lingers && m_shown && !in.shown())
+    if (m_follower.holds(in))
         return;
     const SideLayout side = sideOf(in);
     const LayoutPill pill{.layout = side.layout, .s = side.s, .hasAction = m_layoutChoice};

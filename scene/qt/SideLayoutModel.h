@@ -49,7 +49,7 @@ public:
 
     [[nodiscard]] SaverSceneModel* scene() const { return m_scene; }
     void setScene(SaverSceneModel* scene);
-    [[nodiscard]] bool lingers() const { return m_lingers; }
+    [[nodiscard]] bool lingers() const { return m_follower.lingers(); }
     void setLingers(bool lingers);
     [[nodiscard]] bool layoutChoice() const { return m_layoutChoice; }
     void setLayoutChoice(bool choice);
@@ -89,7 +89,6 @@ private:
 
     QPointer<SaverSceneModel> m_scene;
     SceneFollower m_follower;
-    bool m_lingers = false;
     bool m_layoutChoice = false;
     bool m_shown = false;
     QString m_sessionId;
