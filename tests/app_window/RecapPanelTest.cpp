@@ -487,7 +487,7 @@ TEST_F(RecapAmongOurWindows, TurningToAnotherApplicationClosesIt)
             OtherApplication other(QRect(900, 500, 200, 200));
             other.takeFocus();
             ASSERT_TRUE(runUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }));
-            EXPECT_EQ(panel.window(), nullptr);
+            EXPECT_TRUE(runUntil([&] { return panel.window() == nullptr; }));
             EXPECT_TRUE(goesAway(card));
         } else {
             second.requestActivate();
