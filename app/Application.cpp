@@ -7,7 +7,8 @@
 #include "app/linux/DesktopAwaySignals.h"
 #include "app/linux/FprintBiometrics.h"
 #include "app/linux/GnomeClockFormat.h"
-#include "app/linux/GnomeDesktopBackground.h"
+#include "app/linux/DesktopWallpaper.h"
+#include "app/linux/PlasmaDesktopBackground.h"
 #include "app/linux/KeyCommands.h"
 #include "app/linux/NowPlaying.h"
 #include "app/linux/PowerProfiles.h"
@@ -125,6 +126,16 @@ void runCommand(AppModel& model, Windows& windows, ScreenSaverStarter& screenSav
         screenSaver.start();
 }
 
+DesktopWallpaper::Setup wallpaperSetup(const Clock& clock, const std::string& home,
+                                       const DesktopAppearance* appearance)
+{
+    return {.desktop = wallpaperDesktop(currentDesktop()),
+            .clock = &clock,
+            .configFolder = configFolder(home),
+            .dataFolders = PlasmaDesktopBackground::standardDataFolders(home),
+            .appearance = appearance};
+}
+
 // The platform's parts, owned for the life of the application.
 struct Platform {
     SystemClock clock;
@@ -133,7 +144,9 @@ struct Platform {
     UserDefaults defaults{UserDefaults::standardPath(home), clock};
     QNetworkAccessManager network;
     CatalogStore catalog{CatalogSource{home, &clock, &network, CatalogStore::catalogURL(defaults), {}}};
-    GnomeDesktopBackground desktop{clock};
+    // Before the desktop's picture, whose dark variant it decides on Plasma.
+    DesktopAppearance appearance;
+    DesktopWallpaper desktop{wallpaperSetup(clock, home, &appearance)};
     DesktopClockSettings clockSettings;
     DepthWorker depthWorker{home, std::make_unique<SaliencyMasker>()};
     WorkerDepthPreparation depth{depthWorker};
@@ -142,7 +155,6 @@ struct Platform {
                         QCoreApplication::applicationFilePath().toStdString()};
     AgentProcessControl processes;
     ClaudeHookSwitch hooks{ApprovalHooks::Paths::forHome(home, programsFolder())};
-    DesktopAppearance appearance;
     QQmlEngine engine;
     PreviewWindow preview{engine, demoFeed()};
     SettingsWindow settings{engine, defaults, preview, demoFeed(), &catalog};
@@ -184,8 +196,9 @@ void followDesktopAppearance(Platform& platform)
 bool startsWithVideo()
 {
     const SystemClock clock;
-    const GnomeDesktopBackground desktop{clock};
-    const auto path = Background::resolvedPath(userHome(), clock, &desktop);
+    const std::string home = userHome();
+    const auto desktop = DesktopWallpaper::reader(wallpaperSetup(clock, home, nullptr));
+    const auto path = Background::resolvedPath(home, clock, desktop.get());
     return path && Background::isVideo(*path);
 }
 

@@ -171,12 +171,13 @@ AppHarness::AppHarness(Options options) : clock(options.start)
     env.defaults = defaults.get();
     env.options = options.launch;
     env.version = "1.2.3";
-    env.feedEnvironment = [this](bool demo) {
+    env.feedEnvironment = [this, desktop = options.desktop](bool demo) {
         m_log.push_back(fmt::format("feedEnvironment(demo={})", demo));
         FeedEnvironment feed;
         feed.clock = &clock;
         feed.scheduler = &m_loggingScheduler;
         feed.home = home.path();
+        feed.desktop = desktop;
         if (!demo)
             feed.readers.push_back(std::make_unique<FakeReader>("Claude", reader));
         return feed;
@@ -198,7 +199,7 @@ AppHarness::AppHarness(Options options) : clock(options.start)
     env.away = options.away ? options.away : &away;
     env.crashes = &crashes;
     env.updates = updates.get();
-    env.desktop = &desktop;
+    env.desktop = options.desktop ? options.desktop : &desktop;
     env.depth = options.depth ? options.depth : &depth;
     env.clockSettings = &clockSettings;
     m_model = std::make_unique<AppModel>(std::move(env));

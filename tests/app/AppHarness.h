@@ -169,6 +169,8 @@ public:
         DepthPreparation* depth = nullptr;
         // The desktop's picture, a file under the home by relative path.
         std::optional<std::string> desktopPicture;
+        // A real desktop in place of the fake, which the live feed draws too.
+        const DesktopBackground* desktop = nullptr;
         // What the desktop says of its clock at start-up.
         SystemClockSettings::Reading clock;
         // When set, the real hook installer over the harness's home, copying
