@@ -26,8 +26,8 @@ namespace {
 // compositor takes to settle the focus, far shorter than the card's own time.
 constexpr int watchedFor = 2000;
 
-// GNOME's handover: a frame apart, at 60 frames a second.
-constexpr int handoverGap = 80;
+// GNOME's handover: its two steps a frame apart, at 60 frames a second.
+constexpr int handoverGap = 17;
 
 const WaylandCompositor& compositor()
 {
@@ -111,6 +111,7 @@ TEST_F(RecapOnWayland, TheCardStaysThroughGnomesTwoStepHandover)
     const QPointer<QQuickWindow> card = showCard();
     ASSERT_TRUE(card);
 
+    // From the preview to the card, then from the card back to it.
     for (QWindow* from : {static_cast<QWindow*>(preview->window()), static_cast<QWindow*>(card.data())}) {
         compositorFocuses(from);
         compositorFocuses(nullptr);
