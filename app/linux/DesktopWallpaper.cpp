@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
 #include <array>
 
 namespace qv {
