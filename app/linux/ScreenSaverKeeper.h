@@ -30,9 +30,6 @@ public:
     // Starts the ones not running and follows them from then on.
     void keep();
 
-    // The services it keeps, for the log and tests.
-    [[nodiscard]] const QStringList& services() const { return m_services; }
-
     // The first pause before starting one that quit, and the longest.
     static constexpr int firstRetryMs = 1000;
     static constexpr int longestRetryMs = 300'000;
