@@ -162,7 +162,7 @@ struct Platform {
     ApplicationWindows windows{settings, preview, recap};
     NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
     DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
-                            qEnvironmentVariable("XDG_SESSION_ID")};
+                            qEnvironmentVariable("XDG_SESSION_ID"), currentDesktop()};
     ScreenSaverStarter screenSaver{QDBusConnection::sessionBus(), currentDesktop()};
     PowerProfiles power{QDBusConnection::systemBus(), [](bool on) { LowPowerMode::instance().setOn(on); }};
     CrashCollector crashes{{.home = home, .version = QV_VERSION, .mainLoop = &loop, .timing = {}}};
