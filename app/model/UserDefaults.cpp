@@ -137,13 +137,15 @@ void UserDefaults::save()
         makeFolders(parentFolder(m_path));
         const std::string target = linkTarget(m_path);
         for (int attempt = 0; attempt < saveAttempts; ++attempt) {
+            // Also a file written anew after the old one was moved aside keeps its mode.
+            const AtomicWriteOptions options = keepingOf(target).options;
             std::optional<Current> now = current(target);
             if (!now)
                 return;
             for (const std::string& key : m_unsaved)
                 now->members[key] = m_values[key];
             const std::string bytes = now->members.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-            if (replaceVersion(target, now->version, bytes, keepingOf(target).options)) {
+            if (replaceVersion(target, now->version, bytes, options)) {
                 m_values = std::move(now->members);
                 m_unsaved.clear();
                 return;

@@ -182,12 +182,14 @@ TEST_F(UserDefaultsTest, ALinkedFileIsWrittenThroughToItsTargetWithItsMode)
     EXPECT_EQ(modeOf(target), 0644u);
     EXPECT_EQ(folderEntries(dotfiles / "quorvalent")->size(), 1u) << "no temporary file left beside it";
 
-    // A typo in the linked file is kept aside beside it, and the link stays.
+    // A typo in the linked file is kept aside beside it, and the link and the mode stay.
     dotfiles.write("quorvalent/settings.json", R"({"recapOnReturn": true,})");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     defaults.set("lastUpdateCheck", 2);
     EXPECT_TRUE(std::filesystem::is_symlink(settingsPath()));
     EXPECT_EQ(readWholeFile(target + ".unreadable-20240309T160000Z"), R"({"recapOnReturn": true,})");
     EXPECT_EQ(Json::parse(readWholeFile(target)), Json::parse(R"({"recapOnReturn": true, "lastUpdateCheck": 2})"));
+    EXPECT_EQ(modeOf(target), 0640u);
 
     // A new file is the user's alone.
     test::TempDir fresh;
