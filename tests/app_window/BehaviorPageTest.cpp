@@ -208,6 +208,19 @@ TEST_F(BehaviorPageTest, AFailedSwitchOnSpringsBackWithTheRedCaptionUntilATrySuc
     EXPECT_FALSE(captionIsRed("approvalAlertsRow"));
 }
 
+TEST_F(BehaviorPageTest, ANumberThatWouldBeWrittenAsOtherTextKeepsTheFileAsItIs)
+{
+    const std::string users = "{\"n\": 100000000000000000000}";
+    app.home.write(".claude/settings.json", users);
+    show();
+
+    click("approvalAlerts");
+    EXPECT_FALSE(checked("approvalAlerts"));
+    EXPECT_EQ(caption("approvalAlertsRow").toStdString(), description(HookFailure::inexactNumber));
+    EXPECT_TRUE(captionIsRed("approvalAlertsRow"));
+    EXPECT_EQ(app.home.read(".claude/settings.json"), users);
+}
+
 TEST_F(BehaviorPageTest, OpenAtLoginWritesAndRemovesTheAutostartEntry)
 {
     const std::string entry = Autostart::standardEntryPath(app.home.path());
