@@ -58,8 +58,13 @@ QImage contactSheet(const SheetParts& parts)
 {
     const QImage left = outlined(parts.picture, parts.outline)
                             .scaledToHeight(panelHeight, Qt::SmoothTransformation);
-    const QImage right = subjectOverCheckerboard(parts.picture, parts.mask)
-                             .scaledToHeight(panelHeight, Qt::SmoothTransformation);
+    QImage right = subjectOverCheckerboard(parts.picture, parts.mask);
+    if (parts.mask.isNull() && !parts.refused.isNull()) {
+        QPainter faint(&right);
+        faint.setOpacity(0.3);
+        faint.drawImage(0, 0, subjectOverCheckerboard(parts.picture, parts.refused));
+    }
+    right = right.scaledToHeight(panelHeight, Qt::SmoothTransformation);
     QImage sheet(left.width() + gap + right.width(), captionHeight + panelHeight, QImage::Format_RGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
@@ -68,7 +73,10 @@ QImage contactSheet(const SheetParts& parts)
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(QRect(4, 0, sheet.width() - 8, captionHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                     QString::fromStdString(parts.caption) + (parts.mask.isNull() ? "  (no cut-out)" : ""));
+                     QString::fromStdString(parts.caption) +
+                         (parts.mask.isNull() ? parts.refused.isNull() ? "  (no cut-out, no candidate)"
+                                                                        : "  (no cut-out; the refused candidate faint)"
+                                              : ""));
     painter.drawImage(0, captionHeight, left);
     painter.drawImage(left.width() + gap, captionHeight, right);
     return sheet;

@@ -1,6 +1,6 @@
 // Runs the subject masker on photographs and tells how it does:
 //   qv-cutout [--out DIR] [PICTURE...]
-//   qv-cutout --set FILE [--root DIR] [--sheets DIR]
+//   qv-cutout --set FILE [--root DIR] [--sheets DIR] [--cues]
 // For each picture: its size, the share of it the subject covers, whether that
 // share makes a cut-out (more than 2 % and less than half), and the time the
 // masker took. With --out, each picture's subject is written to DIR as
@@ -14,7 +14,8 @@
 // photo the cut-out or none, the share of the mask outside the subject's
 // hand-made outline and the share of the subject it kept; then the tally and
 // the aims. With --sheets, a contact sheet per photo in DIR (the picture with
-// its outline, the cut-out over a checkerboard) and all of them in all.png.
+// its outline, the cut-out over a checkerboard) and all of them in all.png;
+// with --cues, what the masker weighed for each.
 #include "app/wallpaper/DepthMasker.h"
 #include "app/wallpaper/SaliencyMasker.h"
 #include "bench/CutoutLabels.h"
@@ -40,6 +41,7 @@ struct Options {
     std::optional<std::string> set;
     std::string root;
     std::optional<std::string> sheets;
+    bool cues = false;
     std::vector<std::string> pictures;
 };
 
@@ -57,6 +59,8 @@ std::optional<Options> parse(int argc, char** argv)
             options.root = argv[++i];
         else if (arg == "--sheets" && valued)
             options.sheets = argv[++i];
+        else if (arg == "--cues")
+            options.cues = true;
         else if (!arg.empty() && arg[0] != '-')
             options.pictures.push_back(arg);
         else
@@ -71,12 +75,14 @@ std::optional<Options> parse(int argc, char** argv)
 struct Masked {
     QImage picture;
     QImage mask;
+    std::optional<qv::SubjectEvidence> evidence;
+    QImage weighed;
     double coverage = 0;
     double seconds = 0;
     [[nodiscard]] bool cutOut() const { return qv::DepthMasker::isSubject(coverage); }
 };
 
-std::optional<Masked> run(const qv::ForegroundMasker& masker, const std::string& path)
+std::optional<Masked> run(const qv::SaliencyMasker& masker, const std::string& path)
 {
     Masked masked;
     masked.picture = qv::DepthMasker::load(path);
@@ -86,13 +92,16 @@ std::optional<Masked> run(const qv::ForegroundMasker& masker, const std::string&
     }
     QElapsedTimer timer;
     timer.start();
-    masked.mask = masker.mask(masked.picture);
+    auto [mask, evidence, weighed] = masker.find(masked.picture);
     masked.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    masked.mask = std::move(mask);
+    masked.evidence = evidence;
+    masked.weighed = std::move(weighed);
     masked.coverage = qv::DepthMasker::averageAlpha(masked.mask);
     return masked;
 }
 
-bool measure(const qv::ForegroundMasker& masker, const std::string& path, const std::optional<std::string>& out)
+bool measure(const qv::SaliencyMasker& masker, const std::string& path, const std::optional<std::string>& out)
 {
     const auto masked = run(masker, path);
     if (!masked)
@@ -153,6 +162,20 @@ void printVerdict(const Verdict& v, const Masked& masked)
                v.cutOut && subject ? percent(v.fit.kept) : "-", v.word(), v.seconds);
 }
 
+// What the masker weighed: each cue, and the weakest one's margin.
+void printCues(const std::optional<qv::SubjectEvidence>& evidence)
+{
+    if (!evidence) {
+        fmt::print("    no candidate\n");
+        return;
+    }
+    const qv::SubjectEvidence& e = *evidence;
+    fmt::print("    saliency gap {:.2f}, main share {:.2f}, colour apart {:.2f}, outline on edges {:.2f}, spanning "
+               "{:.2f}, sharp outline {:.2f}, edge contact {:.2f}, band {:.2f}, agreement {:.2f}: confidence {:+.2f}\n",
+               e.saliencyGap, e.mainShare, e.colourApart, 1 - e.shape.seamlessOutline, e.shape.spanning,
+               e.sharpOutline, e.edgeContact, e.band, e.agreement, e.confidence());
+}
+
 void printTally(const std::vector<Verdict>& verdicts)
 {
     const auto count = [&](auto&& holds) { return std::count_if(verdicts.begin(), verdicts.end(), holds); };
@@ -183,7 +206,7 @@ std::string fileStem(std::string name)
     return name;
 }
 
-bool judgeSet(const qv::ForegroundMasker& masker, const Options& options)
+bool judgeSet(const qv::SaliencyMasker& masker, const Options& options)
 {
     const auto photos = qv::bench::readLabelledSet(*options.set);
     if (!photos)
@@ -203,10 +226,12 @@ bool judgeSet(const qv::ForegroundMasker& masker, const Options& options)
         Verdict verdict{photo, qv::bench::MaskFit::of(masked->cutOut() ? masked->mask : QImage(), outline),
                         masked->cutOut(), masked->seconds};
         printVerdict(verdict, *masked);
+        if (options.cues)
+            printCues(masked->evidence);
         verdicts.push_back(verdict);
         if (options.sheets) {
             const QImage sheet = qv::bench::contactSheet(
-                {masked->picture, masked->cutOut() ? masked->mask : QImage(), outline,
+                {masked->picture, masked->cutOut() ? masked->mask : QImage(), masked->weighed, outline,
                  fmt::format("{} ({}, {}): {}", photo.name, photo.package, photo.kind, verdict.word())});
             sheet.save(QString::fromStdString(*options.sheets + "/" + fileStem(photo.name) + ".png"));
             sheets.push_back(sheet);
@@ -229,7 +254,7 @@ int main(int argc, char** argv)
     const auto options = parse(argc, argv);
     if (!options) {
         fmt::print(stderr, "usage: qv-cutout [--out DIR] [PICTURE...]\n"
-                           "       qv-cutout --set FILE [--root DIR] [--sheets DIR]\n");
+                           "       qv-cutout --set FILE [--root DIR] [--sheets DIR] [--cues]\n");
         return 2;
     }
     const qv::SaliencyMasker masker;
