@@ -23,10 +23,8 @@ constexpr double edgeColourShare = 0.1;
 // behind one in focus are not it, the smooth inside of one in focus is,
 // through its neighbours.
 constexpr double blurredWeight = 0.1;
-// A region with less than this share of its pixels near a sharp edge is out
-// of focus; focus tells a subject from its background when at least this
-// share of the picture is.
-constexpr double blurredFocus = 0.15;
+// Focus tells a subject from its background when at least this share of the
+// picture is out of focus.
 constexpr double leastBlurredShare = 0.3;
 // A region this much of whose pixels lie on sharp edges is all detail.
 constexpr double fullDetail = 0.2;
@@ -208,17 +206,17 @@ std::optional<BoundarySaliency> BoundarySaliency::byFocus(const RegionGraph& gra
     std::vector<double> detail = focusOf(graph, onEdges);
     for (double& d : detail)
         d = std::min(1.0, d / fullDetail);
-    double blurred = 0;
+    double outOfFocus = 0;
     double all = 0;
     for (size_t r = 0; r < graph.regions.size(); ++r) {
         all += graph.regions[r].area;
-        blurred += focus[r] < blurredFocus ? graph.regions[r].area : 0;
+        outOfFocus += focus[r] < blurred ? graph.regions[r].area : 0;
     }
-    if (all <= 0 || blurred < leastBlurredShare * all)
+    if (all <= 0 || outOfFocus < leastBlurredShare * all)
         return std::nullopt;
     BoundarySaliency focused = *this;
     for (size_t r = 0; r < focus.size(); ++r)
-        focused.background[r] = focus[r] < blurredFocus ? 1 : 0;
+        focused.background[r] = focus[r] < blurred ? 1 : 0;
     focused.subject = optimised(graph, focused.background, detail);
     return focused;
 }

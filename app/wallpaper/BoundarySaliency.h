@@ -16,6 +16,12 @@ namespace qv {
 // what is left, where it is in focus, is the subject; both are then made to
 // agree between neighbours of like colour.
 struct BoundarySaliency {
+    // A region at least this salient is a subject's.
+    static constexpr double salient = 0.5;
+    // A region with less than this share of its pixels near a sharp edge is
+    // out of focus.
+    static constexpr double blurred = 0.15;
+
     std::vector<double> background; // per region, from 0 to 1
     std::vector<double> subject;    // per region, from 0 to 1
     // Per region, how much of the picture's edges has its colour, from 0 to

@@ -17,8 +17,6 @@ namespace {
 // background is sure or the picture out of focus.
 constexpr double refineReach = 1.0;
 constexpr double sureBackgroundLevel = 0.8;
-constexpr double blurred = 0.15;
-constexpr double salient = 0.5;
 constexpr double refineMargin = 0.05;
 constexpr int refineRounds = 4;
 // The top and side edges, this share of the longer side deep, are background
@@ -129,8 +127,9 @@ cv::Mat seedsOf(const RegionGraph& graph, const BoundarySaliency& saliency, cons
     std::vector<bool> sureSubject(graph.regions.size());
     for (size_t r = 0; r < graph.regions.size(); ++r) {
         // Out of focus beside a subject in focus is background too, whatever its colour.
-        sureBackground[r] = !part[r] && (saliency.background[r] >= sureBackgroundLevel || saliency.focus[r] < blurred);
-        sureSubject[r] = part[r] && saliency.subject[r] >= salient;
+        sureBackground[r] = !part[r] && (saliency.background[r] >= sureBackgroundLevel ||
+                                         saliency.focus[r] < BoundarySaliency::blurred);
+        sureSubject[r] = part[r] && saliency.subject[r] >= BoundarySaliency::salient;
     }
     cv::Mat inner;
     cv::erode(graph.maskOf(sureSubject), inner, disc(std::max(1, side / 4)));

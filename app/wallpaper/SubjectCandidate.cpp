@@ -12,9 +12,8 @@ namespace qv {
 
 namespace {
 
-// Regions at least this salient belong to the subject, and so do those at
-// least `alsoSalient` that join them.
-constexpr double salient = 0.5;
+// Regions at least BoundarySaliency::salient belong to the subject, and so
+// do those at least this salient that join them.
 constexpr double alsoSalient = 0.3;
 // A region on the candidate's rim whose border with the rest runs less than
 // this share along sharp edges is out of focus, and taken off; so on inwards
@@ -125,7 +124,7 @@ SubjectCandidate mainGroup(const RegionGraph& graph, const BoundarySaliency& sal
     double all = 0;
     for (const auto& part : graph.parts(chosen)) {
         const bool seeded = std::any_of(part.begin(), part.end(), [&](int r) {
-            return saliency.subject[static_cast<size_t>(r)] >= salient;
+            return saliency.subject[static_cast<size_t>(r)] >= BoundarySaliency::salient;
         });
         if (!seeded)
             continue;
