@@ -33,20 +33,24 @@ AgentControl::AgentControl(ProcFs procFs, std::unique_ptr<ProcessSignals> signal
         m_whyNoCgroups = std::get<std::string>(cgroups);
 }
 
+// Each process's stat line is read anew, as its state and parent may have
+// changed; its command line and user only when the process is new.
 ProcTable AgentControl::table()
 {
     ProcTable rows;
     std::map<Incarnation, Known> cache;
     for (const int32_t pid : m_procFs.pids()) {
-        const auto stat = m_procFs.stat(pid);
+        auto stat = m_procFs.stat(pid);
         if (!stat)
             continue; // gone since the listing
-        const Incarnation process{pid, stat->startTime, stat->name};
-        const auto cached = m_argsCache.find(process);
-        const std::optional<Known> facts = cached != m_argsCache.end() ? cached->second : known(process);
+        Incarnation process{pid, stat->startTime, std::move(stat->name)};
+        const Known* facts = nullptr;
+        if (auto node = m_argsCache.extract(process); !node.empty())
+            facts = &cache.insert(std::move(node)).position->second;
+        else if (auto fresh = known(process))
+            facts = &cache.emplace(std::move(process), std::move(*fresh)).first->second;
         if (!facts)
             continue;
-        cache.emplace(process, *facts);
         const bool stopped = stat->state == 'T' || stat->state == 't' || (agentKind(facts->args) && isFrozenAgent(pid));
         rows.push_back(Proc{pid, stat->ppid, stopped ? "T" : "S", facts->args, stat->startTime, facts->uid});
     }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <exception>
 
 namespace qv {
 
@@ -50,16 +49,32 @@ std::optional<ProcStat> parseProcStat(std::string_view line)
     const size_t close = line.rfind(')');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open)
         return std::nullopt;
-    const std::vector<std::string_view> after = fields(line.substr(close + 1));
-    // state, ppid, then 17 more up to the start time
+    // state, ppid, then 17 more up to the start time; read in one walk, as
+    // every process's line is read on every scan
+    constexpr size_t ppidField = 1;
     constexpr size_t startTimeField = 19;
-    if (after.size() <= startTimeField || after[0].size() != 1)
+    std::string_view state, ppid, startTime;
+    std::string_view rest = line.substr(close + 1);
+    for (size_t field = 0; field <= startTimeField; ++field) {
+        const size_t begin = rest.find_first_not_of(" \t\n");
+        if (begin == std::string_view::npos)
+            return std::nullopt;
+        rest.remove_prefix(begin);
+        const size_t end = std::min(rest.find_first_of(" \t\n"), rest.size());
+        const std::string_view value = rest.substr(0, end);
+        rest.remove_prefix(end);
+        if (field == 0)
+            state = value;
+        else if (field == ppidField)
+            ppid = value;
+        else if (field == startTimeField)
+            startTime = value;
+    }
+    const auto parent = number<int32_t>(ppid);
+    const auto started = number<uint64_t>(startTime);
+    if (state.size() != 1 || !parent || !started)
         return std::nullopt;
-    const auto ppid = number<int32_t>(after[1]);
-    const auto startTime = number<uint64_t>(after[startTimeField]);
-    if (!ppid || !startTime)
-        return std::nullopt;
-    return ProcStat{after[0][0], *ppid, *startTime, std::string(line.substr(open + 1, close - open - 1))};
+    return ProcStat{state[0], *parent, *started, std::string(line.substr(open + 1, close - open - 1))};
 }
 
 std::vector<int32_t> ProcFs::pids() const
@@ -118,16 +133,17 @@ std::optional<std::string> ProcFs::workingDirectory(int32_t pid) const
 
 std::string ProcFs::path(int32_t pid, std::string_view name) const
 {
-    return joinPath(joinPath(m_root, std::to_string(pid)), name);
+    std::string path = m_root;
+    path += '/';
+    path += std::to_string(pid);
+    path += '/';
+    path += name;
+    return path;
 }
 
 std::optional<std::string> ProcFs::read(int32_t pid, std::string_view name) const
 {
-    try {
-        return readWholeFile(path(pid, name));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return readKernelFile(path(pid, name));
 }
 
 } // namespace qv
