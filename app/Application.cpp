@@ -140,7 +140,7 @@ struct Platform {
     FprintBiometrics biometrics;
     Autostart autostart{Autostart::standardEntryPath(home),
                         QCoreApplication::applicationFilePath().toStdString()};
-    AgentProcessControl processes;
+    AgentProcessControl processes{home};
     ClaudeHookSwitch hooks{ApprovalHooks::Paths::forHome(home, programsFolder())};
     DesktopAppearance appearance;
     QQmlEngine engine;

@@ -136,11 +136,22 @@ bool CgroupFs::exists(const std::string& cgroup) const
     return isDirectory(path(cgroup));
 }
 
-void CgroupFs::create(const std::string& cgroup) const
+std::optional<uint64_t> CgroupFs::folderId(const std::string& cgroup) const
+{
+    struct stat info {};
+    if (::stat(path(cgroup).c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return std::nullopt;
+    return static_cast<uint64_t>(info.st_ino);
+}
+
+bool CgroupFs::create(const std::string& cgroup) const
 {
     const std::string folder = path(cgroup);
-    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-        throwSystemError(errno, "cannot create the cgroup", folder);
+    if (::mkdir(folder.c_str(), 0755) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    throwSystemError(errno, "cannot create the cgroup", folder);
 }
 
 void CgroupFs::remove(const std::string& cgroup) const

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ctime>
+#include <unistd.h>
 
 namespace qv {
 
@@ -77,6 +79,25 @@ std::optional<ProcStat> parseProcStat(std::string_view line)
     return ProcStat{state[0], *parent, *started, std::string(line.substr(open + 1, close - open - 1))};
 }
 
+bool isOwnUser(const ProcUids& uids)
+{
+    const uid_t ours = ::getuid();
+    return uids.real == ours && uids.effective == ours && uids.saved == ours;
+}
+
+double processStartedAt(uint64_t startTime)
+{
+    static const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    timespec sinceBoot{};
+    timespec wall{};
+    ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+    ::clock_gettime(CLOCK_REALTIME, &wall);
+    const auto seconds = [](const timespec& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    return seconds(wall) - (seconds(sinceBoot) - static_cast<double>(startTime) / ticksPerSecond);
+}
+
 std::vector<int32_t> ProcFs::pids() const
 {
     std::vector<int32_t> list;
@@ -129,6 +150,19 @@ std::optional<ProcUids> ProcFs::uids(int32_t pid) const
 std::optional<std::string> ProcFs::workingDirectory(int32_t pid) const
 {
     return readLink(path(pid, "cwd"));
+}
+
+std::optional<std::string> ProcFs::environmentValue(int32_t pid, std::string_view name) const
+{
+    const std::string area = read(pid, "environ").value_or("");
+    for (std::string_view rest = area; !rest.empty();) {
+        const size_t end = std::min(rest.find('\0'), rest.size());
+        const std::string_view entry = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+            return std::string(entry.substr(name.size() + 1));
+    }
+    return std::nullopt;
 }
 
 std::string ProcFs::path(int32_t pid, std::string_view name) const
