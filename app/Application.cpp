@@ -153,7 +153,7 @@ struct Platform {
     FprintBiometrics biometrics;
     Autostart autostart{Autostart::standardEntryPath(home),
                         QCoreApplication::applicationFilePath().toStdString()};
-    AgentProcessControl processes;
+    AgentProcessControl processes{home};
     ClaudeHookSwitch hooks{ApprovalHooks::Paths::forHome(home, programsFolder())};
     QQmlEngine engine;
     PreviewWindow preview{engine, demoFeed()};

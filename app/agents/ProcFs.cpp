@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <exception>
+#include <ctime>
+#include <unistd.h>
 
 namespace qv {
 
@@ -50,16 +51,51 @@ std::optional<ProcStat> parseProcStat(std::string_view line)
     const size_t close = line.rfind(')');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open)
         return std::nullopt;
-    const std::vector<std::string_view> after = fields(line.substr(close + 1));
-    // state, ppid, then 17 more up to the start time
+    // state, ppid, then 17 more up to the start time; read in one walk, as
+    // every process's line is read on every scan
+    constexpr size_t ppidField = 1;
     constexpr size_t startTimeField = 19;
-    if (after.size() <= startTimeField || after[0].size() != 1)
+    std::string_view state, ppid, startTime;
+    std::string_view rest = line.substr(close + 1);
+    for (size_t field = 0; field <= startTimeField; ++field) {
+        const size_t begin = rest.find_first_not_of(" \t\n");
+        if (begin == std::string_view::npos)
+            return std::nullopt;
+        rest.remove_prefix(begin);
+        const size_t end = std::min(rest.find_first_of(" \t\n"), rest.size());
+        const std::string_view value = rest.substr(0, end);
+        rest.remove_prefix(end);
+        if (field == 0)
+            state = value;
+        else if (field == ppidField)
+            ppid = value;
+        else if (field == startTimeField)
+            startTime = value;
+    }
+    const auto parent = number<int32_t>(ppid);
+    const auto started = number<uint64_t>(startTime);
+    if (state.size() != 1 || !parent || !started)
         return std::nullopt;
-    const auto ppid = number<int32_t>(after[1]);
-    const auto startTime = number<uint64_t>(after[startTimeField]);
-    if (!ppid || !startTime)
-        return std::nullopt;
-    return ProcStat{after[0][0], *ppid, *startTime, std::string(line.substr(open + 1, close - open - 1))};
+    return ProcStat{state[0], *parent, *started, std::string(line.substr(open + 1, close - open - 1))};
+}
+
+bool isOwnUser(const ProcUids& uids)
+{
+    const uid_t ours = ::getuid();
+    return uids.real == ours && uids.effective == ours && uids.saved == ours;
+}
+
+double processStartedAt(uint64_t startTime)
+{
+    static const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    timespec sinceBoot{};
+    timespec wall{};
+    ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+    ::clock_gettime(CLOCK_REALTIME, &wall);
+    const auto seconds = [](const timespec& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    return seconds(wall) - (seconds(sinceBoot) - static_cast<double>(startTime) / ticksPerSecond);
 }
 
 std::vector<int32_t> ProcFs::pids() const
@@ -116,18 +152,32 @@ std::optional<std::string> ProcFs::workingDirectory(int32_t pid) const
     return readLink(path(pid, "cwd"));
 }
 
+std::optional<std::string> ProcFs::environmentValue(int32_t pid, std::string_view name) const
+{
+    const std::string area = read(pid, "environ").value_or("");
+    for (std::string_view rest = area; !rest.empty();) {
+        const size_t end = std::min(rest.find('\0'), rest.size());
+        const std::string_view entry = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+            return std::string(entry.substr(name.size() + 1));
+    }
+    return std::nullopt;
+}
+
 std::string ProcFs::path(int32_t pid, std::string_view name) const
 {
-    return joinPath(joinPath(m_root, std::to_string(pid)), name);
+    std::string path = m_root;
+    path += '/';
+    path += std::to_string(pid);
+    path += '/';
+    path += name;
+    return path;
 }
 
 std::optional<std::string> ProcFs::read(int32_t pid, std::string_view name) const
 {
-    try {
-        return readWholeFile(path(pid, name));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return readKernelFile(path(pid, name));
 }
 
 } // namespace qv

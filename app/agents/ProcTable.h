@@ -22,6 +22,19 @@ struct Proc {
 
 using ProcTable = std::vector<Proc>;
 
+// One process, never a later one that was given the same id.
+struct ProcessKey {
+    int32_t pid = 0;
+    uint64_t startTime = 0;
+
+    auto operator<=>(const ProcessKey&) const = default;
+};
+
+[[nodiscard]] inline ProcessKey keyOf(const Proc& proc)
+{
+    return {proc.pid, proc.startTime};
+}
+
 // The first row with this id, or none.
 [[nodiscard]] const Proc* findProc(const ProcTable& table, int32_t pid);
 

@@ -78,6 +78,13 @@ public:
     [[nodiscard]] AgentFeed& feed() { return *m_feed; }
     [[nodiscard]] const AgentFeed& feed() const { return *m_feed; }
     [[nodiscard]] const std::map<std::string, int32_t>& pids() const { return m_pids; }
+    // Whether the session's agent process is known and a pause or resume of
+    // it does what it says: not for a Codex session whose work runs in the
+    // shared daemon, unless it is paused already.
+    [[nodiscard]] bool isControllable(const std::string& id) const
+    {
+        return m_pids.contains(id) && !m_unpausable.contains(id);
+    }
     [[nodiscard]] const TokenUsage& todayUsage() const { return m_todayUsage; }
     [[nodiscard]] const UsageLedger& ledger() const { return m_ledger; }
     [[nodiscard]] bool lockScreenControls() const { return m_lockScreenControls; }
@@ -208,6 +215,7 @@ private:
     // Tick.
     void updateLedger();
     void scanProcesses();
+    [[nodiscard]] std::set<int32_t> rootsShownPaused(const std::vector<AgentSession>& all) const;
     void setKeepAlive(bool keepAlive);
     void publishProcessState(std::set<std::string> paused, std::map<std::string, std::string> asking,
                              std::set<std::string> running, std::set<std::string> alive);
@@ -241,6 +249,8 @@ private:
     AppEnvironment m_env;
     std::unique_ptr<AgentFeed> m_feed;
     std::map<std::string, int32_t> m_pids;
+    // Sessions of m_pids, from the last scan, that cannot be paused from here.
+    std::set<std::string> m_unpausable;
     TokenUsage m_todayUsage;
     UsageLedger m_ledger;
     bool m_lockScreenControls = true;

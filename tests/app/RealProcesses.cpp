@@ -40,6 +40,18 @@ bool claimNextPid(pid_t wanted)
 
 } // namespace
 
+std::string PrintToString(Way way)
+{
+    return way == Way::freezer ? "Freezer" : "Signals";
+}
+
+AgentControl controlFor(Way way, const std::string& home)
+{
+    if (way == Way::freezer)
+        return AgentControl(home);
+    return AgentControl(ProcFs(), pidfdSignals(), std::string(), home);
+}
+
 void killTree(pid_t root)
 {
     const std::optional<std::string> paused = pausedCgroup(root);
@@ -87,6 +99,16 @@ bool isPaused(pid_t pid)
     return runState(pid) == 'T' || isFrozen(pid);
 }
 
+bool allPaused(const std::vector<int32_t>& pids)
+{
+    return std::all_of(pids.begin(), pids.end(), [](int32_t pid) { return isPaused(pid); });
+}
+
+bool nonePaused(const std::vector<int32_t>& pids)
+{
+    return std::none_of(pids.begin(), pids.end(), [](int32_t pid) { return isPaused(pid); });
+}
+
 std::optional<std::string> pausedCgroup(pid_t root)
 {
     const auto cgroups = writableCgroups();
@@ -100,7 +122,8 @@ std::optional<std::string> pausedCgroup(pid_t root)
     return std::nullopt;
 }
 
-NamedProcess::NamedProcess(const std::string& program, std::vector<std::string> argv, pid_t wantedPid)
+NamedProcess::NamedProcess(const std::string& program, std::vector<std::string> argv, pid_t wantedPid,
+                           std::vector<std::string> environment)
 {
     if (wantedPid > 0 && !claimNextPid(wantedPid))
         throw std::runtime_error("cannot choose the next process id");
@@ -109,7 +132,9 @@ NamedProcess::NamedProcess(const std::string& program, std::vector<std::string> 
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&files, 1, 2);
-    const int rc = ::posix_spawn(&m_pid, program.c_str(), &files, nullptr, argumentPointers(argv).data(), environ);
+    std::vector<char*> given = argumentPointers(environment);
+    char** const envp = environment.empty() ? environ : given.data();
+    const int rc = ::posix_spawn(&m_pid, program.c_str(), &files, nullptr, argumentPointers(argv).data(), envp);
     posix_spawn_file_actions_destroy(&files);
     if (rc != 0)
         throw std::runtime_error("cannot start " + program);
