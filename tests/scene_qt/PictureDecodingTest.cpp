@@ -182,7 +182,7 @@ TEST_F(PictureDecodingTest, ALargePhotoIsTakenAndDecodedAtTheSizeShown)
 }
 
 // A small picture is never blown up by the decoder, and a progressive JPEG
-// within the limits decodes as any other.
+// within the limits or an SVG decodes as any other.
 TEST_F(PictureDecodingTest, SmallPicturesDecodeAtTheirOwnSize)
 {
     QImage small(40, 30, QImage::Format_RGB32);
@@ -193,13 +193,16 @@ TEST_F(PictureDecodingTest, SmallPicturesDecodeAtTheirOwnSize)
     QImageWriter writer(&buffer, "jpeg");
     writer.setProgressiveScanWrite(true);
     ASSERT_TRUE(writer.write(small));
+    // Text in an SVG needs fonts, which the helper has too.
+    const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30">)"
+                           R"(<rect width="40" height="30" fill="green"/><text x="2" y="20">Hi</text></svg>)";
     for (const QString& path : {file("small.jpg", progressive), file("small.png", [&] {
              QByteArray png;
              QBuffer out(&png);
              out.open(QIODevice::WriteOnly);
              small.save(&out, "PNG");
              return png;
-         }())}) {
+         }()), file("small.svg", svg)}) {
         SCOPED_TRACE(path.toStdString());
         PictureDecoder decoder(path);
         EXPECT_EQ(decoder.decodeWithin(320).size(), QSize(40, 30));
