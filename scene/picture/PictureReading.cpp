@@ -71,6 +71,12 @@ private:
 
 PictureAnswer Reading::headers()
 {
+    if (!m_reader.canRead() && !m_source.format.isEmpty() && m_source.device->seek(0)) {
+        // A file named for another format (a PNG saved as .jpg): its bytes decide.
+        m_reader.setDevice(m_source.device);
+        m_reader.setFormat(QByteArray());
+        m_reader.setDecideFormatFromContent(true);
+    }
     if (!m_reader.canRead())
         return PictureAnswer::refused(QStringLiteral("is not a picture that can be read (%1)").arg(m_reader.errorString()));
     QSize declared = m_reader.size();

@@ -17,8 +17,9 @@ namespace qv {
 // what the decode would hold from the headers and refuses a picture beyond
 // PictureLimits before a pixel is decoded, with the reason, and hands back
 // only the size that is wanted, upright as the camera meant it. The
-// application's own pictures (resource paths, ":/…") are decoded here. Use
-// from any thread but the main one for files, one object on one thread.
+// application's own pictures (resource paths, ":/…") are decoded here. One
+// object on one thread; a file's decode waits for its helper, so it belongs
+// off the main thread (a chosen picture's header check is the exception).
 class PictureDecoder {
 public:
     // How the format is found: by the file's extension, else its bytes; or by
