@@ -557,13 +557,18 @@ TEST_F(OwnWallpaper, QuittingIsNotHeldUpByADecode)
 // bound, the application stays up and a SIGTERM ends it, its decodes with it.
 class HostileWallpaper : public OwnWallpaper, public testing::WithParamInterface<test::HostilePicture> {
 protected:
-    // The catalogue's refresh and the cut-out's preparation are over.
-    [[nodiscard]] bool settled() const
+    // What is still under way of the catalogue's refresh and the cut-out's
+    // preparation; empty once both are over.
+    [[nodiscard]] std::string underWay() const
     {
         const std::string state = folder / "home/.quorvalent";
         const std::string depth = state + "/depth/index.json";
-        return pathExists(state + "/catalog/index.json") && pathExists(depth) &&
-               readWholeFile(depth).find(GetParam().name) != std::string::npos;
+        std::string left;
+        if (!pathExists(state + "/catalog/index.json"))
+            left += " the catalogue";
+        if (!pathExists(depth) || readWholeFile(depth).find(GetParam().name) == std::string::npos)
+            left += " the cut-out";
+        return left;
     }
 };
 
@@ -584,15 +589,18 @@ TEST_P(HostileWallpaper, StaysWithinTheBoundUpAndQuits)
     const pid_t pid = app->pid();
     double peak = 0;
     bool shown = false;
+    std::string left;
     const bool worked = test::runUntilAskingEvery(
         100,
         [&] {
             peak = std::max(peak, withHelpers(pid));
             shown = shown || x.shows(settingsTitle);
-            return shown && settled();
+            left = underWay();
+            return shown && left.empty();
         },
         120'000);
-    ASSERT_TRUE(worked) << "the window, the catalogue and the cut-out were done with it:\n" << app->output();
+    ASSERT_TRUE(worked) << (shown ? "" : "no settings window;") << " still under way:" << left << "\n"
+                        << app->output();
     EXPECT_TRUE(keepsRunning(*app));
     const double own = peakMemory(pid);
     EXPECT_LT(own, ownBound);
