@@ -36,6 +36,7 @@
 #include "core/readers/LiveReaders.h"
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/LowPowerMode.h"
+#include "scene/qt/PictureHelper.h"
 #include "scene/qt/SceneFonts.h"
 #include "core/store/Wallpaper.h"
 #include "core/sys/FileWatcher.h"
@@ -296,6 +297,8 @@ int runApplication(int argc, char** argv)
     app.installEventFilter(&keys);
 
     const int code = QApplication::exec();
+    // Decodes under way end at once, and what waits for them with them.
+    PictureHelper::stopAll();
     endProcessWithin(teardownDeadline, code);
     // What follows may take a while, and is no hang.
     platform.crashes.stop();
