@@ -439,6 +439,35 @@ INSTANTIATE_TEST_SUITE_P(Surroundings, WithoutSessionBus,
                                          NoBusCase{"NoAddressNoDisplay", false, false}),
                          [](const testing::TestParamInfo<NoBusCase>& info) { return std::string(info.param.name); });
 
+// --help and --version answer before anything of the desktop is touched,
+// and name the program as it was started; a switch it does not know is refused.
+TEST(AppOptions, HelpNamesTheProgramAndItsSwitches)
+{
+    const std::vector<std::string> environment{"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    const auto help = test::runProgramWithin(startBound, appProgram, {"--help"}, environment);
+    ASSERT_TRUE(help);
+    EXPECT_EQ(test::exitCode(help->status), 0) << help->output;
+    EXPECT_TRUE(help->output.starts_with("Usage: quorvalent [options]\n")) << help->output;
+    EXPECT_EQ(help->output.find('<'), std::string::npos) << help->output;
+    EXPECT_EQ(help->output.find("--help-all"), std::string::npos) << "Qt's switches are not listed:\n" << help->output;
+    for (const char* option : {"--help", "--version", "--demo", "--no-window", "--show-recap", "--preview",
+                               "--start-screen-saver"})
+        EXPECT_NE(help->output.find(option), std::string::npos) << option << " in\n" << help->output;
+
+    const auto version = test::runProgramWithin(startBound, appProgram, {"--version"}, environment);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(test::exitCode(version->status), 0);
+    EXPECT_TRUE(version->output.starts_with("quorvalent ")) << version->output;
+
+    for (const char* unknownSwitch : {"--no-such-switch", "--help-all"}) {
+        const auto unknown = test::runProgramWithin(startBound, appProgram, {unknownSwitch}, environment);
+        ASSERT_TRUE(unknown) << unknownSwitch;
+        EXPECT_EQ(test::exitCode(unknown->status), 2) << unknown->output;
+        EXPECT_TRUE(unknown->output.starts_with("quorvalent: ")) << unknown->output;
+        EXPECT_NE(unknown->output.find(unknownSwitch + 2), std::string::npos) << unknown->output;
+    }
+}
+
 // The user's own picture as the wallpaper, named in the appearance file of
 // the home the application finds in the password database. A scratch home is
 // mounted over that one in a mount namespace of the application's own, which
