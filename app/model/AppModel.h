@@ -25,8 +25,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace qv {
+
+struct Recap;
 
 // The application's central model: owns the live feed, holds the user's
 // settings and drives everything that happens over time. One instance, on the
@@ -158,12 +161,13 @@ public:
     Q_INVOKABLE void showMainWindow();
     void setPaused(const AgentSession& session, bool pause);
 
-    // Away and return, driven by the desktop's signals from observeAway().
+    // Away and return, driven by the desktop's signals from observeAway();
+    // the cause is the report that started or ended the period, for the log.
     void observeAway();
-    void leave();
-    void back();
+    void leave(std::string_view cause);
+    void back(std::string_view cause);
     // Ends the away period a moment later unless the screen is locked by then.
-    void backUnlessLocked();
+    void backUnlessLocked(std::string_view cause);
 
     // The tick: run by the one-second timer and by actions that want their
     // effect seen at once.
@@ -211,6 +215,8 @@ private:
     // Runs the work once, that many seconds from now, unless the model is
     // gone by then.
     void after(double seconds, std::function<void()> work);
+    // Why a return gets no recap; nothing when it gets one.
+    [[nodiscard]] std::optional<std::string_view> whyNoRecap(const Recap& recap) const;
 
     // Tick.
     void updateLedger();

@@ -317,30 +317,36 @@ struct TrayPanel {
     test::FakeTrayWatcher watcher;
 };
 
-// The labels of a menu as a tray host reads it: com.canonical.dbusmenu's
-// layout, a tree of (id, properties, children).
-void readLabels(const QDBusArgument& node, std::vector<std::string>& labels)
+// An entry of a menu as a tray host reads it: com.canonical.dbusmenu's layout,
+// a tree of (id, properties, children).
+struct TrayEntry {
+    std::string label;
+    bool separator = false;
+    bool enabled = true;
+};
+
+void readEntries(const QDBusArgument& node, std::vector<TrayEntry>& entries)
 {
     int id = 0;
     QVariantMap properties;
     node.beginStructure();
     node >> id >> properties;
     if (id != 0)
-        labels.push_back(properties.value(QStringLiteral("type")).toString() == QLatin1String("separator")
-                             ? std::string("-")
-                             : properties.value(QStringLiteral("label")).toString().toStdString());
+        entries.push_back({properties.value(QStringLiteral("label")).toString().toStdString(),
+                           properties.value(QStringLiteral("type")).toString() == QLatin1String("separator"),
+                           properties.value(QStringLiteral("enabled"), true).toBool()});
     node.beginArray();
     while (!node.atEnd()) {
         QDBusVariant child;
         node >> child;
         if (id == 0) // the menu's own entries, not those of its submenus
-            readLabels(qvariant_cast<QDBusArgument>(child.variant()), labels);
+            readEntries(qvariant_cast<QDBusArgument>(child.variant()), entries);
     }
     node.endArray();
     node.endStructure();
 }
 
-std::vector<std::string> trayMenu(BusClient& host, const QString& item)
+std::vector<TrayEntry> trayMenu(BusClient& host, const QString& item)
 {
     const QString service = item.section(QLatin1Char('/'), 0, 0);
     const QString path = QLatin1Char('/') + item.section(QLatin1Char('/'), 1);
@@ -349,7 +355,7 @@ std::vector<std::string> trayMenu(BusClient& host, const QString& item)
     get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
     const QDBusMessage menuPath = host.call(get);
     if (menuPath.type() != QDBusMessage::ReplyMessage)
-        return {"no Menu property: " + menuPath.errorMessage().toStdString()};
+        return {{"no Menu property: " + menuPath.errorMessage().toStdString()}};
     const QString menu = qvariant_cast<QDBusObjectPath>(
                              qvariant_cast<QDBusVariant>(menuPath.arguments().value(0)).variant())
                              .path();
@@ -358,15 +364,15 @@ std::vector<std::string> trayMenu(BusClient& host, const QString& item)
     layout << 0 << -1 << QStringList();
     const QDBusMessage reply = host.call(layout);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
-        return {"no layout: " + reply.errorMessage().toStdString()};
-    std::vector<std::string> labels;
-    readLabels(qvariant_cast<QDBusArgument>(reply.arguments()[1]), labels);
-    return labels;
+        return {{"no layout: " + reply.errorMessage().toStdString()}};
+    std::vector<TrayEntry> entries;
+    readEntries(qvariant_cast<QDBusArgument>(reply.arguments()[1]), entries);
+    return entries;
 }
 
 // A panel that starts after the application (a restarted panel, an extension
-// turned on) gets the tray icon, with the menu ending in Quit; a panel that
-// restarts hears of the icon again.
+// turned on) gets the tray icon, with the menu opening on its heading and
+// ending in Quit; a panel that restarts hears of the icon again.
 TEST_F(AppProcess, ATrayHostStartedLaterGetsTheIcon)
 {
     const auto app = launch({"--demo", "--no-window"}, desktop());
@@ -384,10 +390,16 @@ TEST_F(AppProcess, ATrayHostStartedLaterGetsTheIcon)
     ASSERT_TRUE(panel->watcher.isHostRegistered());
     ASSERT_TRUE(registered(panel->watcher)) << app->output();
     const QString item = panel->watcher.registeredItems().front();
-    const std::vector<std::string> menu = trayMenu(panel->hostSide, item);
-    ASSERT_FALSE(menu.empty());
-    EXPECT_EQ(menu.back(), "Quit");
-    EXPECT_EQ(menu[menu.size() - 2], "-");
+    const std::vector<TrayEntry> menu = trayMenu(panel->hostSide, item);
+    ASSERT_GE(menu.size(), 3U) << (menu.empty() ? "" : menu.front().label);
+    // The hosts of GNOME and Plasma draw a separator as a line, label or not:
+    // the heading is an item of its own, drawn and never chosen.
+    EXPECT_FALSE(menu.front().separator) << "the menu opens with a line";
+    EXPECT_EQ(menu.front().label, "Agents");
+    EXPECT_FALSE(menu.front().enabled);
+    EXPECT_TRUE(menu[1].enabled) << menu[1].label << ": the demo's sessions come under it";
+    EXPECT_EQ(menu.back().label, "Quit");
+    EXPECT_TRUE(menu[menu.size() - 2].separator);
 
     panel.reset();
     panel = std::make_unique<TrayPanel>(bus.address());
@@ -437,6 +449,35 @@ INSTANTIATE_TEST_SUITE_P(Surroundings, WithoutSessionBus,
                          testing::Values(NoBusCase{"AddressLeadsNowhere", true, true},
                                          NoBusCase{"NoAddressNoDisplay", false, false}),
                          [](const testing::TestParamInfo<NoBusCase>& info) { return std::string(info.param.name); });
+
+// --help and --version answer before anything of the desktop is touched,
+// and name the program as it was started; a switch it does not know is refused.
+TEST(AppOptions, HelpNamesTheProgramAndItsSwitches)
+{
+    const std::vector<std::string> environment{"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    const auto help = test::runProgramWithin(startBound, appProgram, {"--help"}, environment);
+    ASSERT_TRUE(help);
+    EXPECT_EQ(test::exitCode(help->status), 0) << help->output;
+    EXPECT_TRUE(help->output.starts_with("Usage: quorvalent [options]\n")) << help->output;
+    EXPECT_EQ(help->output.find('<'), std::string::npos) << help->output;
+    EXPECT_EQ(help->output.find("--help-all"), std::string::npos) << "Qt's switches are not listed:\n" << help->output;
+    for (const char* option : {"--help", "--version", "--demo", "--no-window", "--show-recap", "--preview",
+                               "--start-screen-saver"})
+        EXPECT_NE(help->output.find(option), std::string::npos) << option << " in\n" << help->output;
+
+    const auto version = test::runProgramWithin(startBound, appProgram, {"--version"}, environment);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(test::exitCode(version->status), 0);
+    EXPECT_TRUE(version->output.starts_with("quorvalent ")) << version->output;
+
+    for (const char* unknownSwitch : {"--no-such-switch", "--help-all"}) {
+        const auto unknown = test::runProgramWithin(startBound, appProgram, {unknownSwitch}, environment);
+        ASSERT_TRUE(unknown) << unknownSwitch;
+        EXPECT_EQ(test::exitCode(unknown->status), 2) << unknown->output;
+        EXPECT_TRUE(unknown->output.starts_with("quorvalent: ")) << unknown->output;
+        EXPECT_NE(unknown->output.find(unknownSwitch + 2), std::string::npos) << unknown->output;
+    }
+}
 
 // The user's own picture as the wallpaper, named in the appearance file of
 // the home the application finds in the password database. A scratch home is
