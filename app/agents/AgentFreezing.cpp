@@ -91,7 +91,7 @@ std::optional<AgentControl::Signalled> AgentControl::freeze(int32_t pid, const P
 // made by anyone else is left as it is, and the tree gets signals.
 std::optional<std::string> AgentControl::cgroupFor(int32_t pid, const std::string& from)
 {
-    const ProcessKey root{pid, m_roots.at(pid).startTime};
+    const ProcessKey root = rootKey(pid);
     if (const PausedCgroups::Entry* entry = m_ourCgroups.find(from); entry && entry->root == root && isOurs(from))
         return from;
     const std::string name = childCgroup(outsideOurs(pid), fmt::format("{}{}", pausedPrefix, pid));
@@ -175,7 +175,7 @@ std::optional<AgentControl::Signalled> AgentControl::thaw(int32_t pid, const Pro
 {
     if (!m_cgroups)
         return std::nullopt;
-    const ProcessKey root{pid, m_roots.at(pid).startTime};
+    const ProcessKey root = rootKey(pid);
     const PausedCgroups::Entry* own = m_ourCgroups.ofRoot(root);
     const std::optional<std::string> ownCgroup =
         own && isOurs(own->cgroup) ? std::optional(own->cgroup) : std::nullopt;
