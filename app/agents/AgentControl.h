@@ -131,8 +131,6 @@ private:
     void thawCgroup(const std::string& cgroup);
     void forgetGoneCgroups();
     [[nodiscard]] bool isOurs(const std::string& cgroup) const;
-    // isOurs() asked once per cgroup over a whole tree.
-    [[nodiscard]] std::function<bool(const std::string&)> oursAsked() const;
     [[nodiscard]] std::string outsideOurs(int32_t pid);
     [[nodiscard]] std::optional<std::string> cgroupFor(int32_t pid, const std::string& from);
     [[nodiscard]] ProcTable bareTable() const;

@@ -146,16 +146,6 @@ bool AgentControl::isOurs(const std::string& cgroup) const
     return m_cgroups && entry && m_cgroups->folderId(cgroup) == entry->folderId;
 }
 
-std::function<bool(const std::string&)> AgentControl::oursAsked() const
-{
-    return [this, asked = std::map<std::string, bool>()](const std::string& cgroup) mutable {
-        const auto [it, fresh] = asked.try_emplace(cgroup);
-        if (fresh)
-            it->second = isOurs(cgroup);
-        return it->second;
-    };
-}
-
 // Cgroups of an earlier run that have gone since, or were made again by
 // someone else, are ours no more.
 void AgentControl::forgetGoneCgroups()
@@ -181,12 +171,9 @@ std::optional<AgentControl::Signalled> AgentControl::thaw(int32_t pid, const Pro
         own && isOurs(own->cgroup) ? std::optional(own->cgroup) : std::nullopt;
     // A frozen tree forks no more: the caller's table shows it whole.
     const std::vector<int32_t> reached = m_requests.reach(pid, table);
-    const std::vector<int32_t> inOwn = ownCgroup ? m_cgroups->members(*ownCgroup) : std::vector<int32_t>{};
-    const std::set<int32_t> members(inOwn.begin(), inOwn.end());
-    const auto ours = oursAsked();
     std::vector<int32_t> leaving;
     for (const int32_t id : reached)
-        if (const auto at = members.contains(id) ? ownCgroup : m_cgroups->cgroupOf(id); at && ours(*at))
+        if (const auto at = m_cgroups->cgroupOf(id); at && isOurs(*at))
             leaving.push_back(id);
     // A tree stopped by signals, by us or by anyone, is continued by them.
     if (!ownCgroup && leaving.empty())
@@ -315,14 +302,12 @@ void AgentControl::moveBack(const std::vector<int32_t>& pids, bool rootLast, int
     std::vector<int32_t> order(pids.rbegin(), pids.rend());
     if (rootLast)
         std::stable_partition(order.begin(), order.end(), [root](int32_t pid) { return pid != root; });
-    const auto ours = oursAsked();
-    std::map<std::string, bool> exists;
     bool left = false;
     for (const int32_t pid : order) {
         const std::unique_ptr<HeldProcess> held = m_signals->hold(pid);
         const auto stat = held ? m_procFs.stat(pid) : std::nullopt;
         const auto at = stat && !hasEnded(*stat) ? m_cgroups->cgroupOf(pid) : std::nullopt;
-        if (!at || !ours(*at))
+        if (!at || !isOurs(*at))
             continue;
         PausedCgroups::Entry& entry = *m_ourCgroups.find(*at);
         const auto origin = entry.origins.find({pid, stat->startTime});
@@ -335,10 +320,7 @@ void AgentControl::moveBack(const std::vector<int32_t>& pids, bool rootLast, int
         }
         std::string to = parentCgroup(*at);
         if (origin != entry.origins.end()) {
-            const auto [known, fresh] = exists.try_emplace(origin->second);
-            if (fresh)
-                known->second = m_cgroups->exists(origin->second);
-            if (known->second)
+            if (m_cgroups->exists(origin->second))
                 to = origin->second;
             entry.origins.erase(origin);
         }
