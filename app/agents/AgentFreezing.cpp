@@ -1,6 +1,7 @@
 // The cgroup v2 freezer's way of pausing and resuming an agent's tree.
 #include "app/agents/AgentControl.h"
 
+#include "app/agents/WaitUntil.h"
 #include "core/sys/ALog.h"
 #include "core/sys/Files.h"
 
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
-#include <thread>
 
 namespace qv {
 
@@ -26,17 +26,6 @@ constexpr std::chrono::milliseconds settleBound{1000};
 // moved stays behind in the old cgroup and is taken in the next pass; one
 // forked after it is born in ours, frozen.
 constexpr int movePasses = 10;
-
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // The same cause fails the same way for every agent: told once.
 std::string causeOf(std::string_view step, const std::exception& error)

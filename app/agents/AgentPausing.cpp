@@ -4,6 +4,7 @@
 
 #include "app/agents/AgentKind.h"
 #include "app/agents/ProcessTree.h"
+#include "app/agents/WaitUntil.h"
 #include "core/sys/ALog.h"
 #include "core/sys/FileLock.h"
 #include "core/sys/Files.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <thread>
 
 namespace qv {
 
@@ -29,16 +29,10 @@ std::optional<FileLock> holdHookLock(const std::string& path)
 {
     if (path.empty() || !pathExists(path))
         return std::nullopt;
-    const auto deadline = std::chrono::steady_clock::now() + hookLockBound;
-    for (;;) {
-        if (auto lock = FileLock::tryAcquire(path))
-            return lock;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ALog::control.error("Pause: {} stayed locked; pausing without it", path);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    std::optional<FileLock> lock;
+    if (!waitUntil([&] { return (lock = FileLock::tryAcquire(path)).has_value(); }, hookLockBound))
+        ALog::control.error("Pause: {} stayed locked; pausing without it", path);
+    return lock;
 }
 
 } // namespace
