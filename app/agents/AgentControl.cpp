@@ -128,9 +128,8 @@ bool AgentControl::isFrozenAgent(int32_t pid) const
 bool AgentControl::isFoundRoot(int32_t pid, const ProcTable& table) const
 {
     const auto root = m_roots.find(pid);
-    const Proc* proc = findProc(table, pid);
-    return root != m_roots.end() && proc && proc->startTime == root->second.startTime &&
-           agentKind(proc->args) == root->second.kind;
+    const Proc* proc = root != m_roots.end() ? findProc(table, {pid, root->second.startTime}) : nullptr;
+    return proc && agentKind(proc->args) == root->second.kind;
 }
 
 bool AgentControl::withHeld(const Proc& proc, const std::function<bool(HeldProcess&)>& act)

@@ -108,6 +108,8 @@ private:
 
     [[nodiscard]] std::optional<Known> known(const Incarnation& process) const;
     [[nodiscard]] bool isFoundRoot(int32_t pid, const ProcTable& table) const;
+    // The root the last match found under this id; only for one isFoundRoot() gave.
+    [[nodiscard]] ProcessKey rootKey(int32_t pid) const { return {pid, m_roots.at(pid).startTime}; }
     // Runs `act` on the process of the row while it is held, only for our own
     // user's process, neither init nor this program, and still the process
     // the row describes; whether it ran and succeeded.
@@ -129,8 +131,6 @@ private:
     void thawCgroup(const std::string& cgroup);
     void forgetGoneCgroups();
     [[nodiscard]] bool isOurs(const std::string& cgroup) const;
-    // isOurs() asked once per cgroup over a whole tree.
-    [[nodiscard]] std::function<bool(const std::string&)> oursAsked() const;
     [[nodiscard]] std::string outsideOurs(int32_t pid);
     [[nodiscard]] std::optional<std::string> cgroupFor(int32_t pid, const std::string& from);
     [[nodiscard]] ProcTable bareTable() const;

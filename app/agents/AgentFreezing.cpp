@@ -1,6 +1,7 @@
 // The cgroup v2 freezer's way of pausing and resuming an agent's tree.
 #include "app/agents/AgentControl.h"
 
+#include "app/agents/WaitUntil.h"
 #include "core/sys/ALog.h"
 #include "core/sys/Files.h"
 
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
-#include <thread>
 
 namespace qv {
 
@@ -26,17 +26,6 @@ constexpr std::chrono::milliseconds settleBound{1000};
 // moved stays behind in the old cgroup and is taken in the next pass; one
 // forked after it is born in ours, frozen.
 constexpr int movePasses = 10;
-
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // The same cause fails the same way for every agent: told once.
 std::string causeOf(std::string_view step, const std::exception& error)
@@ -91,7 +80,7 @@ std::optional<AgentControl::Signalled> AgentControl::freeze(int32_t pid, const P
 // made by anyone else is left as it is, and the tree gets signals.
 std::optional<std::string> AgentControl::cgroupFor(int32_t pid, const std::string& from)
 {
-    const ProcessKey root{pid, m_roots.at(pid).startTime};
+    const ProcessKey root = rootKey(pid);
     if (const PausedCgroups::Entry* entry = m_ourCgroups.find(from); entry && entry->root == root && isOurs(from))
         return from;
     const std::string name = childCgroup(outsideOurs(pid), fmt::format("{}{}", pausedPrefix, pid));
@@ -146,16 +135,6 @@ bool AgentControl::isOurs(const std::string& cgroup) const
     return m_cgroups && entry && m_cgroups->folderId(cgroup) == entry->folderId;
 }
 
-std::function<bool(const std::string&)> AgentControl::oursAsked() const
-{
-    return [this, asked = std::map<std::string, bool>()](const std::string& cgroup) mutable {
-        const auto [it, fresh] = asked.try_emplace(cgroup);
-        if (fresh)
-            it->second = isOurs(cgroup);
-        return it->second;
-    };
-}
-
 // Cgroups of an earlier run that have gone since, or were made again by
 // someone else, are ours no more.
 void AgentControl::forgetGoneCgroups()
@@ -175,18 +154,15 @@ std::optional<AgentControl::Signalled> AgentControl::thaw(int32_t pid, const Pro
 {
     if (!m_cgroups)
         return std::nullopt;
-    const ProcessKey root{pid, m_roots.at(pid).startTime};
+    const ProcessKey root = rootKey(pid);
     const PausedCgroups::Entry* own = m_ourCgroups.ofRoot(root);
     const std::optional<std::string> ownCgroup =
         own && isOurs(own->cgroup) ? std::optional(own->cgroup) : std::nullopt;
     // A frozen tree forks no more: the caller's table shows it whole.
     const std::vector<int32_t> reached = m_requests.reach(pid, table);
-    const std::vector<int32_t> inOwn = ownCgroup ? m_cgroups->members(*ownCgroup) : std::vector<int32_t>{};
-    const std::set<int32_t> members(inOwn.begin(), inOwn.end());
-    const auto ours = oursAsked();
     std::vector<int32_t> leaving;
     for (const int32_t id : reached)
-        if (const auto at = members.contains(id) ? ownCgroup : m_cgroups->cgroupOf(id); at && ours(*at))
+        if (const auto at = m_cgroups->cgroupOf(id); at && isOurs(*at))
             leaving.push_back(id);
     // A tree stopped by signals, by us or by anyone, is continued by them.
     if (!ownCgroup && leaving.empty())
@@ -315,14 +291,12 @@ void AgentControl::moveBack(const std::vector<int32_t>& pids, bool rootLast, int
     std::vector<int32_t> order(pids.rbegin(), pids.rend());
     if (rootLast)
         std::stable_partition(order.begin(), order.end(), [root](int32_t pid) { return pid != root; });
-    const auto ours = oursAsked();
-    std::map<std::string, bool> exists;
     bool left = false;
     for (const int32_t pid : order) {
         const std::unique_ptr<HeldProcess> held = m_signals->hold(pid);
         const auto stat = held ? m_procFs.stat(pid) : std::nullopt;
         const auto at = stat && !hasEnded(*stat) ? m_cgroups->cgroupOf(pid) : std::nullopt;
-        if (!at || !ours(*at))
+        if (!at || !isOurs(*at))
             continue;
         PausedCgroups::Entry& entry = *m_ourCgroups.find(*at);
         const auto origin = entry.origins.find({pid, stat->startTime});
@@ -335,10 +309,7 @@ void AgentControl::moveBack(const std::vector<int32_t>& pids, bool rootLast, int
         }
         std::string to = parentCgroup(*at);
         if (origin != entry.origins.end()) {
-            const auto [known, fresh] = exists.try_emplace(origin->second);
-            if (fresh)
-                known->second = m_cgroups->exists(origin->second);
-            if (known->second)
+            if (m_cgroups->exists(origin->second))
                 to = origin->second;
             entry.origins.erase(origin);
         }

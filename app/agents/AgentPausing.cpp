@@ -4,6 +4,7 @@
 
 #include "app/agents/AgentKind.h"
 #include "app/agents/ProcessTree.h"
+#include "app/agents/WaitUntil.h"
 #include "core/sys/ALog.h"
 #include "core/sys/FileLock.h"
 #include "core/sys/Files.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <thread>
 
 namespace qv {
 
@@ -29,22 +29,10 @@ std::optional<FileLock> holdHookLock(const std::string& path)
 {
     if (path.empty() || !pathExists(path))
         return std::nullopt;
-    const auto deadline = std::chrono::steady_clock::now() + hookLockBound;
-    for (;;) {
-        if (auto lock = FileLock::tryAcquire(path))
-            return lock;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ALog::control.error("Pause: {} stayed locked; pausing without it", path);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
-bool isAlive(ProcessKey process, const ProcTable& table)
-{
-    const Proc* proc = findProc(table, process.pid);
-    return proc && proc->startTime == process.startTime;
+    std::optional<FileLock> lock;
+    if (!waitUntil([&] { return (lock = FileLock::tryAcquire(path)).has_value(); }, hookLockBound))
+        ALog::control.error("Pause: {} stayed locked; pausing without it", path);
+    return lock;
 }
 
 } // namespace
@@ -60,7 +48,7 @@ AgentControl::Signalled AgentControl::pause(int32_t pid, const ProcTable& table)
     }
     const auto lock = holdHookLock(m_hookLock);
     if (found)
-        m_requests.pause({pid, m_roots.at(pid).startTime});
+        m_requests.pause(rootKey(pid));
     std::optional<Signalled> result = found ? freeze(pid, table) : std::nullopt;
     if (!result)
         result = stopTree(pid, table);
@@ -72,7 +60,7 @@ AgentControl::Signalled AgentControl::resume(int32_t pid, const ProcTable& table
 {
     const bool found = isFoundRoot(pid, table);
     if (found)
-        m_requests.resume({pid, m_roots.at(pid).startTime}, table);
+        m_requests.resume(rootKey(pid), table);
     std::optional<Signalled> result = found ? thaw(pid, table) : std::nullopt;
     if (!result)
         result = continueTree(pid, table);
@@ -83,10 +71,10 @@ AgentControl::Signalled AgentControl::resume(int32_t pid, const ProcTable& table
 std::set<int32_t> AgentControl::release(const std::set<int32_t>& shown, const ProcTable& table)
 {
     std::set<int32_t> released;
-    const auto keeps = [&](ProcessKey root) { return isAlive(root, table) && shown.contains(root.pid); };
+    const auto keeps = [&](ProcessKey root) { return findProc(table, root) && shown.contains(root.pid); };
     const auto letGo = [&](ProcessKey root) {
         m_requests.forget(root);
-        if (isAlive(root, table))
+        if (findProc(table, root))
             released.insert(root.pid);
     };
     const std::vector<PausedCgroups::Entry> frozen = m_ourCgroups.entries();
@@ -124,7 +112,7 @@ AgentControl::Signalled AgentControl::stopTree(int32_t pid, const ProcTable& tab
     if (!isFoundRoot(pid, table))
         return noneSignalled(pid, table);
     const std::vector<int32_t> ids = m_requests.reach(pid, table);
-    std::vector<ProcessKey>& stopped = m_stopped[{pid, m_roots.at(pid).startTime}];
+    std::vector<ProcessKey>& stopped = m_stopped[rootKey(pid)];
     Signalled result{ids.size(), 0};
     for (const int32_t id : ids) {
         const Proc* proc = findProc(table, id);
@@ -147,10 +135,10 @@ AgentControl::Signalled AgentControl::continueTree(int32_t pid, const ProcTable&
         return noneSignalled(pid, table);
     std::vector<int32_t> ids = m_requests.reach(pid, table);
     std::reverse(ids.begin(), ids.end());
-    const ProcessKey root{pid, m_roots.at(pid).startTime};
+    const ProcessKey root = rootKey(pid);
     if (const auto stopped = m_stopped.find(root); stopped != m_stopped.end())
         for (const ProcessKey process : stopped->second)
-            if (std::find(ids.begin(), ids.end(), process.pid) == ids.end() && isAlive(process, table))
+            if (std::find(ids.begin(), ids.end(), process.pid) == ids.end() && findProc(table, process))
                 ids.insert(ids.begin(), process.pid);
     m_stopped.erase(root);
     Signalled result{ids.size(), 0};
@@ -179,7 +167,7 @@ void AgentControl::continueStopped(ProcessKey root)
         return;
     const ProcTable now = bareTable();
     for (auto process = stopped->second.rbegin(); process != stopped->second.rend(); ++process)
-        if (const Proc* proc = findProc(now, process->pid); proc && proc->startTime == process->startTime)
+        if (const Proc* proc = findProc(now, *process))
             (void)signalOne(*proc, SIGCONT);
     m_stopped.erase(stopped);
 }

@@ -16,8 +16,7 @@ void PauseRequests::resume(ProcessKey root, const ProcTable& table)
 void PauseRequests::prune(const ProcTable& table)
 {
     std::erase_if(m_asked, [&](const auto& asked) {
-        const Proc* proc = findProc(table, asked.first.pid);
-        const bool gone = !proc || proc->startTime != asked.first.startTime;
+        const bool gone = !findProc(table, asked.first);
         return gone || (!asked.second && !hasPausedAncestor(asked.first, table));
     });
 }

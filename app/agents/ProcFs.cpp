@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <limits>
 #include <unistd.h>
 
 namespace qv {
@@ -23,9 +24,9 @@ std::optional<Number> number(std::string_view text)
 }
 
 // The kernel separates the fields of its lines with blanks or tabs.
-std::vector<std::string_view> fields(std::string_view text)
+std::vector<std::string_view> fields(std::string_view text, size_t most = std::numeric_limits<size_t>::max())
 {
-    return splitWords(text, " \t\n");
+    return splitWords(text, " \t\n", most);
 }
 
 std::string joinedArguments(std::string_view area)
@@ -51,32 +52,17 @@ std::optional<ProcStat> parseProcStat(std::string_view line)
     const size_t close = line.rfind(')');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open)
         return std::nullopt;
-    // state, ppid, then 17 more up to the start time; read in one walk, as
-    // every process's line is read on every scan
-    constexpr size_t ppidField = 1;
+    // state, ppid, then 17 more up to the start time; the fields after it
+    // are never split, as every process's line is read on every scan
     constexpr size_t startTimeField = 19;
-    std::string_view state, ppid, startTime;
-    std::string_view rest = line.substr(close + 1);
-    for (size_t field = 0; field <= startTimeField; ++field) {
-        const size_t begin = rest.find_first_not_of(" \t\n");
-        if (begin == std::string_view::npos)
-            return std::nullopt;
-        rest.remove_prefix(begin);
-        const size_t end = std::min(rest.find_first_of(" \t\n"), rest.size());
-        const std::string_view value = rest.substr(0, end);
-        rest.remove_prefix(end);
-        if (field == 0)
-            state = value;
-        else if (field == ppidField)
-            ppid = value;
-        else if (field == startTimeField)
-            startTime = value;
-    }
-    const auto parent = number<int32_t>(ppid);
-    const auto started = number<uint64_t>(startTime);
-    if (state.size() != 1 || !parent || !started)
+    const std::vector<std::string_view> after = fields(line.substr(close + 1), startTimeField + 1);
+    if (after.size() <= startTimeField || after[0].size() != 1)
         return std::nullopt;
-    return ProcStat{state[0], *parent, *started, std::string(line.substr(open + 1, close - open - 1))};
+    const auto ppid = number<int32_t>(after[1]);
+    const auto startTime = number<uint64_t>(after[startTimeField]);
+    if (!ppid || !startTime)
+        return std::nullopt;
+    return ProcStat{after[0][0], *ppid, *startTime, std::string(line.substr(open + 1, close - open - 1))};
 }
 
 bool isOwnUser(const ProcUids& uids)
@@ -155,13 +141,9 @@ std::optional<std::string> ProcFs::workingDirectory(int32_t pid) const
 std::optional<std::string> ProcFs::environmentValue(int32_t pid, std::string_view name) const
 {
     const std::string area = read(pid, "environ").value_or("");
-    for (std::string_view rest = area; !rest.empty();) {
-        const size_t end = std::min(rest.find('\0'), rest.size());
-        const std::string_view entry = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
+    for (const std::string_view entry : splitWords(area, std::string_view("\0", 1)))
         if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
             return std::string(entry.substr(name.size() + 1));
-    }
     return std::nullopt;
 }
 

@@ -37,5 +37,8 @@ struct ProcessKey {
 
 // The first row with this id, or none.
 [[nodiscard]] const Proc* findProc(const ProcTable& table, int32_t pid);
+// The row of that very process; none when it has gone, also when its id went
+// to another process since.
+[[nodiscard]] const Proc* findProc(const ProcTable& table, ProcessKey process);
 
 } // namespace qv

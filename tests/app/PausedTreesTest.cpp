@@ -130,6 +130,7 @@ TEST_P(PausedTrees, ATreeWhoseSessionNoLongerShowsPausedIsLetGo)
     const int32_t root = found(session, 2);
     const std::vector<int32_t> tree = processTree(root, control.table());
     control.pause(root, scan());
+    ASSERT_TRUE(test::waitFor([&] { return test::allPaused(tree); }));
     const std::optional<std::string> ours = test::pausedCgroup(root);
     EXPECT_EQ(control.release({root}, scan()), std::set<int32_t>{});
     EXPECT_TRUE(test::allPaused(tree)) << "kept while its session shows as paused";

@@ -55,6 +55,13 @@ AgentControl controlFor(Way way, const std::string& home)
 void killTree(pid_t root)
 {
     const std::optional<std::string> paused = pausedCgroup(root);
+    // Stopped (or frozen) first, the root forks no more: a child forked after
+    // the tree was read would be left behind, running, when the root goes.
+    ::kill(root, SIGSTOP);
+    (void)waitFor([&] {
+        const char state = runState(root);
+        return state == 'T' || state == 'Z' || state == 0 || isFrozen(root);
+    });
     std::vector<int32_t> tree = processTree(root, realTable());
     std::reverse(tree.begin(), tree.end());
     for (const int32_t pid : tree)
