@@ -32,11 +32,16 @@ QRectF RenderedItem::drawnRect() const
     return boundingRect().adjusted(-margin, -margin, margin, margin);
 }
 
+QSize RenderedItem::pictureSize(qreal ratio) const
+{
+    const QRectF area = drawnRect();
+    return {static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(std::ceil(area.height() * ratio))};
+}
+
 QImage RenderedItem::picture(qreal ratio)
 {
     const QRectF area = drawnRect();
-    const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)),
-                       static_cast<int>(std::ceil(area.height() * ratio)));
+    const QSize pixels = pictureSize(ratio);
     if (pixels.isEmpty())
         return {};
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -54,9 +59,14 @@ QImage RenderedItem::picture(qreal ratio)
 void RenderedItem::updatePolish()
 {
     const qreal r = ratio();
-    m_image = width() > 0 && height() > 0 ? picture(r) : QImage();
+    const QImage image = width() > 0 && height() > 0 ? picture(r) : QImage();
     // Whole pixels: the picture is shown at its own resolution, never stretched.
-    m_imageRect = QRectF(drawnRect().topLeft(), QSizeF(m_image.size()) / r);
+    const QRectF rect(drawnRect().topLeft(), QSizeF(image.size()) / r);
+    // The same picture in the same place: nothing on screen to redraw.
+    if (image.cacheKey() == m_image.cacheKey() && rect == m_imageRect && !image.isNull())
+        return;
+    m_image = image;
+    m_imageRect = rect;
     m_imageChanged = true;
 }
 

@@ -38,8 +38,9 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
-    // The item's area with its margins, in points.
+    // The item's area with its margins, in points, and in whole pixels at `ratio`.
     [[nodiscard]] QRectF drawnRect() const;
+    [[nodiscard]] QSize pictureSize(qreal ratio) const;
     [[nodiscard]] qreal ratio() const;
 
 private:
