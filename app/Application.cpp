@@ -7,7 +7,8 @@
 #include "app/linux/DesktopAwaySignals.h"
 #include "app/linux/FprintBiometrics.h"
 #include "app/linux/GnomeClockFormat.h"
-#include "app/linux/GnomeDesktopBackground.h"
+#include "app/linux/DesktopWallpaper.h"
+#include "app/linux/PlasmaDesktopBackground.h"
 #include "app/linux/KeyCommands.h"
 #include "app/linux/NowPlaying.h"
 #include "app/linux/PowerProfiles.h"
@@ -35,6 +36,7 @@
 #include "core/readers/LiveReaders.h"
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/LowPowerMode.h"
+#include "scene/qt/PictureHelper.h"
 #include "scene/qt/SceneFonts.h"
 #include "core/store/Wallpaper.h"
 #include "core/sys/FileWatcher.h"
@@ -44,6 +46,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
 
@@ -59,6 +62,16 @@ namespace {
 // model, the feed and the windows are torn down well within it.
 constexpr std::chrono::seconds teardownDeadline{3};
 
+// The parser names the program from the application object, which does not
+// exist yet: without it the usage line would read "<executable_name>".
+QString helpText(const QCommandLineParser& parser, const QStringList& arguments)
+{
+    const QString invoked = arguments.isEmpty() ? QString() : QFileInfo(arguments.constFirst()).fileName();
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), invoked.isEmpty() ? QStringLiteral("quorvalent") : invoked);
+    return text;
+}
+
 // Parsed before the application object exists, so that --help and --version
 // work without a display. Nothing when the program should exit with `exitCode`.
 std::optional<LaunchOptions> parseOptions(int argc, char** argv, int& exitCode)
@@ -68,7 +81,10 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, int& exitCode)
         arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows your coding agents' sessions while you are away."));
-    parser.addHelpOption();
+    // Qt's own help option also offers --help-all for Qt's switches, which
+    // a parser without the application object cannot list.
+    const QCommandLineOption help(QStringList{"h", "help"}, "Displays this help.");
+    parser.addOption(help);
     parser.addVersionOption();
     const QCommandLineOption demo("demo", "Play the demo sessions instead of reading your agents.");
     const QCommandLineOption noWindow("no-window", "Do not open the settings window at start.");
@@ -83,8 +99,8 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, int& exitCode)
         exitCode = 2;
         return std::nullopt;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(helpText(parser, arguments)), stdout);
         return std::nullopt;
     }
     if (parser.isSet(QStringLiteral("version"))) {
@@ -125,6 +141,16 @@ void runCommand(AppModel& model, Windows& windows, ScreenSaverStarter& screenSav
         screenSaver.start();
 }
 
+DesktopWallpaper::Setup wallpaperSetup(const Clock& clock, const std::string& home,
+                                       const DesktopAppearance* appearance)
+{
+    return {.desktop = wallpaperDesktop(currentDesktop()),
+            .clock = &clock,
+            .configFolder = configFolder(home),
+            .dataFolders = PlasmaDesktopBackground::standardDataFolders(home),
+            .appearance = appearance};
+}
+
 // The platform's parts, owned for the life of the application.
 struct Platform {
     SystemClock clock;
@@ -133,16 +159,17 @@ struct Platform {
     UserDefaults defaults{UserDefaults::standardPath(home), clock};
     QNetworkAccessManager network;
     CatalogStore catalog{CatalogSource{home, &clock, &network, CatalogStore::catalogURL(defaults), {}}};
-    GnomeDesktopBackground desktop{clock};
+    // Before the desktop's picture, whose dark variant it decides on Plasma.
+    DesktopAppearance appearance;
+    DesktopWallpaper desktop{wallpaperSetup(clock, home, &appearance)};
     DesktopClockSettings clockSettings;
     DepthWorker depthWorker{home, std::make_unique<SaliencyMasker>()};
     WorkerDepthPreparation depth{depthWorker};
     FprintBiometrics biometrics;
     Autostart autostart{Autostart::standardEntryPath(home),
                         QCoreApplication::applicationFilePath().toStdString()};
-    AgentProcessControl processes;
+    AgentProcessControl processes{home};
     ClaudeHookSwitch hooks{ApprovalHooks::Paths::forHome(home, programsFolder())};
-    DesktopAppearance appearance;
     QQmlEngine engine;
     PreviewWindow preview{engine, demoFeed()};
     SettingsWindow settings{engine, defaults, preview, demoFeed(), &catalog};
@@ -150,7 +177,7 @@ struct Platform {
     ApplicationWindows windows{settings, preview, recap};
     NowPlaying nowPlaying{QDBusConnection::sessionBus(), clock, home};
     DesktopAwaySignals away{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
-                            qEnvironmentVariable("XDG_SESSION_ID")};
+                            qEnvironmentVariable("XDG_SESSION_ID"), currentDesktop()};
     ScreenSaverStarter screenSaver{QDBusConnection::sessionBus(), currentDesktop()};
     PowerProfiles power{QDBusConnection::systemBus(), [](bool on) { LowPowerMode::instance().setOn(on); }};
     CrashCollector crashes{{.home = home, .version = QV_VERSION, .mainLoop = &loop, .timing = {}}};
@@ -184,8 +211,9 @@ void followDesktopAppearance(Platform& platform)
 bool startsWithVideo()
 {
     const SystemClock clock;
-    const GnomeDesktopBackground desktop{clock};
-    const auto path = Background::resolvedPath(userHome(), clock, &desktop);
+    const std::string home = userHome();
+    const auto desktop = DesktopWallpaper::reader(wallpaperSetup(clock, home, nullptr));
+    const auto path = Background::resolvedPath(home, clock, desktop.get());
     return path && Background::isVideo(*path);
 }
 
@@ -283,6 +311,8 @@ int runApplication(int argc, char** argv)
     app.installEventFilter(&keys);
 
     const int code = QApplication::exec();
+    // Decodes under way end at once, and what waits for them with them.
+    PictureHelper::stopAll();
     endProcessWithin(teardownDeadline, code);
     // What follows may take a while, and is no hang.
     platform.crashes.stop();

@@ -1,11 +1,12 @@
 // Renders the settings window into a PNG, on an X server of its own:
 //   qv-settings-shot [--page appearance|behavior] [--scheme light|dark] [--live N]
-//                    [--wallpaper FILE] [--catalog] [--own-clock] [--part window|card|picker|look]
-//                    [--size WxH] OUT.png
+//                    [--wallpaper FILE] [--desktop FILE] [--catalog] [--own-clock]
+//                    [--part window|card|picker|look] [--size WxH] OUT.png
 // The window shows a model over a fresh home: the demo sessions in its card,
 // or N live sessions (one of them waiting) with --live. --wallpaper makes
-// FILE the user's own picture, and --catalog puts the sample photographs of
-// Debian's python3-skimage into the downloaded catalogue. --own-clock chooses
+// FILE the user's own picture, --desktop makes FILE the desktop's picture,
+// and --catalog puts the sample photographs of Debian's python3-skimage into
+// the downloaded catalogue. --own-clock chooses
 // the scene's own clock on the Appearance page. --part card or
 // picker or look crops the picture to the preview card, the Background
 // section or the Look section, scrolled into view. --size resizes the window
@@ -36,6 +37,7 @@ struct Options {
     bool dark = false;
     int live = 0;
     std::optional<std::string> wallpaper;
+    std::optional<std::string> desktop;
     bool catalog = false;
     bool ownClock = false;
     std::string part = "window";
@@ -50,8 +52,8 @@ const std::map<std::string, const char*> partNames = {
 int usage()
 {
     std::fputs("usage: qv-settings-shot [--page appearance|behavior] [--scheme light|dark] [--live N]\n"
-               "                        [--wallpaper FILE] [--catalog] [--own-clock] [--part window|card|picker|look]\n"
-               "                        [--size WxH] OUT.png\n",
+               "                        [--wallpaper FILE] [--desktop FILE] [--catalog] [--own-clock]\n"
+               "                        [--part window|card|picker|look] [--size WxH] OUT.png\n",
                stderr);
     return 2;
 }
@@ -78,6 +80,8 @@ std::optional<Options> parse(int argc, char** argv)
             options.live = *live;
         } else if (arg == "--wallpaper") {
             options.wallpaper = value();
+        } else if (arg == "--desktop") {
+            options.desktop = value();
         } else if (arg == "--catalog") {
             options.catalog = true;
         } else if (arg == "--own-clock") {
@@ -145,7 +149,9 @@ int main(int argc, char** argv)
     (void)gui;
     qv::ControlsStyle::followColorScheme(options->dark);
 
-    qv::test::SettingsHarness h({.launch = {.noWindow = true}}, [&](const std::string& home) {
+    qv::test::FakeDesktop desktop;
+    desktop.picture = options->desktop;
+    qv::test::SettingsHarness h({.launch = {.noWindow = true}, .desktop = &desktop}, [&](const std::string& home) {
         if (options->catalog)
             qv::test::fillSampleCatalog(home);
     });

@@ -4,9 +4,9 @@
 #include "core/store/AtomicWrite.h"
 #include "core/sys/ScreenSaverServices.h"
 #include "core/sys/Files.h"
+#include "hook/BusWait.h"
 
 #include <charconv>
-#include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <optional>
@@ -48,15 +48,19 @@ struct BusCalls {
     decltype(&sd_bus_open_user) openUser = nullptr;
     decltype(&sd_bus_message_new_method_call) newMethodCall = nullptr;
     decltype(&sd_bus_message_set_auto_start) setAutoStart = nullptr;
-    decltype(&sd_bus_call) call = nullptr;
+    decltype(&sd_bus_call_async) callAsync = nullptr;
+    decltype(&sd_bus_process) process = nullptr;
+    decltype(&sd_bus_wait) wait = nullptr;
+    decltype(&sd_bus_message_is_method_error) isMethodError = nullptr;
     decltype(&sd_bus_message_read) read = nullptr;
     decltype(&sd_bus_message_unref) unrefMessage = nullptr;
-    decltype(&sd_bus_flush_close_unref) closeBus = nullptr;
-    decltype(&sd_bus_error_free) freeError = nullptr;
+    decltype(&sd_bus_slot_unref) unrefSlot = nullptr;
+    decltype(&sd_bus_close_unref) closeBus = nullptr;
 
     [[nodiscard]] bool complete() const
     {
-        return openUser && newMethodCall && setAutoStart && call && read && unrefMessage && closeBus && freeError;
+        return openUser && newMethodCall && setAutoStart && callAsync && process && wait && isMethodError && read &&
+               unrefMessage && unrefSlot && closeBus;
     }
 };
 
@@ -75,58 +79,76 @@ std::optional<BusCalls> loadBusCalls()
     lookUp(library, "sd_bus_open_user", calls.openUser);
     lookUp(library, "sd_bus_message_new_method_call", calls.newMethodCall);
     lookUp(library, "sd_bus_message_set_auto_start", calls.setAutoStart);
-    lookUp(library, "sd_bus_call", calls.call);
+    lookUp(library, "sd_bus_call_async", calls.callAsync);
+    lookUp(library, "sd_bus_process", calls.process);
+    lookUp(library, "sd_bus_wait", calls.wait);
+    lookUp(library, "sd_bus_message_is_method_error", calls.isMethodError);
     lookUp(library, "sd_bus_message_read", calls.read);
     lookUp(library, "sd_bus_message_unref", calls.unrefMessage);
-    lookUp(library, "sd_bus_flush_close_unref", calls.closeBus);
-    lookUp(library, "sd_bus_error_free", calls.freeError);
+    lookUp(library, "sd_bus_slot_unref", calls.unrefSlot);
+    lookUp(library, "sd_bus_close_unref", calls.closeBus);
     if (!calls.complete())
         return std::nullopt;
     return calls; // the library stays loaded for the short life of the process
 }
 
-// One screen saver's answer, when it gives one within `timeoutUs`; nothing
+// One GetActive on its way: whether its reply came, and what it said.
+struct PendingAnswer {
+    const BusCalls* bus;
+    bool replied = false;
+    std::optional<bool> active;
+};
+
+int onAnswer(sd_bus_message* reply, void* pending, sd_bus_error*)
+{
+    auto& answer = *static_cast<PendingAnswer*>(pending);
+    answer.replied = true;
+    int active = 0;
+    if (!answer.bus->isMethodError(reply, nullptr) && answer.bus->read(reply, "b", &active) >= 0)
+        answer.active = active != 0;
+    return 0;
+}
+
+// One screen saver's answer, when it gives one before the deadline; nothing
 // when it is absent, refuses (GNOME's settings daemon answers NotSupported
-// on the freedesktop name) or does not answer in time.
+// on the freedesktop name) or does not answer in time. `mayStart` lets the
+// bus start it when it is not running.
 std::optional<bool> getActive(const BusCalls& bus, sd_bus* connection, const ScreenSaverService& saver,
-                              uint64_t timeoutUs)
+                              bool mayStart, BusDeadline deadline)
 {
     const std::string service(saver.service), path(saver.path), interface(saver.interface);
     sd_bus_message* request = nullptr;
-    sd_bus_message* reply = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    int active = 0;
-    // Never start a screen saver that is not running just to ask it.
-    const bool answered =
+    sd_bus_slot* call = nullptr;
+    PendingAnswer answer{&bus, false, std::nullopt};
+    const bool sent =
         bus.newMethodCall(connection, &request, service.c_str(), path.c_str(), interface.c_str(), "GetActive") >= 0 &&
-        bus.setAutoStart(request, 0) >= 0 && bus.call(connection, request, timeoutUs, &error, &reply) >= 0 &&
-        bus.read(reply, "b", &active) >= 0;
-    bus.freeError(&error);
-    bus.unrefMessage(reply);
+        bus.setAutoStart(request, mayStart ? 1 : 0) >= 0 &&
+        bus.callAsync(connection, &call, request, onAnswer, &answer, microsecondsLeft(deadline)) >= 0;
     bus.unrefMessage(request);
-    if (!answered)
-        return std::nullopt;
-    return active != 0;
+    if (sent)
+        runBusUntil(connection, bus.process, bus.wait, [&] { return answer.replied; }, deadline);
+    bus.unrefSlot(call); // a reply still on its way is no longer awaited
+    return answer.active;
 }
 
-// The first screen saver that answers decides; all of them together get
-// screenSaverTimeoutMs.
+// The first screen saver that answers decides; all of them together, and
+// the connection to the bus, get screenSaverTimeoutMs.
 bool firstAnswer(const BusCalls& bus, std::string_view desktop)
 {
+    const BusDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(screenSaverTimeoutMs);
     sd_bus* connection = nullptr;
     if (bus.openUser(&connection) < 0)
         return false;
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(screenSaverTimeoutMs);
     std::optional<bool> answer;
     for (const ScreenSaverService& saver : screenSaverServices(desktop)) {
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        if (microsecondsLeft(deadline) == 0)
             break;
-        answer = getActive(bus, connection, saver, static_cast<uint64_t>(left));
+        answer = getActive(bus, connection, saver, isNamedDesktopsOwn(saver, desktop), deadline);
         if (answer)
             break;
     }
+    // Closed without flushing: nothing is left to send, and a flush would
+    // wait for a bus that never came up.
     bus.closeBus(connection);
     return answer.value_or(false);
 }

@@ -75,7 +75,7 @@ std::string ApprovalHooks::Paths::installedHook() const
 bool ApprovalHooks::isEnabled() const
 {
     try {
-        const auto settings = parseSettings(SettingsFile(m_paths.settingsPath).rawBytes());
+        const auto settings = parseSettings(SettingsFile(m_paths.settingsPath).read().bytes);
         return settings && HookSettings::isEnabled(*settings, m_paths.installedHook());
     } catch (const std::exception&) {
         return false;
@@ -123,19 +123,17 @@ void ApprovalHooks::update(const Transform& transform) const
 {
     const SettingsFile file(m_paths.settingsPath);
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        const auto before = file.rawBytes();
-        const auto settings = parseSettings(before);
+        const FileVersion before = file.read();
+        const auto settings = parseSettings(before.bytes);
         const auto result = transform(settings);
         if (!result || result == settings)
             return;
-        // Written back, such a number would be another value of the user's.
-        if (before && json::firstInexactNumber(*before))
+        // Written back, such a number would be other text than the user's.
+        if (before.bytes && json::firstInexactNumber(*before.bytes))
             throw HookError(Failure::inexactNumber);
         // Claude Code or the user's editor may write the file at any moment.
-        if (file.rawBytes() == before) {
-            file.write(*result, before);
+        if (file.write(*result, before))
             return;
-        }
     }
     throw HookError(Failure::busySettings);
 }

@@ -46,12 +46,12 @@ public:
     [[nodiscard]] Transform enable() const;
     [[nodiscard]] Transform disable() const;
 
-    // Applies the transform to the settings file when the file's bytes stay
-    // the same from before the transform to after it, at most three attempts
-    // (busySettings after that). A transform that gives nothing, or the
-    // settings as they were, writes nothing. Settings holding a number that
-    // would be written back as another value are never written
-    // (inexactNumber).
+    // Applies the transform to the settings file, written only while the file
+    // is still the version the transform was given; another save meanwhile
+    // starts it over, at most three attempts (busySettings after that). A
+    // transform that gives nothing, or the settings as they were, writes
+    // nothing. Settings holding a number that would be written back as other
+    // text are never written (inexactNumber).
     void update(const Transform& transform) const;
 
     [[nodiscard]] const Paths& paths() const { return m_paths; }

@@ -1,12 +1,9 @@
 #include "app/agents/SettingsFile.h"
 
 #include "app/agents/HookFailure.h"
-#include "core/store/AtomicWrite.h"
 #include "core/sys/Files.h"
 
-#include <cerrno>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace qv {
@@ -24,44 +21,39 @@ bool isBlank(const std::string& bytes)
     return bytes.find_first_not_of(" \t\n\r") == std::string::npos;
 }
 
-// The file a link of that name leads to (through every link in a row), so
-// that the write replaces the target and keeps the link.
-std::string linkTarget(std::string path)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        const auto target = readLink(path);
-        if (!target)
-            return path;
-        path = target->starts_with('/') ? *target : joinPath(parentFolder(path), *target);
-    }
-    throwSystemError(ELOOP, "cannot follow the links of", path);
-}
-
-// A safety copy of the settings as they are now. Losing it must not stop the
-// edit the user asked for.
-void copyAside(const std::string& path, const std::string& bytes, const AtomicWriteOptions& options,
-               const std::optional<FileOwner>& owner)
+// A safety copy of the settings as they are now, written before the file is
+// read a last time and put in place once the settings are. Losing it must not
+// stop the edit the user asked for.
+void copyAside(std::optional<PreparedFile>& copy, const std::string& path, const std::string& bytes,
+               const AtomicWriteOptions& options, const std::optional<FileOwner>& owner)
 {
     try {
-        writeFileAtomically(path, bytes, options, owner);
+        copy.emplace(path, bytes, options, owner);
+    } catch (const std::exception&) {
+    }
+}
+
+void place(std::optional<PreparedFile>& copy, bool once)
+{
+    if (!copy)
+        return;
+    try {
+        if (once)
+            (void)copy->placeIfAbsent();
+        else
+            copy->replace();
     } catch (const std::exception&) {
     }
 }
 
 } // namespace
 
-std::optional<std::string> SettingsFile::rawBytes() const
+FileVersion SettingsFile::read() const
 {
-    try {
-        return readWholeFile(m_path);
-    } catch (const std::system_error& error) {
-        if (error.code() == std::errc::no_such_file_or_directory)
-            return std::nullopt;
-        throw;
-    }
+    return readVersion(m_path);
 }
 
-void SettingsFile::write(const json::Json& settings, const std::optional<std::string>& currentBytes) const
+bool SettingsFile::write(const json::Json& settings, const FileVersion& base) const
 {
     std::string bytes;
     try {
@@ -71,20 +63,20 @@ void SettingsFile::write(const json::Json& settings, const std::optional<std::st
     }
     makeFolders(parentFolder(m_path));
     const std::string target = linkTarget(m_path);
-    AtomicWriteOptions options{.sync = true, .mode = 0600};
-    std::optional<FileOwner> owner;
-    struct stat info {};
-    if (::stat(target.c_str(), &info) == 0) {
-        options.mode = info.st_mode & 07777;
-        owner = FileOwner{info.st_uid, info.st_gid};
-    }
-    if (currentBytes) {
+    const auto [options, owner] = keepingOf(target);
+    std::optional<PreparedFile> original;
+    std::optional<PreparedFile> backup;
+    if (base.bytes) {
         const AtomicWriteOptions copies{.sync = true, .mode = static_cast<mode_t>(options.mode & 0666)};
         if (!pathExists(m_path + ".quorvalent-original"))
-            copyAside(m_path + ".quorvalent-original", *currentBytes, copies, owner);
-        copyAside(m_path + ".quorvalent-backup", *currentBytes, copies, owner);
+            copyAside(original, m_path + ".quorvalent-original", *base.bytes, copies, owner);
+        copyAside(backup, m_path + ".quorvalent-backup", *base.bytes, copies, owner);
     }
-    writeFileAtomically(target, bytes, options, owner);
+    if (!replaceVersion(target, base, bytes, options, owner))
+        return false;
+    place(original, true);
+    place(backup, false);
+    return true;
 }
 
 std::optional<json::Json> parseSettings(const std::optional<std::string>& bytes)

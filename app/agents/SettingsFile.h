@@ -1,30 +1,34 @@
 #pragma once
 
 #include "core/model/JsonFields.h"
+#include "core/store/SharedFile.h"
 
 #include <optional>
 #include <string>
 
 namespace qv {
 
-// Claude Code's settings file, a file of another program: read as raw bytes
-// for the unchanged-bytes check, and written so that the user keeps their
-// link, its target's mode and owner, and the two safety copies beside it.
+// Claude Code's settings file, a file of another program that the user's
+// editor and Claude Code write too: read whole with its version, and written
+// only over that version, so that the user keeps their link, its target's
+// mode and owner, and the two safety copies beside it.
 class SettingsFile {
 public:
     explicit SettingsFile(std::string path) : m_path(std::move(path)) {}
 
     [[nodiscard]] const std::string& path() const { return m_path; }
 
-    // Nothing when there is no file. A file that exists but cannot be read is
+    // No bytes when there is no file. A file that exists but cannot be read is
     // no missing one: that throws std::system_error.
-    [[nodiscard]] std::optional<std::string> rawBytes() const;
+    [[nodiscard]] FileVersion read() const;
 
-    // Writes the settings over the file whose bytes were read last: the
-    // ".quorvalent-original" copy once, the ".quorvalent-backup" copy every
-    // time, then the new file. Throws when the settings cannot be encoded or
-    // written; the file is then as it was.
-    void write(const json::Json& settings, const std::optional<std::string>& currentBytes) const;
+    // Writes the settings over the version read: false, with nothing written,
+    // when the file is no longer that version. When it is written, the
+    // ".quorvalent-original" copy holds the file as it was before our first
+    // write over it and the ".quorvalent-backup" copy as it was before this
+    // one. Throws when the settings cannot be encoded or written; the file is
+    // then as it was.
+    [[nodiscard]] bool write(const json::Json& settings, const FileVersion& base) const;
 
 private:
     std::string m_path;

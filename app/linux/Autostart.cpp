@@ -1,7 +1,7 @@
 #include "app/linux/Autostart.h"
 
+#include "app/linux/KeyFile.h"
 #include "app/model/UserDefaults.h"
-
 #include "core/store/AtomicWrite.h"
 #include "core/sys/Files.h"
 
@@ -24,36 +24,13 @@ std::string Autostart::standardEntryPath(const std::string& home)
 
 namespace {
 
-std::string_view trimmed(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 // A desktop's startup settings may keep the entry but switch it off, and the
 // session then does not start it.
 bool switchedOff(std::string_view entry)
 {
-    bool inMainGroup = false;
-    while (!entry.empty()) {
-        const size_t end = entry.find('\n');
-        const std::string_view line = trimmed(entry.substr(0, end));
-        entry = end == std::string_view::npos ? std::string_view() : entry.substr(end + 1);
-        if (line.starts_with('[')) {
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (!inMainGroup || equals == std::string_view::npos)
-            continue;
-        const std::string_view key = trimmed(line.substr(0, equals));
-        const std::string_view value = trimmed(line.substr(equals + 1));
-        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
-            return true;
-    }
-    return false;
+    const KeyFile file = KeyFile::parse(entry);
+    const KeyFile::Group main{"Desktop Entry"};
+    return file.value(main, "Hidden") == "true" || file.value(main, "X-GNOME-Autostart-enabled") == "false";
 }
 
 } // namespace

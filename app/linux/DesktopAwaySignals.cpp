@@ -24,8 +24,12 @@ constexpr const char* properties = "org.freedesktop.DBus.Properties";
 } // namespace
 
 DesktopAwaySignals::DesktopAwaySignals(QDBusConnection session, QDBusConnection system, QString sessionId,
-                                       QObject* parent)
-    : QObject(parent), m_session(std::move(session)), m_system(std::move(system)), m_sessionId(std::move(sessionId))
+                                       std::string_view currentDesktop, QObject* parent)
+    : QObject(parent),
+      m_session(std::move(session)),
+      m_system(std::move(system)),
+      m_sessionId(std::move(sessionId)),
+      m_keeper(m_session, currentDesktop)
 {
 }
 
@@ -45,11 +49,13 @@ void DesktopAwaySignals::watchScreenSavers()
         return;
     }
     // Every desktop's, whatever XDG_CURRENT_DESKTOP says: a name nobody owns
-    // costs only the subscription.
+    // costs only the subscription. Each follows its name from owner to owner,
+    // so a screen saver that quits and comes back is heard again.
     for (const ScreenSaverService& saver : screenSaverServices({})) {
         m_session.connect(text(saver.service), text(saver.path), text(saver.interface), "ActiveChanged", this,
                           SLOT(screenSaverActiveChanged(bool)));
     }
+    m_keeper.keep();
 }
 
 void DesktopAwaySignals::watchSleep()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/linux/ScreenSaverKeeper.h"
 #include "app/model/Services.h"
 
 #include <QDBusConnection>
@@ -11,7 +12,8 @@
 namespace qv {
 
 // The desktop's away signals: the screen saver's ActiveChanged on the session
-// bus (each desktop's own and freedesktop's), and on the system bus logind's view of
+// bus (each desktop's own and freedesktop's, followed through every restart;
+// the named desktop's own is kept running), and on the system bus logind's view of
 // this login session (its LockedHint, its Lock and Unlock) and of sleep
 // (PrepareForSleep). Every source is optional: a desktop without one still
 // reports through the others, and a missing one is logged once.
@@ -21,7 +23,9 @@ class DesktopAwaySignals final : public QObject, public AwaySignals {
 public:
     // sessionId: logind's id of this login session (XDG_SESSION_ID); when
     // empty or unknown to logind, the session of this process is asked for.
-    DesktopAwaySignals(QDBusConnection session, QDBusConnection system, QString sessionId, QObject* parent = nullptr);
+    // currentDesktop: XDG_CURRENT_DESKTOP, whose screen saver is kept running.
+    DesktopAwaySignals(QDBusConnection session, QDBusConnection system, QString sessionId,
+                       std::string_view currentDesktop, QObject* parent = nullptr);
 
     void observe(Handlers handlers) override;
 
@@ -49,6 +53,7 @@ private:
     QDBusConnection m_session;
     QDBusConnection m_system;
     QString m_sessionId;
+    ScreenSaverKeeper m_keeper;
     Handlers m_handlers;
     QString m_sessionPath;
     bool m_sessionSearchEnded = false;

@@ -14,14 +14,12 @@ namespace {
 // GNOME Shell answers at once; a desktop silent this long is passed over.
 constexpr int answerTimeoutMs = 5000;
 
-QDBusMessage setActive(const ScreenSaverService& saver)
+QDBusMessage setActive(const ScreenSaverService& saver, bool mayStart)
 {
     QDBusMessage call =
         QDBusMessage::createMethodCall(text(saver.service), text(saver.path), text(saver.interface), "SetActive");
     call << true;
-    // Never launch a desktop's screen saver that is not running: it is not
-    // this desktop's.
-    call.setAutoStartService(false);
+    call.setAutoStartService(mayStart);
     return call;
 }
 
@@ -35,8 +33,10 @@ bool declined(const QDBusMessage& reply)
 } // namespace
 
 ScreenSaverStarter::ScreenSaverStarter(QDBusConnection bus, std::string_view currentDesktop, QObject* parent)
-    : QObject(parent), m_bus(std::move(bus)), m_services(screenSaverServices(currentDesktop))
+    : QObject(parent), m_bus(std::move(bus))
 {
+    for (const ScreenSaverService& saver : screenSaverServices(currentDesktop))
+        m_services.push_back({saver, isNamedDesktopsOwn(saver, currentDesktop)});
 }
 
 void ScreenSaverStarter::start()
@@ -54,13 +54,15 @@ void ScreenSaverStarter::ask(size_t index, QStringList refusals)
         noneStarted(refusals);
         return;
     }
-    const ScreenSaverService& saver = m_services[index];
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(setActive(saver), answerTimeoutMs), this);
+    const Candidate& candidate = m_services[index];
+    auto* watcher = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(setActive(candidate.saver, candidate.mayStart), answerTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, index, refusals = std::move(refusals)](QDBusPendingCallWatcher* done) mutable {
                 done->deleteLater();
                 const QDBusMessage reply = done->reply();
-                const QString name = text(m_services[index].service);
+                const ScreenSaverService& saver = m_services[index].saver;
+                const QString name = text(saver.service);
                 if (reply.type() == QDBusMessage::ReplyMessage && !declined(reply)) {
                     ALog::app.info("Started the screen saver through {}", name.toStdString());
                     Q_EMIT finished(name);
@@ -68,7 +70,7 @@ void ScreenSaverStarter::ask(size_t index, QStringList refusals)
                 }
                 const QString why = reply.type() == QDBusMessage::ErrorMessage ? reply.errorName()
                                                                                : QStringLiteral("declined");
-                refusals << name + QStringLiteral(" at ") + text(m_services[index].path) + QStringLiteral(": ") + why;
+                refusals << name + QStringLiteral(" at ") + text(saver.path) + QStringLiteral(": ") + why;
                 ask(index + 1, std::move(refusals));
             });
 }

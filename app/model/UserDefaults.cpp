@@ -1,7 +1,7 @@
 #include "app/model/UserDefaults.h"
 
 #include "core/model/JsonSalvage.h"
-#include "core/store/AtomicWrite.h"
+#include "core/store/SharedFile.h"
 #include "core/sys/ALog.h"
 #include "core/sys/Files.h"
 
@@ -19,6 +19,8 @@ namespace {
 
 // More kept-aside files of one second than anyone makes by hand.
 constexpr int asideNamesPerSecond = 100;
+// Each attempt that finds the file saved meanwhile by someone else reads it again.
+constexpr int saveAttempts = 3;
 
 std::tm utcFields(double seconds)
 {
@@ -66,25 +68,41 @@ std::string UserDefaults::standardPath(const std::string& home)
     return joinPath(joinPath(configFolder(home), "quorvalent"), "settings.json");
 }
 
+struct UserDefaults::Current {
+    FileVersion version;
+    nlohmann::json members = nlohmann::json::object();
+    // Why it could not be read whole, when it could not.
+    std::optional<std::string> error;
+};
+
+UserDefaults::Current UserDefaults::read(const std::string& path)
+{
+    Current now;
+    try {
+        now.version = readVersion(path);
+        if (!now.version.bytes)
+            return now;
+        json::SalvagedObject read = json::salvageObject(*now.version.bytes);
+        now.members = std::move(read.members);
+        now.error = std::move(read.error);
+    } catch (const std::system_error& failure) {
+        now.error = failure.what();
+    }
+    return now;
+}
+
 void UserDefaults::load()
 {
-    std::string bytes;
-    try {
-        bytes = readWholeFile(m_path);
-    } catch (const std::system_error& error) {
-        if (error.code() == std::errc::no_such_file_or_directory)
-            return;
-        m_readPartly = m_unreadableInPlace = true;
-        ALog::app.error("Settings {}: {}; using the defaults", m_path, error.what());
+    Current now = read(m_path);
+    m_values = std::move(now.members);
+    if (!now.error)
         return;
-    }
-    json::SalvagedObject read = json::salvageObject(bytes);
-    m_values = std::move(read.members);
-    if (!read.error)
-        return;
-    m_readPartly = m_unreadableInPlace = true;
-    ALog::app.error("Settings {}: {}; using the {} settings read before that point and the defaults for the rest",
-                    m_path, *read.error, m_values.size());
+    m_readPartly = true;
+    if (!now.version.bytes)
+        ALog::app.error("Settings {}: {}; using the defaults", m_path, *now.error);
+    else
+        ALog::app.error("Settings {}: {}; using the {} settings read before that point and the defaults for the rest",
+                        m_path, *now.error, m_values.size());
 }
 
 const nlohmann::json* UserDefaults::value(const std::string& key) const
@@ -120,28 +138,55 @@ std::optional<double> UserDefaults::numberValue(const std::string& key) const
 void UserDefaults::set(const std::string& key, nlohmann::json value)
 {
     m_values[key] = std::move(value);
+    m_unsaved.insert(key);
     save();
 }
 
 void UserDefaults::save()
 {
-    if (m_unreadableInPlace && !keepUnreadableAside())
-        return;
     try {
         makeFolders(parentFolder(m_path));
-        writeFileAtomically(m_path, m_values.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+        const std::string target = linkTarget(m_path);
+        for (int attempt = 0; attempt < saveAttempts; ++attempt) {
+            // Also a file written anew after the old one was moved aside keeps its mode.
+            const AtomicWriteOptions options = keepingOf(target).options;
+            std::optional<Current> now = current(target);
+            if (!now)
+                return;
+            for (const std::string& key : m_unsaved)
+                now->members[key] = m_values[key];
+            const std::string bytes = now->members.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+            if (replaceVersion(target, now->version, bytes, options)) {
+                m_values = std::move(now->members);
+                m_unsaved.clear();
+                return;
+            }
+        }
+        ALog::app.error("Settings {} kept changing while they were saved; the application's changes are saved next time",
+                        m_path);
     } catch (const std::exception& error) {
         ALog::app.error("Settings: {}", error.what());
     }
 }
 
+std::optional<UserDefaults::Current> UserDefaults::current(const std::string& target)
+{
+    Current now = read(target);
+    if (!now.error)
+        return now;
+    m_readPartly = true;
+    if (!keepAside(target))
+        return std::nullopt;
+    now.version = FileVersion{};
+    return now;
+}
+
 // Whether the file that could not be read is out of the way, so that writing
 // loses none of what the user typed after their mistake.
-bool UserDefaults::keepUnreadableAside()
+bool UserDefaults::keepAside(const std::string& target)
 {
     try {
-        const std::optional<std::string> aside = moveAside(m_path, m_clock.now());
-        m_unreadableInPlace = false;
+        const std::optional<std::string> aside = moveAside(target, m_clock.now());
         if (aside)
             ALog::app.error("Settings {} couldn't be read, so it was kept as {} before the settings were written anew",
                             m_path, *aside);

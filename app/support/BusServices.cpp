@@ -16,9 +16,12 @@ bool answersPing(const QDBusConnection& bus, const char* service)
 {
     if (!bus.isConnected())
         return false;
-    const QDBusMessage ping =
+    QDBusMessage ping =
         QDBusMessage::createMethodCall(service, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
                                        QStringLiteral("Ping"));
+    // The report tells what runs; asking must not start another desktop's
+    // screen saver that is merely installed.
+    ping.setAutoStartService(false);
     return QDBusConnection(bus).call(ping, QDBus::Block, pingTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 

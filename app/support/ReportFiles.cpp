@@ -100,7 +100,7 @@ std::string hookRegistration(const std::string& home)
     const ApprovalHooks::Paths paths = ApprovalHooks::Paths::forHome(home, {});
     std::optional<json::Json> settings;
     try {
-        settings = parseSettings(SettingsFile(paths.settingsPath).rawBytes());
+        settings = parseSettings(SettingsFile(paths.settingsPath).read().bytes);
     } catch (const std::exception&) {
         return "can't read the settings";
     }

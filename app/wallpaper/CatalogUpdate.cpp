@@ -124,8 +124,11 @@ std::optional<CatalogUpdate::Entry> CatalogUpdate::entryFor(const Catalog::Remot
     if (id.empty())
         return std::nullopt;
     const auto url = pictureURL(image.file, m_source.catalogURL);
-    const auto extension = Catalog::pictureExtension(image.file);
-    if (!url || !extension)
+    if (!url)
+        return std::nullopt;
+    // The path alone: a signed address carries its token in the query.
+    const auto extension = Catalog::pictureExtension(url->path(QUrl::FullyDecoded).toStdString());
+    if (!extension)
         return std::nullopt;
     std::string name = id + "." + *extension;
     if (name.size() > NAME_MAX)

@@ -1,24 +1,41 @@
 #pragma once
 
 #include "app/wallpaper/ForegroundMasker.h"
+#include "app/wallpaper/SubjectEvidence.h"
+
+#include <optional>
 
 namespace qv {
 
-// Tells the subject from the rest by what draws the eye. On a copy at most
-// 512 pixels on its longer side, OpenCV's fine-grained saliency, weighted
-// towards the middle where photographs put their subject, marks where the
-// subject surely is; the picture's top and side edges are taken as
-// background, everything else is left for GrabCut to decide by colour. The
-// subject is what GrabCut keeps around the sure part, holes filled; its mask
-// is scaled back to the picture and its edge feathered. What GrabCut keeps
-// may be a piece of the background that shares the subject's colours, the
-// sky around small kites say; such a piece is no subject (SubjectShape).
+// Tells the subject from the rest with the picture's edges as the prior for
+// the background. On a copy at most 512 pixels on its longer side cut into
+// superpixels (RegionGraph), what connects cheaply to the edges and runs
+// along them, or has a colour met along them, is background; what stands
+// apart from it and is in focus draws the eye (BoundarySaliency). Where much
+// of the picture is blurred, focus alone is asked too. Each prior's salient
+// group that stands out most, peeled of any rim that no sharp edge bounds,
+// is its candidate (SubjectCandidate); GrabCut settles its outline pixel by
+// pixel close to the regions' one (PixelCut), and a guided filter carries it
+// to the picture's full size along the picture's own edges.
 //
-// Following a subject from the frame before, saliency is not asked at all:
-// GrabCut starts from the old outline, sure inside it and outside it, open
-// along it, and looks only at the part of the picture around it.
+// A cut-out of sky, ground, water or a backdrop is worse than none: a
+// candidate is a subject only when every cue agrees (SubjectEvidence), the
+// strongest one if both priors give one; otherwise the picture has none.
+//
+// Following a subject from the frame before, the edges are not asked at
+// all: GrabCut starts from the old outline, sure inside it and outside it,
+// open along it, and looks only at the part of the picture around it.
 class SaliencyMasker final : public ForegroundMasker {
 public:
+    // The mask, when the candidate was a subject, and what was weighed.
+    struct Finding {
+        QImage mask;
+        std::optional<SubjectEvidence> evidence;
+        // What was weighed, also when it was refused, at the picture's size.
+        QImage weighed;
+    };
+
+    [[nodiscard]] Finding find(const QImage& picture) const;
     [[nodiscard]] QImage mask(const QImage& picture) const override;
     [[nodiscard]] QImage follow(const QImage& picture, const QImage& previous) const override;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <opencv2/core.hpp>
+namespace cv {
+class Mat;
+}
 
 namespace qv {
 

@@ -11,6 +11,18 @@ void LineCutter::clear()
     (void)m_ids.finish();
 }
 
+void LineCutter::carryOn(LineCutter&& other)
+{
+    clear();
+    if (other.m_oversized) {
+        m_size = other.m_size;
+        m_oversized = true;
+    } else {
+        hold(other.m_held);
+    }
+    other.clear();
+}
+
 CutLine LineCutter::whole(std::string_view piece) const
 {
     if (piece.size() <= m_holdLimit)

@@ -49,6 +49,9 @@ public:
 
     // Forgets the unfinished line.
     void clear();
+    // Takes over the other cutter's unfinished line, as if its bytes had been
+    // fed here; the tool result identifiers in them are not looked for.
+    void carryOn(LineCutter&& other);
     // Bytes of the unfinished line so far, held or not.
     [[nodiscard]] uint64_t unfinishedSize() const { return m_size; }
 

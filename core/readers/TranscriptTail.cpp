@@ -21,6 +21,7 @@ void Tail::restart()
 {
     offset = 0;
     partial.clear();
+    partialFromHead = false;
     lines.clear();
     bytes = 0;
 }
@@ -57,10 +58,8 @@ bool TailReader::read(const std::string& path, Tail& tail)
         return !tail.parsed;
 
     uint64_t start = tail.offset;
-    bool cutsLine = false;
     if (tail.offset == 0 && size > m_window) {
         start = size - m_window;
-        cutsLine = true;
         backfillUsage(fd.get(), path, start, tail);
     }
 
@@ -77,8 +76,12 @@ bool TailReader::read(const std::string& path, Tail& tail)
             position += got;
             tail.offset = position;
             tail.partial.feed(std::string_view(chunk(), got), [&](CutLine&& cut) {
-                // The first piece of a window that starts mid-file is the end of a cut line.
-                if (std::exchange(cutsLine, false) || cut.size == 0)
+                if (std::exchange(tail.partialFromHead, false)) {
+                    if (!cut.oversized)
+                        noteHeadLine(cut.bytes, todayKey(), tail);
+                    return;
+                }
+                if (cut.size == 0)
                     return;
                 append(std::move(cut), tail);
                 ++unnoted;
@@ -137,9 +140,14 @@ void TailReader::noteKept(Tail& tail, size_t unnoted)
     }
 }
 
+std::string TailReader::todayKey() const
+{
+    return internetDateTimeText(m_clock.startOfLocalDay(m_clock.now()));
+}
+
 void TailReader::backfillUsage(int fd, const std::string& path, uint64_t limit, Tail& tail)
 {
-    const std::string todayKey = internetDateTimeText(m_clock.startOfLocalDay(m_clock.now()));
+    const std::string todayKey = this->todayKey();
     // Lines too long to count are passed over unheld.
     LineCutter cutter(usageLineLimit - 1, false);
     uint64_t position = 0;
@@ -160,7 +168,11 @@ void TailReader::backfillUsage(int fd, const std::string& path, uint64_t limit, 
                 noteHeadLine(cut.bytes, todayKey, tail);
         });
     }
-    // What the cutter still holds begins the line the window cuts; it is never counted.
+    // What the cutter still holds begins the line the window cuts. Joined with
+    // the window's first piece it is counted once, as a line of the head.
+    tail.partialFromHead = true;
+    if (position == limit)
+        tail.partial.carryOn(std::move(cutter));
 }
 
 void TailReader::noteHeadLine(std::string_view line, std::string_view todayKey, Tail& tail)

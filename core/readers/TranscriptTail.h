@@ -26,6 +26,9 @@ static_assert(heldLineLimit >= usageLineLimit, "a line too long to hold must als
 struct Tail {
     uint64_t offset = 0; // how far the file has been read
     LineCutter partial{heldLineLimit, true}; // the line after the last line feed read
+    // The unfinished line began before the kept window: when it ends it is
+    // counted as the lines before the window are, and not kept.
+    bool partialFromHead = false;
     std::deque<Line> lines;                  // the kept complete lines, oldest first
     uint64_t bytes = 0;                      // their sizes, line feeds not counted
     std::optional<FileStamp> stamp;          // the version of the file last processed
@@ -52,9 +55,11 @@ public:
     [[nodiscard]] uint64_t bytesRead() const { return m_bytesRead; }
 
 private:
-    // Counts today's usage in the part of a large file before the kept window.
+    // Counts today's usage in the part of a large file before the kept window;
+    // the line the window cuts is left unfinished in the tail.
     void backfillUsage(int fd, const std::string& path, uint64_t limit, Tail& tail);
     void noteHeadLine(std::string_view line, std::string_view todayKey, Tail& tail);
+    [[nodiscard]] std::string todayKey() const;
     void append(CutLine&& cut, Tail& tail);
     // Drops the oldest lines beyond the window; a dropped line not yet counted
     // for usage is counted on its way out.

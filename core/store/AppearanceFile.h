@@ -31,7 +31,9 @@ namespace qv::Background {
 // logged, never reported: the settings window has nothing to offer instead.
 void write(const std::string& home, const BackgroundFile& file);
 
-// Posted after every write of the appearance document.
+// Posted after every write of the appearance document, and by the
+// application when the desktop's picture changes: either may change the
+// wallpaper that resolves from them.
 [[nodiscard]] Signal& didChange();
 
 } // namespace qv::Background

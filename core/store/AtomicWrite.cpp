@@ -3,6 +3,7 @@
 #include "core/sys/Files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,56 +30,95 @@ std::string temporaryPattern(const std::string& target)
     return joinPath(parentFolder(target), name);
 }
 
-// Removes the temporary file unless the rename took it.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& target) : m_path(temporaryPattern(target))
-    {
-        const int fd = ::mkostemp(m_path.data(), O_CLOEXEC);
-        if (fd < 0)
-            throwSystemError(errno, "cannot create a temporary file for", target);
-        m_fd = UniqueFd(fd);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile()
-    {
-        if (!m_kept)
-            ::unlink(m_path.c_str());
-    }
+// How a file system that does not know a flag of renameat2 refuses it.
+bool isUntakenFlag(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
 
-    [[nodiscard]] const std::string& path() const { return m_path; }
-    [[nodiscard]] UniqueFd& fd() { return m_fd; }
-    void keep() { m_kept = true; }
+UniqueFd createTemporary(std::string& pattern, const std::string& target)
+{
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        throwSystemError(errno, "cannot create a temporary file for", target);
+    return UniqueFd(fd);
+}
 
-private:
-    std::string m_path;
-    UniqueFd m_fd;
-    bool m_kept = false;
-};
+void fill(UniqueFd fd, const std::string& path, std::string_view bytes, AtomicWriteOptions options,
+          const std::optional<FileOwner>& owner)
+{
+    // The owner first: changing it clears set-id bits that the mode may carry.
+    if (owner && ::fchown(fd.get(), owner->user, owner->group) != 0)
+        throwSystemError(errno, "cannot set the owner of", path);
+    if (::fchmod(fd.get(), options.mode) != 0)
+        throwSystemError(errno, "cannot set the mode of", path);
+    writeAll(fd.get(), bytes, path);
+    if (options.sync && ::fsync(fd.get()) != 0)
+        throwSystemError(errno, "cannot flush", path);
+    try {
+        fd.close();
+    } catch (const std::system_error& error) {
+        throwSystemError(error.code().value(), "cannot close", path);
+    }
+}
 
 } // namespace
+
+PreparedFile::PreparedFile(const std::string& target, std::string_view bytes, AtomicWriteOptions options,
+                           std::optional<FileOwner> owner)
+    : m_target(target), m_path(temporaryPattern(target))
+{
+    UniqueFd fd = createTemporary(m_path, target);
+    try {
+        fill(std::move(fd), m_path, bytes, options, owner);
+    } catch (...) {
+        ::unlink(m_path.c_str());
+        throw;
+    }
+}
+
+PreparedFile::~PreparedFile()
+{
+    if (m_removeHidden)
+        ::unlink(m_path.c_str());
+}
+
+void PreparedFile::replace()
+{
+    if (::rename(m_path.c_str(), m_target.c_str()) != 0)
+        throwSystemError(errno, "cannot replace", m_target);
+    m_removeHidden = false;
+}
+
+bool PreparedFile::placeIfAbsent()
+{
+    if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) == 0) {
+        m_removeHidden = false;
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (!isUntakenFlag(errno))
+        throwSystemError(errno, "cannot create", m_target);
+    if (pathExists(m_target))
+        return false;
+    replace();
+    return true;
+}
+
+bool PreparedFile::swap()
+{
+    if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) == 0)
+        return true;
+    if (!isUntakenFlag(errno))
+        throwSystemError(errno, "cannot replace", m_target);
+    return false;
+}
 
 void writeFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options,
                          std::optional<FileOwner> owner)
 {
-    TemporaryFile temporary(path);
-    // The owner first: changing it clears set-id bits that the mode may carry.
-    if (owner && ::fchown(temporary.fd().get(), owner->user, owner->group) != 0)
-        throwSystemError(errno, "cannot set the owner of", temporary.path());
-    if (::fchmod(temporary.fd().get(), options.mode) != 0)
-        throwSystemError(errno, "cannot set the mode of", temporary.path());
-    writeAll(temporary.fd().get(), bytes, temporary.path());
-    if (options.sync && ::fsync(temporary.fd().get()) != 0)
-        throwSystemError(errno, "cannot flush", temporary.path());
-    try {
-        temporary.fd().close();
-    } catch (const std::system_error& error) {
-        throwSystemError(error.code().value(), "cannot close", temporary.path());
-    }
-    if (::rename(temporary.path().c_str(), path.c_str()) != 0)
-        throwSystemError(errno, "cannot replace", path);
-    temporary.keep();
+    PreparedFile(path, bytes, options, owner).replace();
 }
 
 void makeFolders(const std::string& path, mode_t mode)

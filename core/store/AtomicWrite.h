@@ -20,6 +20,39 @@ struct FileOwner {
     gid_t group = 0;
 };
 
+// A new version of a file, written in full and flushed beside it under a
+// hidden name, ready to take the file's place in one step. Whatever lies under
+// the hidden name when it goes is removed: the new version when it never took
+// the file's place, the old one when it was swapped in for it.
+class PreparedFile {
+public:
+    // Throws std::system_error naming the file and the cause.
+    PreparedFile(const std::string& target, std::string_view bytes, AtomicWriteOptions options = {},
+                 std::optional<FileOwner> owner = std::nullopt);
+    PreparedFile(const PreparedFile&) = delete;
+    PreparedFile& operator=(const PreparedFile&) = delete;
+    ~PreparedFile();
+
+    [[nodiscard]] const std::string& path() const { return m_path; }
+
+    // Renames the new version over the target.
+    void replace();
+    // Puts the new version in place only when there is no file there yet:
+    // false, and nothing changes, when there is.
+    [[nodiscard]] bool placeIfAbsent();
+    // Swaps the new version and the file at the target in one step, so that
+    // the hidden name then holds what stood there. False, with nothing
+    // changed, where the file system cannot swap.
+    [[nodiscard]] bool swap();
+    // Leaves whatever the hidden name holds where it is.
+    void keep() { m_removeHidden = false; }
+
+private:
+    std::string m_target;
+    std::string m_path;
+    bool m_removeHidden = true;
+};
+
 // Writes a temporary file in the same folder and renames it over the target,
 // so a reader sees the old document or the new one, never a mixture. Throws
 // std::system_error naming the file and the cause; the temporary file is

@@ -51,10 +51,10 @@ std::string sanitizedId(std::string_view id)
     return unicode::lettersAndNumbers(id, U"-_");
 }
 
-std::optional<std::string> pictureExtension(std::string_view file)
+std::optional<std::string> pictureExtension(std::string_view path)
 {
     static constexpr std::array<std::string_view, 5> taken{"jpg", "jpeg", "png", "heic", "webp"};
-    const auto extension = pathExtension(file);
+    const auto extension = pathExtension(path);
     if (!extension)
         return std::nullopt;
     std::string lower = unicode::lowercase(*extension);

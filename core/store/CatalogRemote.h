@@ -32,9 +32,9 @@ struct Remote {
 // be empty.
 [[nodiscard]] std::string sanitizedId(std::string_view id);
 
-// The lower-cased extension of the picture's "file" text as written, when it
-// is one of the picture types the catalogue takes.
-[[nodiscard]] std::optional<std::string> pictureExtension(std::string_view file);
+// The lower-cased extension of the path of a picture's address, when it is
+// one of the picture types the catalogue takes.
+[[nodiscard]] std::optional<std::string> pictureExtension(std::string_view path);
 
 // The title of an entry that has none: the sanitised id, capitalised.
 [[nodiscard]] std::string defaultTitle(std::string_view sanitizedId);

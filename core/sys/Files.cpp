@@ -40,13 +40,30 @@ void throwSystemError(int error, std::string_view what, const std::string& path)
     throw std::system_error(error, std::generic_category(), std::string(what) + " " + path);
 }
 
+namespace {
+
+FileStamp stampOf(const struct stat& info)
+{
+    return FileStamp{static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                     static_cast<int64_t>(info.st_size), static_cast<uint64_t>(info.st_ino)};
+}
+
+} // namespace
+
 std::optional<FileStamp> fileStamp(const std::string& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
-    return FileStamp{static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
-                     static_cast<int64_t>(info.st_size), static_cast<uint64_t>(info.st_ino)};
+    return stampOf(info);
+}
+
+FileStamp fileStamp(int fd, const std::string& pathForErrors)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throwSystemError(errno, "cannot examine", pathForErrors);
+    return stampOf(info);
 }
 
 std::optional<std::vector<std::string>> folderEntries(const std::string& path)
@@ -139,7 +156,11 @@ RegularFile openRegularFile(const std::string& path, int flags, mode_t mode)
 
 std::string readWholeFile(const std::string& path, uint64_t limit)
 {
-    const RegularFile file = openRegularFile(path);
+    return readWholeFile(openRegularFile(path), path, limit);
+}
+
+std::string readWholeFile(const RegularFile& file, const std::string& path, uint64_t limit)
+{
     if (file.size > limit)
         throwSystemError(EFBIG, "too large to read:", path);
     // One byte past the size shows whether the file grew after it was
@@ -158,6 +179,36 @@ std::string readWholeFile(const std::string& path, uint64_t limit)
     return bytes;
 }
 
+std::optional<std::string> readKernelFile(const std::string& path, size_t limit)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return std::nullopt;
+    const UniqueFd file(fd);
+    // Most of these texts fit in one page, and one read gives them whole.
+    std::string text(4096, '\0');
+    size_t done = 0;
+    for (;;) {
+        const ssize_t n = ::read(file.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+        if (done > limit)
+            return std::nullopt;
+        if (done == text.size())
+            text.resize(text.size() * 2);
+    }
+    text.resize(done);
+    return text;
+}
+
 std::optional<std::string> readLink(const std::string& path)
 {
     std::string target(256, '\0');
@@ -171,6 +222,17 @@ std::optional<std::string> readLink(const std::string& path)
         }
         target.resize(target.size() * 2);
     }
+}
+
+std::string linkTarget(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        const auto target = readLink(path);
+        if (!target)
+            return path;
+        path = target->starts_with('/') ? *target : joinPath(parentFolder(path), *target);
+    }
+    throwSystemError(ELOOP, "cannot follow the links of", path);
 }
 
 void writeAll(int fd, std::string_view bytes, const std::string& pathForErrors)

@@ -50,6 +50,8 @@ struct FileStamp {
 
 // Nothing when the path cannot be examined (as a rule, it does not exist).
 [[nodiscard]] std::optional<FileStamp> fileStamp(const std::string& path);
+// The stamp of an open file. Throws std::system_error naming the path.
+[[nodiscard]] FileStamp fileStamp(int fd, const std::string& pathForErrors);
 
 [[nodiscard]] bool pathExists(const std::string& path);
 
@@ -70,6 +72,10 @@ struct FileStamp {
 
 // What a symbolic link holds; nothing when the path is no link or cannot be read.
 [[nodiscard]] std::optional<std::string> readLink(const std::string& path);
+// The path a link leads to, through every link in a row; the path itself when
+// it is no link. A file written there keeps the user's links to it. Throws
+// std::system_error (ELOOP) for links that go round in a circle.
+[[nodiscard]] std::string linkTarget(std::string path);
 
 // A file that anyone could have replaced (someone else's record, a document of
 // the state folder, a lock file), opened with its size. Opened without
@@ -89,6 +95,14 @@ inline constexpr uint64_t documentSizeLimit = uint64_t{64} << 20;
 // The whole of a regular file, opened as openRegularFile does. Throws
 // std::system_error when it cannot be read or holds more than `limit` bytes.
 [[nodiscard]] std::string readWholeFile(const std::string& path, uint64_t limit = documentSizeLimit);
+[[nodiscard]] std::string readWholeFile(const RegularFile& file, const std::string& path,
+                                        uint64_t limit = documentSizeLimit);
+
+// A file the kernel makes up as it is read (/proc, /sys/fs/cgroup): read front
+// to back with one growing buffer, since each read at an offset makes the
+// whole text anew. Nothing when it cannot be opened or read, as when the
+// process it describes has gone, or when it holds more than `limit` bytes.
+[[nodiscard]] std::optional<std::string> readKernelFile(const std::string& path, size_t limit = documentSizeLimit);
 
 // Reads until the buffer is full or the file ends; retries after signals.
 size_t readAt(int fd, char* buffer, size_t size, int64_t offset, const std::string& pathForErrors);

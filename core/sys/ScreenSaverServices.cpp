@@ -61,6 +61,17 @@ std::vector<ScreenSaverService> screenSaverServices(std::string_view currentDesk
     return list;
 }
 
+bool isNamedDesktopsOwn(const ScreenSaverService& service, std::string_view currentDesktop)
+{
+    for (const std::string& desktop : desktopNames(currentDesktop)) {
+        for (const Known& entry : known) {
+            if (entry.service == service && serves(entry, desktop))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::string_view currentDesktop()
 {
     const char* value = std::getenv("XDG_CURRENT_DESKTOP");

@@ -25,6 +25,12 @@ struct ScreenSaverService {
 // answers, so a desktop named wrongly or not at all still finds its own.
 [[nodiscard]] std::vector<ScreenSaverService> screenSaverServices(std::string_view currentDesktop);
 
+// Whether the service is the screen saver of a desktop that currentDesktop
+// names. Only these may be started by the bus when they are not running:
+// GNOME's quits whenever GNOME Shell restarts and comes back only when asked
+// for, while another desktop's, installed beside, must never be launched.
+[[nodiscard]] bool isNamedDesktopsOwn(const ScreenSaverService& service, std::string_view currentDesktop);
+
 // The desktops of XDG_CURRENT_DESKTOP (colon-separated), in lower case.
 [[nodiscard]] std::vector<std::string> desktopNames(std::string_view currentDesktop);
 

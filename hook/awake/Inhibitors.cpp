@@ -1,6 +1,7 @@
 #include "hook/awake/Inhibitors.h"
 
-#include <chrono>
+#include "hook/BusWait.h"
+
 #include <fcntl.h>
 
 namespace qv {
@@ -8,8 +9,10 @@ namespace qv {
 namespace {
 
 constexpr const char* who = "Quorvalent";
+// gnome-session takes an application id and shows its desktop entry's name.
+constexpr const char* appId = "quorvalent";
 constexpr const char* why = "Coding agents are working";
-constexpr uint64_t releaseTimeoutUs = 500'000;
+constexpr auto releaseBound = std::chrono::milliseconds(500);
 
 BusPtr attachedBus(int (*open)(sd_bus**), sd_event* loop)
 {
@@ -22,11 +25,28 @@ BusPtr attachedBus(int (*open)(sd_bus**), sd_event* loop)
     return owned;
 }
 
+sd_bus_message* newCall(sd_bus* bus, const CookieHold& hold, const char* method)
+{
+    sd_bus_message* request = nullptr;
+    if (sd_bus_message_new_method_call(bus, &request, hold.service, hold.path, hold.interface, method) < 0)
+        return nullptr;
+    return request;
+}
+
+int onGivenBack(sd_bus_message*, void* replies, sd_bus_error*)
+{
+    --*static_cast<int*>(replies);
+    return 0;
+}
+
 } // namespace
 
 void BusDeleter::operator()(sd_bus* bus) const
 {
-    sd_bus_flush_close_unref(bus);
+    // Closed here rather than by the event loop's end, which flushes first:
+    // release() has waited for what matters within its bound, and a flush
+    // would wait for a bus that never answered.
+    sd_bus_close_unref(bus);
 }
 
 void EventDeleter::operator()(sd_event* event) const
@@ -51,17 +71,42 @@ void Inhibitors::holdSleep()
         m_sleepCall.reset(slot);
 }
 
+bool Inhibitors::openSession()
+{
+    if (!m_session)
+        m_session = attachedBus(sd_bus_open_user, m_loop);
+    return m_session != nullptr;
+}
+
+void Inhibitors::holdSession(uint32_t flags)
+{
+    if (!openSession())
+        return;
+    sd_bus_message* request = newCall(m_session.get(), m_sessionHold, "Inhibit");
+    // A session manager is never started for this: only a running one counts.
+    if (request && sd_bus_message_append(request, "susu", appId, 0u, why, flags) >= 0 &&
+        sd_bus_message_set_auto_start(request, 0) >= 0)
+        ask(m_sessionHold, request);
+    sd_bus_message_unref(request);
+}
+
 void Inhibitors::holdDisplay()
 {
-    m_session = attachedBus(sd_bus_open_user, m_loop);
-    if (!m_session)
+    if (!openSession())
         return;
+    sd_bus_message* request = newCall(m_session.get(), m_displayHold, "Inhibit");
+    if (request && sd_bus_message_append(request, "ss", who, why) >= 0)
+        ask(m_displayHold, request);
+    sd_bus_message_unref(request);
+}
+
+void Inhibitors::ask(CookieHold& hold, sd_bus_message* request)
+{
     sd_bus_slot* slot = nullptr;
-    if (sd_bus_call_method_async(m_session.get(), &slot, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                                 "org.freedesktop.ScreenSaver", "Inhibit", onDisplayReply, this, "ss", who, why) >= 0) {
-        m_displayCall.reset(slot);
-        m_displayPending = true;
-    }
+    if (sd_bus_call_async(m_session.get(), &slot, request, onCookie, &hold, 0) < 0)
+        return;
+    hold.call.reset(slot);
+    hold.pending = true;
 }
 
 int Inhibitors::onSleepReply(sd_bus_message* reply, void* self, sd_bus_error*)
@@ -74,33 +119,33 @@ int Inhibitors::onSleepReply(sd_bus_message* reply, void* self, sd_bus_error*)
     return 0;
 }
 
-int Inhibitors::onDisplayReply(sd_bus_message* reply, void* self, sd_bus_error*)
+int Inhibitors::onCookie(sd_bus_message* reply, void* hold, sd_bus_error*)
 {
-    auto* inhibitors = static_cast<Inhibitors*>(self);
-    inhibitors->m_displayPending = false;
+    auto& held = *static_cast<CookieHold*>(hold);
+    held.pending = false;
     uint32_t cookie = 0;
-    if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "u", &cookie) < 0)
-        return 0;
-    inhibitors->m_displayCookie = cookie;
+    if (!sd_bus_message_is_method_error(reply, nullptr) && sd_bus_message_read(reply, "u", &cookie) >= 0)
+        held.cookie = cookie;
     return 0;
 }
 
-// A stop that comes between the request and its reply must still give the
-// cookie back: desktops that do not tie the block to the connection would
-// keep the display awake for good.
-void Inhibitors::awaitDisplayReply()
+// Sends the cookie back; `replies` counts the answers still to come. The
+// hold keeps the call until release() ends, so no late answer finds
+// `replies` gone.
+void Inhibitors::giveBack(CookieHold& hold, int& replies)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(releaseTimeoutUs);
-    while (m_displayPending) {
-        const int processed = sd_bus_process(m_session.get(), nullptr);
-        if (processed < 0)
-            return;
-        if (processed > 0)
-            continue;
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || sd_bus_wait(m_session.get(), static_cast<uint64_t>(left.count())) < 0)
-            return;
+    hold.call.reset();
+    if (!hold.cookie)
+        return;
+    sd_bus_message* request = newCall(m_session.get(), hold, hold.releaseMethod);
+    sd_bus_slot* slot = nullptr;
+    if (request && sd_bus_message_append(request, "u", *hold.cookie) >= 0 &&
+        sd_bus_call_async(m_session.get(), &slot, request, onGivenBack, &replies, 0) >= 0) {
+        hold.call.reset(slot);
+        ++replies;
     }
+    sd_bus_message_unref(request);
+    hold.cookie.reset();
 }
 
 Inhibitors::~Inhibitors()
@@ -108,23 +153,26 @@ Inhibitors::~Inhibitors()
     release();
 }
 
+// A stop that comes between a request and its reply must still give the
+// cookie back: desktops that do not tie a block to the connection would keep
+// the machine awake for good.
 void Inhibitors::release()
 {
-    if (m_session)
-        awaitDisplayReply();
     m_sleepCall.reset();
-    m_displayCall.reset();
     m_sleepBlock = UniqueFd();
-    if (m_session && m_displayCookie) {
-        sd_bus_message* request = nullptr;
-        if (sd_bus_message_new_method_call(m_session.get(), &request, "org.freedesktop.ScreenSaver",
-                                           "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
-                                           "UnInhibit") >= 0 &&
-            sd_bus_message_append(request, "u", *m_displayCookie) >= 0)
-            sd_bus_call(m_session.get(), request, releaseTimeoutUs, nullptr, nullptr);
-        sd_bus_message_unref(request);
-        m_displayCookie.reset();
-    }
+    m_system.reset();
+    if (!m_session)
+        return;
+    const BusDeadline deadline = std::chrono::steady_clock::now() + releaseBound;
+    const auto run = [&](auto done) { runBusUntil(m_session.get(), sd_bus_process, sd_bus_wait, done, deadline); };
+    run([&] { return !m_sessionHold.pending && !m_displayHold.pending; });
+    int replies = 0;
+    giveBack(m_sessionHold, replies);
+    giveBack(m_displayHold, replies);
+    run([&] { return replies == 0; });
+    m_sessionHold.call.reset();
+    m_displayHold.call.reset();
+    m_session.reset();
 }
 
 } // namespace qv

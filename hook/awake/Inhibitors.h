@@ -23,7 +23,25 @@ using BusPtr = std::unique_ptr<sd_bus, BusDeleter>;
 using EventPtr = std::unique_ptr<sd_event, EventDeleter>;
 using SlotPtr = std::unique_ptr<sd_bus_slot, SlotDeleter>;
 
-// What keeps the machine awake while the helper runs. Both are asked for
+// gnome-session's inhibit flags: GNOME's power daemon asks it whether the
+// session is inhibited for suspend before it suspends an idle machine, and
+// the idle flag keeps the session from going idle (screen off, shield).
+inline constexpr uint32_t sessionSuspendFlag = 4;
+inline constexpr uint32_t sessionIdleFlag = 8;
+
+// A block a desktop service keeps under a cookie, until the cookie is given
+// back or the connection that asked for it closes.
+struct CookieHold {
+    const char* service;
+    const char* path;
+    const char* interface;
+    const char* releaseMethod;
+    SlotPtr call;
+    std::optional<uint32_t> cookie;
+    bool pending = false;
+};
+
+// What keeps the machine awake while the helper runs. Everything is asked for
 // without waiting, so that a slow or missing desktop service never delays the
 // helper's exit; without a bus the helper still runs its time, quietly.
 class Inhibitors {
@@ -34,25 +52,33 @@ public:
     ~Inhibitors();
 
     // A logind "idle:sleep" block on the system bus, held as a descriptor.
+    // Most desktops heed it; GNOME does not.
     void holdSleep();
+    // gnome-session's Inhibit with these flags on the session bus, which is
+    // what GNOME heeds (as do the session managers that serve its name).
+    void holdSession(uint32_t flags);
     // org.freedesktop.ScreenSaver.Inhibit on the session bus, held as a cookie.
     void holdDisplay();
-    // Gives both back. Runs before the loop ends: the buses close with it.
+    // Gives everything back within a bound and closes both buses. Runs
+    // before the loop ends, which would otherwise flush them without bound.
     void release();
 
 private:
+    bool openSession();
+    void ask(CookieHold& hold, sd_bus_message* request);
+    void giveBack(CookieHold& hold, int& replies);
     static int onSleepReply(sd_bus_message* reply, void* self, sd_bus_error* error);
-    static int onDisplayReply(sd_bus_message* reply, void* self, sd_bus_error* error);
-    void awaitDisplayReply();
+    static int onCookie(sd_bus_message* reply, void* hold, sd_bus_error* error);
 
     sd_event* m_loop;
     BusPtr m_system;
     BusPtr m_session;
     SlotPtr m_sleepCall;
-    SlotPtr m_displayCall;
     UniqueFd m_sleepBlock;
-    std::optional<uint32_t> m_displayCookie;
-    bool m_displayPending = false;
+    CookieHold m_sessionHold{"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager",
+                             "Uninhibit", {}, {}, false};
+    CookieHold m_displayHold{"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                             "org.freedesktop.ScreenSaver", "UnInhibit", {}, {}, false};
 };
 
 } // namespace qv

@@ -1,8 +1,10 @@
 // quorvalent-awake: keeps the machine awake for a while.
-//   -i          no idle sleep of the system (a logind "idle:sleep" block)
-//   -d          no sleep of the display (the desktop's screen-saver inhibit)
+//   -i          no idle sleep of the system (a logind "idle:sleep" block, and
+//               gnome-session's suspend inhibit where it runs)
+//   -d          no sleep of the display (the desktop's screen-saver inhibit,
+//               and gnome-session's idle inhibit where it runs)
 //   -t seconds  ends by itself after this many seconds; otherwise on a signal
-// SIGTERM or SIGINT ends it at once; both blocks are released on the way out.
+// SIGTERM or SIGINT ends it at once; every block is released on the way out.
 
 #include "hook/awake/Inhibitors.h"
 
@@ -89,6 +91,10 @@ int main(int argc, char** argv)
         inhibitors.holdSleep();
     if (options.display)
         inhibitors.holdDisplay();
+    const uint32_t sessionFlags =
+        (options.idle ? qv::sessionSuspendFlag : 0) | (options.display ? qv::sessionIdleFlag : 0);
+    if (sessionFlags != 0)
+        inhibitors.holdSession(sessionFlags);
     sd_event_loop(loop);
     return 0;
 }

@@ -73,9 +73,9 @@ QImage withoutOpacity(const QImage& picture)
 QImage decodeWallpaper(const QString& path, QSize size)
 {
     PictureDecoder decoder(path);
-    const QImage picture = decoder.decodeCovering(size);
+    QImage picture = decoder.decodeFilling(size);
     tellRefusal(path, decoder);
-    return filling(picture, size);
+    return picture;
 }
 
 } // namespace

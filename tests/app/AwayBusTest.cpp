@@ -5,6 +5,8 @@
 #include "tests/app/FakeAwayServices.h"
 #include "tests/app/QtBus.h"
 #include "tests/app/QtEvents.h"
+#include "tests/support/ActivatableScreenSavers.h"
+#include "tests/support/FakeDesktopBus.h"
 
 #include <QDBusConnectionInterface>
 
@@ -84,7 +86,7 @@ protected:
     {
         const QString name = QStringLiteral("app-%1").arg(++m_apps);
         m_app = name;
-        desktop.emplace(sessionBus->connect(name), systemBus->connect(name), sessionId);
+        desktop.emplace(sessionBus->connect(name), systemBus->connect(name), sessionId, "");
     }
 
     // Waits for the session lookup, then makes a round trip to each bus on
@@ -220,7 +222,7 @@ TEST(AwayWithoutBuses, EachMissingSourceIsLoggedOnceAndNothingFails)
     const auto systemBefore = count("No system bus");
     const QString nowhere = QStringLiteral("unix:path=/nonexistent/quorvalent-test-bus");
     DesktopAwaySignals desktop(QDBusConnection::connectToBus(nowhere, "away-none-session"),
-                               QDBusConnection::connectToBus(nowhere, "away-none-system"), ourSession);
+                               QDBusConnection::connectToBus(nowhere, "away-none-system"), ourSession, "GNOME");
     std::vector<std::string> calls;
     desktop.observe(noting(calls));
     EXPECT_TRUE(desktop.sessionSearchEnded());
@@ -230,6 +232,56 @@ TEST(AwayWithoutBuses, EachMissingSourceIsLoggedOnceAndNothingFails)
     EXPECT_THAT(calls, IsEmpty());
     QDBusConnection::disconnectFromBus("away-none-session");
     QDBusConnection::disconnectFromBus("away-none-system");
+}
+
+// GNOME's screen-saver service quits whenever GNOME Shell restarts and comes
+// back only when asked for; until then the shield comes and goes unheard.
+// The application has the bus start it, again after each restart, and hears
+// the shield through each new one.
+TEST(AwayOnGnome, TheShieldIsHeardThroughShellRestarts)
+{
+    application();
+    const ActivatableScreenSavers savers(QV_FAKE_SCREENSAVER, {"org.gnome.ScreenSaver"});
+    std::string why;
+    const auto sessionBus = QtBus::start(why, savers.folder());
+    const auto systemBus = sessionBus ? QtBus::start(why) : nullptr;
+    if (!systemBus)
+        GTEST_SKIP() << why;
+    std::optional<FakeDesktopBus> gnome(std::in_place, Desktop::gnomeShellAlone, sessionBus->address());
+    DesktopAwaySignals desktop(sessionBus->connect("app"), systemBus->connect("app"), ourSession, "GNOME");
+    std::vector<std::string> calls;
+    desktop.observe(noting(calls));
+
+    // The Shell's side: its shield, raised and lowered as idleness would.
+    QDBusConnection shell = sessionBus->connect("shell");
+    const auto raiseShield = [&](bool up) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall("org.gnome.Shell.ScreenShield", "/org/gnome/ScreenSaver",
+                                           "org.gnome.ScreenSaver", "SetActive");
+        call << up;
+        ASSERT_EQ(shell.call(call).type(), QDBusMessage::ReplyMessage);
+    };
+    const auto serviceRuns = [&] {
+        return shell.interface()->isServiceRegistered(QStringLiteral("org.gnome.ScreenSaver")).value();
+    };
+    const auto heard = [&](bool up, const char* handler) {
+        calls.clear();
+        raiseShield(up);
+        ASSERT_TRUE(runUntil([&] { return !calls.empty(); }));
+        EXPECT_THAT(calls, ElementsAre(handler));
+    };
+
+    ASSERT_TRUE(runUntil(serviceRuns, 20000));
+    heard(true, "screenSaverStarted");
+    heard(false, "screenSaverStopped");
+
+    gnome.reset();
+    ASSERT_TRUE(runUntil([&] { return !serviceRuns(); }));
+    gnome.emplace(Desktop::gnomeShellAlone, sessionBus->address());
+    ASSERT_TRUE(runUntil(serviceRuns, 20000));
+    heard(true, "screenSaverStarted");
+    heard(false, "screenSaverStopped");
+    EXPECT_EQ(savers.started(), (std::vector<std::string>{"org.gnome.ScreenSaver", "org.gnome.ScreenSaver"}));
 }
 
 // The model's comings and goings with the real signals from fake desktops:

@@ -88,6 +88,21 @@ std::vector<PictureCase> pictureCases()
          {},
          {"index.json"},
          [](CatalogFixture& f) { EXPECT_EQ(f.server.requests().size(), 1u); }},
+        {"the extension is read from the address's path, whatever its query and fragment say",
+         [](CatalogFixture& f) {
+             f.server.serve("/pics/dunes.jpg?sig=3f9a.c2&expires=1700000000", {.body = jpeg});
+             f.server.serve("/pics/sunset.png", {.body = png});
+             f.server.serve("/pics/anim.gif?as=.jpg", {.body = jpeg});
+         },
+         json::array({{{"id", "dunes"}, {"file", "/pics/dunes.jpg?sig=3f9a.c2&expires=1700000000"}},
+                      {{"id", "sunset"}, {"file", "/pics/sunset.png#large"}},
+                      {{"id", "anim"}, {"file", "/pics/anim.gif?as=.jpg"}}}),
+         {"dunes", "sunset"},
+         {"index.json", "dunes.jpg", "sunset.png"},
+         [](CatalogFixture& f) {
+             EXPECT_TRUE(contents(f.folder() + "/dunes.jpg") == jpeg.toStdString());
+             EXPECT_EQ(f.server.requestsFor("/pics/anim.gif?as=.jpg"), 0u);
+         }},
         {"a 404 is skipped and the rest kept",
          [](CatalogFixture& f) { f.server.serve("/pics/b.png", {.body = png}); },
          json::array({{{"id", "a"}, {"file", "/pics/missing.jpg"}}, {{"id", "b"}, {"file", "/pics/b.png"}}}),

@@ -5,6 +5,7 @@
 #include "tests/app/QtBus.h"
 #include "tests/app/QtEvents.h"
 #include "tests/app/UrlCatcher.h"
+#include "tests/support/ActivatableScreenSavers.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <QDBusConnectionInterface>
@@ -224,11 +225,13 @@ TEST_F(DiagnosticsActionsTest, OpensTheFolderItselfWithoutAFileManager)
     EXPECT_EQ(opener.opened.front(), QUrl::fromLocalFile(QString::fromStdString(app.home / ".quorvalent")));
 }
 
+// What only could be started counts as not answering, and is not started.
 TEST(BusServices, TellsWhichServicesAnswer)
 {
     application();
+    const ActivatableScreenSavers savers(QV_FAKE_SCREENSAVER, {"org.gnome.ScreenSaver"});
     std::string why;
-    const auto session = QtBus::start(why);
+    const auto session = QtBus::start(why, savers.folder());
     if (!session)
         GTEST_SKIP() << why;
     QDBusConnection saver = session->connect("saver");
@@ -240,6 +243,7 @@ TEST(BusServices, TellsWhichServicesAnswer)
                                                                   {"GNOME screen saver", false},
                                                                   {"logind", false},
                                                                   {"media controls (MPRIS)", true}}));
+    EXPECT_TRUE(savers.started().empty());
 }
 
 } // namespace

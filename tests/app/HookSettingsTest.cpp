@@ -105,6 +105,10 @@ TEST_F(HookSettingsTable, InputSettingsToOutputOrError)
          }()},
         {"a number too long to keep, enable", R"({"n": 123456789012345678901234567890})", enable,
          HookFailure::inexactNumber},
+        {"a number that would be written as other text, enable", R"({"n": 100000000000000000000})", enable,
+         HookFailure::inexactNumber},
+        {"a number that would be written as other text, ours registered, disable",
+         R"({"env": {"SCALE": 2.50}, "hooks": )" + allEvents().dump() + "}", disable, HookFailure::inexactNumber},
         {"a number too precise to keep, enable", R"({"env": {"PI": 3.14159265358979323846}})", enable,
          HookFailure::inexactNumber},
         {"a number too long to keep, ours registered, disable",
@@ -113,10 +117,10 @@ TEST_F(HookSettingsTable, InputSettingsToOutputOrError)
         {"a number too long to keep, nothing of ours, disable", R"({"n": 123456789012345678901234567890})", disable,
          Untouched{}},
         {"numbers, text and slashes keep their meaning",
-         R"({"n": 12345678901234567890, "m": -9223372036854775808, "f": 0.1, "e": 1e300, "p": "/home/\u00fc/x\u2028"})",
+         R"({"n": 12345678901234567890, "m": -9223372036854775808, "f": 0.1, "e": 1e+300, "z": -0.0, "p": "/home/\u00fc/x\u2028"})",
          enable, [&] {
              Json expected = Json::parse(
-                 R"({"n": 12345678901234567890, "m": -9223372036854775808, "f": 0.1, "e": 1e300, "p": "/home/\u00fc/x\u2028"})");
+                 R"({"n": 12345678901234567890, "m": -9223372036854775808, "f": 0.1, "e": 1e+300, "z": -0.0, "p": "/home/\u00fc/x\u2028"})");
              expected["hooks"] = allEvents();
              return expected;
          }()},

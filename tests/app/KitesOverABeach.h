@@ -11,6 +11,22 @@
 
 namespace qv::test {
 
+// The same grain every time, as a photograph's sensor would add (an RGB32 picture).
+inline void addGrain(QImage& image)
+{
+    uint32_t state = 7;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(state >> 28) - 8;
+            const QRgb p = row[x];
+            row[x] = qRgb(std::clamp(qRed(p) + grain, 0, 255), std::clamp(qGreen(p) + grain, 0, 255),
+                          std::clamp(qBlue(p) + grain, 0, 255));
+        }
+    }
+}
+
 // A photograph of small kites over a beach, as a wallpaper might be: a sky
 // with six small kites on their strings, a tree line, the sea and the sand,
 // all with a photograph's grain. Its only subject, if any, is the kites,
@@ -118,22 +134,6 @@ private:
         painter.setClipRect(QRect(band, 0, width() - 2 * band, height()));
         draw(painter);
         return region;
-    }
-
-    // The same grain every time, as a photograph's sensor would add.
-    static void addGrain(QImage& image)
-    {
-        uint32_t state = 7;
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                state = state * 1664525u + 1013904223u;
-                const int grain = static_cast<int>(state >> 28) - 8;
-                const QRgb p = row[x];
-                row[x] = qRgb(std::clamp(qRed(p) + grain, 0, 255), std::clamp(qGreen(p) + grain, 0, 255),
-                              std::clamp(qBlue(p) + grain, 0, 255));
-            }
-        }
     }
 
     QSize m_size;

@@ -4,10 +4,10 @@
 
 namespace qv::test {
 
-std::unique_ptr<QtBus> QtBus::start(std::string& why)
+std::unique_ptr<QtBus> QtBus::start(std::string& why, const std::string& servicesFolder)
 {
     try {
-        return std::unique_ptr<QtBus>(new QtBus);
+        return std::unique_ptr<QtBus>(new QtBus(servicesFolder));
     } catch (const std::exception& error) {
         why = error.what();
         return nullptr;

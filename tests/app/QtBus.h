@@ -17,8 +17,9 @@ namespace qv::test {
 // hold one; the connections close before the daemon ends.
 class QtBus {
 public:
-    // Nothing when the daemon does not come up; `why` then says why.
-    [[nodiscard]] static std::unique_ptr<QtBus> start(std::string& why);
+    // Nothing when the daemon does not come up; `why` then says why. The bus
+    // starts the services described in servicesFolder, and no other.
+    [[nodiscard]] static std::unique_ptr<QtBus> start(std::string& why, const std::string& servicesFolder = {});
     QtBus(const QtBus&) = delete;
     QtBus& operator=(const QtBus&) = delete;
     ~QtBus();
@@ -28,7 +29,7 @@ public:
     [[nodiscard]] const std::string& address() const { return m_bus.address(); }
 
 private:
-    QtBus() = default;
+    explicit QtBus(const std::string& servicesFolder) : m_bus(servicesFolder) {}
 
     PrivateBus m_bus;
     QStringList m_connections;

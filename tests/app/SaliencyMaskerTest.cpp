@@ -1,9 +1,11 @@
 // The subject masker on pictures whose subject is known: generated discs,
-// plain pictures without one, a landscape whose background must not pass for
-// a subject, and photographs of Debian's scikit-image data.
+// plain pictures without one, landscapes and blurred shapes whose background
+// must not pass for a subject, the evidence that decides, and photographs of
+// Debian's scikit-image data whose background must stay out.
 #include "app/wallpaper/DepthMasker.h"
 #include "app/wallpaper/OpenCvImages.h"
 #include "app/wallpaper/SaliencyMasker.h"
+#include "app/wallpaper/SubjectEvidence.h"
 #include "app/wallpaper/SubjectShape.h"
 #include "tests/app/KitesOverABeach.h"
 #include "tests/app/QtEvents.h"
@@ -11,10 +13,15 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace qv {
 namespace {
@@ -25,18 +32,25 @@ struct Disc {
     [[nodiscard]] bool holds(int x, int y) const { return std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) < radius; }
 };
 
-// An orange disc on a diagonal blue gradient, as a wallpaper might be.
-QImage discOnGradient(QSize size, const Disc& disc)
+struct Colours {
+    QColor from{40, 90, 160};
+    QColor to{160, 190, 220};
+    QColor disc{220, 120, 40};
+};
+
+// A disc on a diagonal gradient, as a wallpaper might be: orange on blue
+// unless told otherwise.
+QImage discOnGradient(QSize size, const Disc& disc, const Colours& colours = {})
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, size.width(), size.height());
-    gradient.setColorAt(0, QColor(40, 90, 160));
-    gradient.setColorAt(1, QColor(160, 190, 220));
+    gradient.setColorAt(0, colours.from);
+    gradient.setColorAt(1, colours.to);
     painter.fillRect(image.rect(), gradient);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(220, 120, 40));
+    painter.setBrush(colours.disc);
     painter.drawEllipse(disc.centre, disc.radius, disc.radius);
     return image;
 }
@@ -181,34 +195,124 @@ TEST(SubjectShapeTest, BackgroundIsToldFromSubjects)
     }
 }
 
-// Photographs whose subjects a person points at without doubt: points on the
-// subject must be in the mask and points of the background out of it.
-TEST_F(SaliencyMaskerTest, SubjectsOfPhotographs)
+// A landscape in bands: sky, a line of hills, a lake, a meadow. Nothing in
+// it stands in front of the rest.
+QImage landscape(QSize size)
 {
-    struct Point {
-        int x, y;
-    };
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const double w = size.width();
+    const double h = size.height();
+    QLinearGradient sky(0, 0, 0, 0.45 * h);
+    sky.setColorAt(0, QColor(90, 140, 210));
+    sky.setColorAt(1, QColor(200, 215, 230));
+    painter.fillRect(QRectF(0, 0, w, 0.45 * h), sky);
+    QPainterPath hills(QPointF(0, 0.6 * h));
+    for (double x = 0; x <= w; x += 4)
+        hills.lineTo(x, 0.4 * h + 0.05 * h * std::sin(x / w * 7) + 0.02 * h * std::sin(x / w * 23));
+    hills.lineTo(w, 0.6 * h);
+    hills.closeSubpath();
+    painter.fillPath(hills, QColor(60, 90, 70));
+    painter.fillRect(QRectF(0, 0.55 * h, w, 0.15 * h), QColor(70, 110, 150));
+    painter.fillRect(QRectF(0, 0.7 * h, w, 0.3 * h), QColor(110, 150, 60));
+    painter.end();
+    test::addGrain(image);
+    return image;
+}
+
+TEST_F(SaliencyMaskerTest, ALandscapeHasNoSubject)
+{
+    for (const QSize size : {QSize(1200, 800), QSize(900, 900)}) {
+        SCOPED_TRACE(size.width());
+        EXPECT_TRUE(masker.mask(landscape(size)).isNull());
+    }
+}
+
+// A disc in focus beside a large blurred shape of another colour, as a
+// shallow focus leaves the things behind a subject: the cut-out is the disc,
+// and nothing of the blur.
+TEST_F(SaliencyMaskerTest, TheBlurredShapesBesideASubjectInFocusStayOut)
+{
+    const QSize size(900, 600);
+    const Disc sharp{{620, 330}, 120};
+    const Disc blurred{{230, 220}, 150};
+    QImage picture = discOnGradient(size, blurred, {{70, 110, 60}, {120, 150, 90}, {240, 170, 40}});
+    const cv::Mat soft = bgrCopy(picture);
+    cv::GaussianBlur(soft, soft, cv::Size(), 25);
+    QImage view(soft.data, soft.cols, soft.rows, static_cast<qsizetype>(soft.step), QImage::Format_BGR888);
+    picture = view.convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 30, 40));
+        painter.drawEllipse(sharp.centre, sharp.radius, sharp.radius);
+    }
+    test::addGrain(picture);
+    const QImage mask = masker.mask(picture);
+    ASSERT_FALSE(mask.isNull());
+    int inSharp = 0;
+    int sharpArea = 0;
+    int inBlurred = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const bool in = mask.constScanLine(y)[x] > 127;
+            if (sharp.holds(x, y)) {
+                ++sharpArea;
+                inSharp += in ? 1 : 0;
+            } else if (blurred.holds(x, y)) {
+                inBlurred += in ? 1 : 0;
+            }
+        }
+    EXPECT_GE(double(inSharp) / sharpArea, 0.95);
+    EXPECT_EQ(inBlurred, 0);
+}
+
+// What decides between a cut-out and none: every cue must clear what it
+// needs; one that falls short is enough for none.
+TEST(SubjectEvidenceTest, EveryCueMustAgree)
+{
+    SubjectEvidence clear;
+    clear.saliencyGap = 0.7;
+    clear.mainShare = 1;
+    clear.colourApart = 0.95;
+    clear.shape.seamlessOutline = 0.02;
+    clear.sharpOutline = 0.95;
+    clear.agreement = 0.9;
+    ASSERT_TRUE(clear.isSubject()) << clear.confidence();
     const struct {
-        const char* photo;
-        std::vector<Point> subject;
-        std::vector<Point> background;
+        const char* name;
+        void (*spoil)(SubjectEvidence&);
     } cases[] = {
-        {"astronaut.png",
-         {{225, 115}, {200, 60}, {100, 380}, {250, 330}, {60, 470}},
-         {{300, 30}, {480, 120}, {330, 200}, {20, 20}}},
-        {"chelsea.png", {{170, 110}, {260, 180}, {320, 130}}, {{440, 100}, {430, 250}, {20, 20}}},
-        {"coffee.png", {{290, 150}, {130, 250}, {360, 290}, {230, 60}}, {{560, 360}, {20, 20}, {540, 60}}},
+        {"no more salient than the rest", [](SubjectEvidence& e) { e.saliencyGap = 0.2; }},
+        {"one of many things that draw the eye", [](SubjectEvidence& e) { e.mainShare = 0.5; }},
+        {"the colours of the picture's edges", [](SubjectEvidence& e) { e.colourApart = 0.3; }},
+        {"an outline across one surface", [](SubjectEvidence& e) { e.shape.seamlessOutline = 0.5; }},
+        {"from side to side", [](SubjectEvidence& e) { e.shape.spanning = 0.5; }},
+        {"an outline off the picture's sharp edges", [](SubjectEvidence& e) { e.sharpOutline = 0.5; }},
+        {"cut off by the frame", [](SubjectEvidence& e) { e.edgeContact = 0.3; }},
+        {"a band across the picture", [](SubjectEvidence& e) { e.band = 0.8; }},
+        {"where the pixels and the regions disagree", [](SubjectEvidence& e) { e.agreement = 0.1; }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.photo);
-        const QImage photo(QStringLiteral(QV_SAMPLE_PHOTOS "/") + QString::fromUtf8(c.photo));
-        ASSERT_FALSE(photo.isNull());
-        const QImage mask = masker.mask(photo);
-        ASSERT_FALSE(mask.isNull());
-        for (const Point& p : c.subject)
-            EXPECT_GT(mask.pixelColor(p.x, p.y).value(), 127) << "subject at " << p.x << "," << p.y;
-        for (const Point& p : c.background)
-            EXPECT_LT(mask.pixelColor(p.x, p.y).value(), 128) << "background at " << p.x << "," << p.y;
+        SCOPED_TRACE(c.name);
+        SubjectEvidence spoilt = clear;
+        c.spoil(spoilt);
+        EXPECT_FALSE(spoilt.isSubject()) << spoilt.confidence();
+        EXPECT_LT(spoilt.confidence(), clear.confidence());
+    }
+}
+
+// Photographs whose subjects fill more of the frame than a cut-out may, and
+// run off it on several sides (a cat's face, a portrait, a cup from above):
+// no cut-out, rather than a part of the subject or of what is around it.
+TEST_F(SaliencyMaskerTest, SubjectsThatFillTheFrameGetNoCutout)
+{
+    for (const char* photo : {"astronaut.png", "chelsea.png", "coffee.png"}) {
+        SCOPED_TRACE(photo);
+        const std::string path = std::string(QV_SAMPLE_PHOTOS "/") + photo;
+        ASSERT_FALSE(DepthMasker::load(path).isNull());
+        EXPECT_FALSE(DepthMasker(home.path(), masker).makeCutout(path));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "core/sys/ALog.h"
 #include "tests/app/QtBus.h"
 #include "tests/app/QtEvents.h"
+#include "tests/support/ActivatableScreenSavers.h"
 #include "tests/support/FakeDesktopBus.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,47 @@ TEST(StartScreenSaverWithoutBus, SaysSoOnceAndDoesNothing)
     }
     EXPECT_EQ(logged("No screen saver on this desktop could be started (no session bus)"), before + 1);
     QDBusConnection::disconnectFromBus("saver-none");
+}
+
+// GNOME's screen-saver service quits whenever GNOME Shell restarts and comes
+// back only when asked for. The menu item lets the bus start the named
+// desktop's own, which brings up the Shell's shield, and never another
+// desktop's, even where the named desktop's own cannot start.
+TEST(StartScreenSaverNotRunning, TheBusStartsOnlyTheNamedDesktopsOwn)
+{
+    application();
+    const std::string shield = "org.gnome.Shell.ScreenShield /org/gnome/ScreenSaver";
+    struct Case {
+        const char* name;
+        Desktop desktop;
+        const char* currentDesktop;
+        std::string outcome; // the name that started it, or empty
+        std::vector<std::string> startedByTheBus;
+        std::vector<std::string> shieldStarted;
+    };
+    const std::vector<Case> cases = {
+        {"GNOME", Desktop::gnomeShellAlone, "GNOME", "org.gnome.ScreenSaver", {"org.gnome.ScreenSaver"}, {shield}},
+        {"GNOME, named KDE", Desktop::gnomeShellAlone, "KDE", "", {}, {}},
+        {"GNOME without its Shell", Desktop::none, "GNOME", "", {"org.gnome.ScreenSaver"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ActivatableScreenSavers savers(QV_FAKE_SCREENSAVER, {"org.gnome.ScreenSaver", "org.mate.ScreenSaver"});
+        std::string why;
+        const auto bus = QtBus::start(why, savers.folder());
+        if (!bus)
+            GTEST_SKIP() << why;
+        const FakeDesktopBus desktop(c.desktop, bus->address());
+        ScreenSaverStarter starter(bus->connect(QStringLiteral("app")), c.currentDesktop);
+        std::optional<QString> outcome;
+        QObject::connect(&starter, &ScreenSaverStarter::finished, [&](const QString& service) { outcome = service; });
+        starter.start();
+        ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
+        EXPECT_EQ(outcome->toStdString(), c.outcome);
+        EXPECT_EQ(savers.started(), c.startedByTheBus);
+        EXPECT_EQ(desktop.seen().started, c.shieldStarted);
+        EXPECT_EQ(desktop.screenSaverActive(), !c.shieldStarted.empty());
+    }
 }
 
 } // namespace

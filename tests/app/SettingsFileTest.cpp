@@ -1,8 +1,13 @@
 #include "core/store/AtomicWrite.h"
 #include "tests/app/HookFixture.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qv {
@@ -114,6 +119,87 @@ TEST_F(SettingsFileTest, AFileThatChangesWhileItIsReadIsNotWritten)
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(settings().at("n"), "theirs");
     EXPECT_TRUE(hooks.isEnabled());
+}
+
+// How an editor saves: a new file renamed over the old, or the old one
+// truncated and written again in place.
+enum class Save { renamed, inPlace };
+
+void editorSaves(const std::string& path, const std::string& bytes, Save how)
+{
+    if (how == Save::renamed) {
+        const std::string fresh = path + ".editor-swp";
+        UniqueFd file = openFile(fresh, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        writeAll(file.get(), bytes, fresh);
+        file.close();
+        if (::rename(fresh.c_str(), path.c_str()) != 0)
+            throwSystemError(errno, "cannot rename over", path);
+        return;
+    }
+    UniqueFd file = openFile(path, O_WRONLY | O_TRUNC);
+    writeAll(file.get(), bytes, path);
+    file.close();
+}
+
+TEST_F(SettingsFileTest, AnEditorsSaveRacingTheInstallerIsNeverLost)
+{
+    using Clock = std::chrono::steady_clock;
+    writeSettings(R"({"model": "opus", "edit": -1})");
+    // How long one switch takes here, so that the editor's saves can be
+    // scattered over the installer's work from its first read to its last rename.
+    std::vector<Clock::duration> took;
+    for (int i = 0; i < 6; ++i) {
+        const auto start = Clock::now();
+        hooks.update(i % 2 == 0 ? hooks.enable() : hooks.disable());
+        took.push_back(Clock::now() - start);
+    }
+    std::sort(took.begin(), took.end());
+    const auto spread = std::chrono::duration_cast<std::chrono::nanoseconds>(took[took.size() / 2]).count();
+
+    std::mt19937 random(35);
+    size_t busy = 0;
+    for (const Save how : {Save::renamed, Save::inPlace}) {
+        for (int round = 0; round < 150; ++round) {
+            SCOPED_TRACE((how == Save::renamed ? "renamed, round " : "in place, round ") + std::to_string(round));
+            const bool enabling = !hooks.isEnabled();
+            const ApprovalHooks::Transform transform = enabling ? hooks.enable() : hooks.disable();
+            // The user's edit of the file as their editor last read it.
+            Json edited = settings();
+            edited["edit"] = round;
+            const std::string save = edited.dump(2);
+            const auto delay = std::chrono::nanoseconds(std::uniform_int_distribution<int64_t>(0, spread)(random));
+
+            std::atomic<bool> started = false;
+            Clock::time_point start;
+            std::thread editor([&] {
+                while (!started.load())
+                    std::this_thread::yield();
+                while (Clock::now() < start + delay) {
+                }
+                editorSaves(settingsPath(), save, how);
+            });
+            start = Clock::now();
+            started = true;
+            try {
+                hooks.update(transform);
+            } catch (const HookError& error) {
+                ASSERT_EQ(error.failure(), HookFailure::busySettings);
+                ++busy;
+            }
+            editor.join();
+
+            // The editor's save stands, alone when it came last, with the
+            // switch made over it when the switch came last.
+            const Json now = settings();
+            ASSERT_EQ(now.at("edit"), round) << "the editor's save was lost";
+            EXPECT_TRUE(now == edited || now == *transform(edited)) << now.dump(2);
+        }
+    }
+    EXPECT_LT(busy, 100u) << "a save in the middle of a switch starts it over, rarely three times";
+    const auto left = folderEntries(home / ".claude");
+    EXPECT_EQ(std::set<std::string>(left->begin(), left->end()),
+              (std::set<std::string>{"settings.json", "settings.json.quorvalent-original",
+                                     "settings.json.quorvalent-backup"}));
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsNoMissingOne)

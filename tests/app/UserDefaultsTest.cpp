@@ -5,6 +5,7 @@
 #include "core/sys/ALog.h"
 #include "core/sys/Files.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,24 @@ size_t logLinesWith(const std::string& text)
     return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const ALog::Entry& entry) {
         return entry.message.find(text) != std::string::npos;
     }));
+}
+
+// Another program saves the file as an editor does: in place (truncated and
+// written again), or as a new file renamed over it.
+enum class Save { inPlace, renamed };
+
+void saveFromAnotherProcess(const std::string& path, const std::string& bytes, Save how)
+{
+    const std::string script = how == Save::inPlace ? R"(cat > "$0")" : R"(cat > "$0.editing" && mv "$0.editing" "$0")";
+    const test::Finished done = test::runProgram("/bin/sh", {"-c", script, path}, test::environmentWithHome("/"), bytes);
+    ASSERT_EQ(test::exitCode(done.status), 0) << done.output;
+}
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
 }
 
 class UserDefaultsTest : public testing::Test {
@@ -89,6 +109,92 @@ TEST_F(UserDefaultsTest, ATrailingCommaCostsNoSetting)
     EXPECT_EQ(readWholeFile(asidePath()), usersSettings);
     EXPECT_EQ(logLinesWith("couldn't be read, so it was kept as"), movedBefore + 1);
     EXPECT_FALSE(UserDefaults(settingsPath(), clock).readPartly());
+}
+
+TEST_F(UserDefaultsTest, EditsMadeWhileTheApplicationRunsSurviveItsNextSave)
+{
+    for (const Save how : {Save::inPlace, Save::renamed}) {
+        SCOPED_TRACE(how == Save::inPlace ? "saved in place" : "saved by a rename");
+        config.write("settings.json", R"({"catalogURL": "https://a.example.org/c.json", "recapOnReturn": false})");
+        UserDefaults defaults(settingsPath(), clock);
+        defaults.set("lastUpdateCheck", 100);
+
+        // The user changes a value, adds a key, takes one out and sets a key
+        // the application wrote earlier.
+        saveFromAnotherProcess(settingsPath(), R"({
+          "catalogURL": "https://b.example.org/c.json",
+          "passwordRoom": "never",
+          "lastUpdateCheck": 5
+        })", how);
+        // Then moves the settings window.
+        WindowFrame::save(defaults, "QuorvalentMain", QRect(40, 50, 780, 860));
+
+        EXPECT_EQ(written(), Json::parse(R"({
+          "catalogURL": "https://b.example.org/c.json",
+          "passwordRoom": "never",
+          "lastUpdateCheck": 5,
+          "QuorvalentMain": {"x": 40, "y": 50, "width": 780, "height": 860}
+        })"));
+        EXPECT_EQ(defaults.stringValue("passwordRoom"), "never") << "the values are the file's after a save";
+        EXPECT_EQ(defaults.value("recapOnReturn"), nullptr);
+        EXPECT_FALSE(defaults.readPartly());
+
+        // A key the application sets again is the application's once more.
+        defaults.set("lastUpdateCheck", 200);
+        EXPECT_EQ(written().at("lastUpdateCheck"), 200);
+        EXPECT_EQ(written().at("catalogURL"), "https://b.example.org/c.json");
+    }
+}
+
+TEST_F(UserDefaultsTest, ATypoMadeWhileTheApplicationRunsIsKeptAside)
+{
+    config.write("settings.json", R"({"recapOnReturn": false})");
+    UserDefaults defaults(settingsPath(), clock);
+    EXPECT_FALSE(defaults.readPartly());
+    const std::string typo = R"({"lockScreenControls": false, "passwordRoom" "never", "automaticUpdateChecks": false})";
+    saveFromAnotherProcess(settingsPath(), typo, Save::inPlace);
+    const size_t movedBefore = logLinesWith("couldn't be read, so it was kept as");
+
+    WindowFrame::save(defaults, "QuorvalentMain", QRect(40, 50, 780, 860));
+    EXPECT_EQ(readWholeFile(asidePath()), typo) << "the file as the user left it, byte for byte";
+    EXPECT_EQ(written(), Json::parse(R"({
+      "lockScreenControls": false,
+      "QuorvalentMain": {"x": 40, "y": 50, "width": 780, "height": 860}
+    })")) << "what could be read of it, and the application's change";
+    EXPECT_TRUE(defaults.readPartly()) << "automaticUpdateChecks came after the mistake";
+    EXPECT_EQ(logLinesWith("couldn't be read, so it was kept as"), movedBefore + 1);
+    EXPECT_EQ(logLinesWith("couldn't be read, so it was kept as " + asidePath()), 1u);
+}
+
+TEST_F(UserDefaultsTest, ALinkedFileIsWrittenThroughToItsTargetWithItsMode)
+{
+    test::TempDir dotfiles;
+    dotfiles.write("quorvalent/settings.json", R"({"recapOnReturn": false})");
+    const std::string target = dotfiles / "quorvalent/settings.json";
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    std::filesystem::create_symlink(target, settingsPath());
+    UserDefaults defaults(settingsPath(), clock);
+
+    defaults.set("lastUpdateCheck", 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(settingsPath()));
+    EXPECT_EQ(std::filesystem::read_symlink(settingsPath()), target);
+    EXPECT_EQ(Json::parse(readWholeFile(target)), Json::parse(R"({"recapOnReturn": false, "lastUpdateCheck": 1})"));
+    EXPECT_EQ(modeOf(target), 0644u);
+    EXPECT_EQ(folderEntries(dotfiles / "quorvalent")->size(), 1u) << "no temporary file left beside it";
+
+    // A typo in the linked file is kept aside beside it, and the link and the mode stay.
+    dotfiles.write("quorvalent/settings.json", R"({"recapOnReturn": true,})");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    defaults.set("lastUpdateCheck", 2);
+    EXPECT_TRUE(std::filesystem::is_symlink(settingsPath()));
+    EXPECT_EQ(readWholeFile(target + ".unreadable-20240309T160000Z"), R"({"recapOnReturn": true,})");
+    EXPECT_EQ(Json::parse(readWholeFile(target)), Json::parse(R"({"recapOnReturn": true, "lastUpdateCheck": 2})"));
+    EXPECT_EQ(modeOf(target), 0640u);
+
+    // A new file is the user's alone.
+    test::TempDir fresh;
+    UserDefaults(fresh / "quorvalent/settings.json", clock).set("lastUpdateCheck", 3);
+    EXPECT_EQ(modeOf(fresh / "quorvalent/settings.json"), 0600u);
 }
 
 TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsKeptAsideWithWhatWasReadOfIt)

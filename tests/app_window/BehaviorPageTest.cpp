@@ -12,6 +12,7 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QuickItems.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/WindowPictures.h"
 
 #include <QElapsedTimer>
 #include <QPalette>
@@ -206,6 +207,19 @@ TEST_F(BehaviorPageTest, AFailedSwitchOnSpringsBackWithTheRedCaptionUntilATrySuc
     EXPECT_TRUE(checked("approvalAlerts"));
     EXPECT_EQ(caption("approvalAlertsRow").toStdString(), explanation);
     EXPECT_FALSE(captionIsRed("approvalAlertsRow"));
+}
+
+TEST_F(BehaviorPageTest, ANumberThatWouldBeWrittenAsOtherTextKeepsTheFileAsItIs)
+{
+    const std::string users = "{\"n\": 100000000000000000000}";
+    app.home.write(".claude/settings.json", users);
+    show();
+
+    click("approvalAlerts");
+    EXPECT_FALSE(checked("approvalAlerts"));
+    EXPECT_EQ(caption("approvalAlertsRow").toStdString(), description(HookFailure::inexactNumber));
+    EXPECT_TRUE(captionIsRed("approvalAlertsRow"));
+    EXPECT_EQ(app.home.read(".claude/settings.json"), users);
 }
 
 TEST_F(BehaviorPageTest, OpenAtLoginWritesAndRemovesTheAutostartEntry)
@@ -412,11 +426,10 @@ TEST_F(BehaviorPageTest, FitsTheNarrowestWindowInLightAndDark)
             EXPECT_GT(box.left(), page->width() / 2) << control << " stays at the trailing edge";
         }
         if (const char* folder = std::getenv("QV_SHOTS_DIR")) {
-            QTest::qWait(300);
             const int height = static_cast<int>(page->height()) + 24;
             window->setHeight(height);
             ASSERT_TRUE(runUntil([&] { return window->height() == height; }));
-            QTest::qWait(300);
+            ASSERT_TRUE(drawsANewFrame(*window)) << "the page laid out at that height";
             window->grabWindow().save(QString::fromStdString(std::string(folder) + "/behavior-" + c.name + ".png"));
         }
     }

@@ -86,23 +86,24 @@ TEST(CatalogRemote, IdsBecomeNamesThatCannotLeaveTheFolder)
 TEST(CatalogRemote, OnlyPictureExtensionsAndLowerCased)
 {
     const struct {
-        const char* file;
+        const char* path;
         std::optional<std::string> extension;
     } cases[] = {
         {"images/a.JPG", "jpg"},
         {"a.jpeg", "jpeg"},
-        {"https://cdn.example.org/b.PNG", "png"},
+        {"/wallpapers/b.PNG", "png"},
         {"c.heic", "heic"},
         {"d.webp", "webp"},
         {"e.gif", std::nullopt},
         {"noextension", std::nullopt},
         {"folder.jpg/", "jpg"},
         {".jpg", std::nullopt},
-        {"a.jpg?size=large", std::nullopt},
+        {"/a.jpg?size=large", std::nullopt}, // a path; the query is no part of it
+        {"/v1.2/a", std::nullopt},
         {"a.", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Catalog::pictureExtension(c.file), c.extension) << c.file;
+        EXPECT_EQ(Catalog::pictureExtension(c.path), c.extension) << c.path;
 }
 
 } // namespace

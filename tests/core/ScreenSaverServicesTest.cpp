@@ -50,6 +50,34 @@ TEST(ScreenSaverServices, TheNamedDesktopFirstThenTheOthersThenFreedesktop)
     }
 }
 
+// Only the screen savers of the named desktops may be started by the bus.
+TEST(ScreenSaverServices, OnlyTheNamedDesktopsOwnMayBeStarted)
+{
+    struct Case {
+        const char* currentDesktop;
+        std::vector<std::string> startable;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"Hyprland", {}},
+        {"GNOME", {gnome}},
+        {"ubuntu:GNOME", {gnome}},
+        {"X-Cinnamon", {cinnamon}},
+        {"MATE:GNOME", {mate, gnome}},
+        {"KDE", {kde, kdeSecond}},
+        {"XFCE", {xfce}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currentDesktop);
+        std::vector<std::string> startable;
+        for (const ScreenSaverService& saver : screenSaverServices(c.currentDesktop)) {
+            if (isNamedDesktopsOwn(saver, c.currentDesktop))
+                startable.push_back(std::string(saver.service) + " " + std::string(saver.path));
+        }
+        EXPECT_EQ(startable, c.startable);
+    }
+}
+
 TEST(DesktopNames, SplitAtColonsInLowerCase)
 {
     EXPECT_EQ(desktopNames("ubuntu:GNOME"), (std::vector<std::string>{"ubuntu", "gnome"}));

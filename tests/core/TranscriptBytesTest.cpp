@@ -124,31 +124,89 @@ TEST(TranscriptBytes, LinesTooLongToHoldAreMeasuredAndSearched)
     EXPECT_EQ(sessions.at(0).pendingBashText, "Wants to run c");
 }
 
+// An assistant message with its input tokens, stamped as written (or not at all).
+std::string usageLine(const std::string& id, std::optional<std::string> timestamp, int64_t input)
+{
+    Json r = assistantSays({textBlock("x")}, 0);
+    r["message"]["id"] = id;
+    r["message"]["usage"] = {{"input_tokens", input}};
+    if (timestamp)
+        r["timestamp"] = *timestamp;
+    else
+        r.erase("timestamp");
+    return jsonLine(r);
+}
+
+// The input tokens of every message stamped at or after today's key, line by
+// line, as anyone would count them.
+int64_t plainCountOfInput(const std::string& transcript, const std::string& todayKey)
+{
+    int64_t input = 0;
+    size_t at = 0;
+    while (at < transcript.size()) {
+        const size_t end = transcript.find('\n', at);
+        const Json record = Json::parse(transcript.substr(at, end - at), nullptr, false);
+        at = end == std::string::npos ? transcript.size() : end + 1;
+        if (record.is_object() && record.value("timestamp", "") >= todayKey)
+            input += record["message"]["usage"].value("input_tokens", int64_t{0});
+    }
+    return input;
+}
+
 TEST(TranscriptBytes, TheHeadOfALargeFileCountsOnlyTodaysUsage)
 {
     // Five hours west of UTC: today began at 05:00Z.
     constexpr uint64_t window = 2000;
     TranscriptHome home(fixtureMorning + 7200, -5 * 3600, window);
-    const auto usage = [](std::string id, std::optional<std::string> timestamp, int64_t input) {
-        Json r = assistantSays({textBlock("x")}, 0);
-        r["message"]["id"] = id;
-        r["message"]["usage"] = {{"input_tokens", input}};
-        if (timestamp)
-            r["timestamp"] = *timestamp;
-        else
-            r.erase("timestamp");
-        return jsonLine(r);
-    };
-    std::string head = usage("before midnight", "2026-03-04T04:59:59.999Z", 1) +
-                       usage("at midnight", "2026-03-04T05:00:00.000Z", 10) +
-                       usage("no time", std::nullopt, 1000) + usage("cut by the window", "2026-03-04T09:00:00.000Z", 100);
+    std::string head = usageLine("before midnight", "2026-03-04T04:59:59.999Z", 1) +
+                       usageLine("at midnight", "2026-03-04T05:00:00.000Z", 10) +
+                       usageLine("no time", std::nullopt, 1000) +
+                       usageLine("cut by the window", "2026-03-04T09:00:00.000Z", 100);
     const std::string last = jsonLine(assistantSays({textBlock("end")}, 1));
     const std::string after = filler(window - 100 - last.size() - 1) + last;
     home.put("-p", "s.jsonl", head + after, fixtureMorning + 7100);
     const auto sessions = home.scanner.scan();
     ASSERT_EQ(sessions.size(), 1u);
-    EXPECT_EQ(sessions[0].usage->input, 10);
+    EXPECT_EQ(sessions[0].usage->input, 110);
     EXPECT_EQ(home.scanner.bytesRead(), head.size() + after.size());
+}
+
+TEST(TranscriptBytes, TheLineTheWindowCutsCountsOnceWhereverItIsCut)
+{
+    // Five hours west of UTC: today began at 05:00Z.
+    const std::string todayKey = "2026-03-04T05:00:00.000Z";
+    const std::string head = usageLine("yesterday", "2026-03-04T04:00:00.000Z", 1) +
+                             usageLine("this morning", "2026-03-04T06:00:00.000Z", 10);
+    const std::string cut = usageLine("cut", "2026-03-04T09:00:00.000Z", 100);
+    const std::string after = filler(300) + usageLine("after", "2026-03-04T10:00:00.000Z", 1000);
+    const std::string transcript = head + cut + after;
+    const int64_t plain = plainCountOfInput(transcript, todayKey);
+    ASSERT_EQ(plain, 1110);
+
+    // Every first byte of the window from the cut line's first to its line feed.
+    TranscriptHome home(fixtureMorning + 7200, -5 * 3600);
+    home.put("-p", "s.jsonl", transcript, fixtureMorning + 7100);
+    for (size_t start = head.size(); start < head.size() + cut.size(); ++start) {
+        SCOPED_TRACE(start);
+        TranscriptScanner scanner(TranscriptScanner::projectsFolderIn(home.dir.path()), home.clock,
+                                  transcript.size() - start);
+        const auto sessions = scanner.scan();
+        ASSERT_EQ(sessions.size(), 1u);
+        EXPECT_EQ(sessions[0].usage->input, plain);
+    }
+
+    // A cut line that ends only in a later read, after a read that found no line in the window.
+    for (const size_t into : {size_t{0}, size_t{1}, cut.size() / 2, cut.size() - 2}) {
+        SCOPED_TRACE(into);
+        const std::string unfinished = cut.substr(0, cut.size() - 1);
+        TranscriptHome home(fixtureMorning + 7200, -5 * 3600, unfinished.size() - into);
+        const std::string path = home.put("-p", "s.jsonl", head + unfinished, fixtureMorning + 7000);
+        (void)home.scanner.scan();
+        home.append(path, "\n" + after, fixtureMorning + 7100);
+        const auto sessions = home.scanner.scan();
+        ASSERT_EQ(sessions.size(), 1u);
+        EXPECT_EQ(sessions[0].usage->input, plain);
+    }
 }
 
 } // namespace

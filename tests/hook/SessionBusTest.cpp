@@ -3,9 +3,13 @@
 #include "hook/LinuxAwakeSystem.h"
 #include "hook/ScreenSaverProbe.h"
 #include "tests/hook/EventText.h"
+#include "tests/support/ActivatableScreenSavers.h"
 #include "tests/support/FakeDesktopBus.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SessionBusQuestions.h"
+#include "tests/support/SilentBus.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -20,21 +25,31 @@ namespace {
 const std::string hookProgram = QV_HOOK_PROGRAM;
 const std::string awakeProgram = QV_AWAKE_PROGRAM;
 constexpr const char* insideMarker = "QV_INSIDE_SESSION_BUS";
+// Where the bus notes the screen-saver services it started.
+constexpr const char* startsMarker = "QV_SCREEN_SAVER_STARTS";
 constexpr double generous = 20;
+constexpr uint32_t suspendFlag = 4;
+constexpr uint32_t idleFlag = 8;
 
 // The D-Bus tests need a bus of their own: this test runs the InsideSessionBus
 // suite in a child of dbus-run-session, which starts a private session bus.
+// The bus can start GNOME's and MATE's screen-saver services and no other,
+// whatever this machine has installed.
 TEST(SessionBus, DesktopServicesOnAPrivateBus)
 {
     if (!pathExists("/usr/bin/dbus-run-session"))
         GTEST_SKIP() << "dbus-run-session is not installed (package dbus)";
     const std::string self = executablePath(::getpid()).value_or("");
     test::TempDir home;
+    const test::ActivatableScreenSavers savers(QV_FAKE_SCREENSAVER, {"org.gnome.ScreenSaver", "org.mate.ScreenSaver"});
+    home.write("bus.conf", test::privateBusConfiguration(home.path(), savers.folder()));
     std::vector<std::string> environment = test::environmentWithHome(home.path());
     environment.push_back(std::string(insideMarker) + "=1");
-    const test::Finished run = test::runProgram("/usr/bin/dbus-run-session",
-                                                {"--", self, "--gtest_filter=InsideSessionBus.*", "--gtest_brief=1"},
-                                                environment);
+    environment.push_back(std::string(startsMarker) + "=" + savers.startsFile());
+    const test::Finished run = test::runProgram(
+        "/usr/bin/dbus-run-session",
+        {"--config-file=" + (home / "bus.conf"), "--", self, "--gtest_filter=InsideSessionBus.*", "--gtest_brief=1"},
+        environment);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
     EXPECT_EQ(run.output.find("[  SKIPPED ]"), std::string::npos) << run.output;
 }
@@ -168,6 +183,120 @@ TEST_F(InsideSessionBus, TheHookKeepsTheDisplayAwakeWhileTheScreenSaverRuns)
         EXPECT_TRUE(test::processEnds(record.pid, generous));
         EXPECT_TRUE(test::waitFor([&] { return desktop->seen().displayReleases.size() == 1; }, generous));
     }
+}
+
+// GNOME heeds gnome-session's inhibitors, not logind's block: the helper
+// holds one for as long as it runs, with the flags its options ask for, and
+// gives it back when it ends. One that is killed leaves none either, since
+// gnome-session drops the inhibitors of a connection that closes.
+TEST_F(InsideSessionBus, TheHelperHoldsWhatGnomeHeeds)
+{
+    desktop.reset();
+    desktop.emplace(test::Desktop::gnome);
+    struct Case {
+        const char* options;
+        uint32_t flags;
+    };
+    for (const Case& c : {Case{"-i", suspendFlag}, Case{"-di", suspendFlag | idleFlag}, Case{"-d", idleFlag}}) {
+        SCOPED_TRACE(c.options);
+        test::ChildProcess helper(awakeProgram, {c.options, "-t", "300"}, environment("/"));
+        ASSERT_TRUE(test::waitFor([] { return !test::gnomeSessionInhibitors().empty(); }, generous));
+        EXPECT_EQ(test::gnomeSessionInhibitors(), std::vector<std::string>{"quorvalent " + std::to_string(c.flags)});
+        EXPECT_EQ(test::gnomeSessionInhibited(suspendFlag), (c.flags & suspendFlag) != 0);
+        EXPECT_EQ(test::gnomeSessionInhibited(idleFlag), (c.flags & idleFlag) != 0);
+        int status = 0;
+        ASSERT_TRUE(helper.terminate(generous, status));
+        EXPECT_TRUE(test::waitFor([] { return test::gnomeSessionInhibitors().empty(); }, generous));
+    }
+    test::ChildProcess killed(awakeProgram, {"-di", "-t", "300"}, environment("/"));
+    ASSERT_TRUE(test::waitFor([] { return test::gnomeSessionInhibited(suspendFlag); }, generous));
+    ::kill(killed.pid(), SIGKILL);
+    EXPECT_TRUE(test::waitFor([] { return !test::gnomeSessionInhibited(suspendFlag | idleFlag); }, generous));
+}
+
+// While a session works GNOME does not suspend the machine, and keeps the
+// session from going idle while its shield is up; once the last session
+// ends, nothing is held.
+TEST_F(InsideSessionBus, GnomeStaysAwakeWhileASessionWorks)
+{
+    for (const bool shield : {false, true}) {
+        SCOPED_TRACE(shield ? "the shield up" : "the shield down");
+        desktop.reset();
+        desktop.emplace(test::Desktop::gnome);
+        desktop->setScreenSaverActive(shield);
+        test::TempDir home;
+        const auto run = [&](const std::string& event, const std::string& id, const std::string& extra = "") {
+            const test::Finished done =
+                test::runProgram(hookProgram, {}, environment(home.path(), "GNOME"), test::hookEvent(event, id, extra));
+            EXPECT_EQ(done.status, 0) << event;
+        };
+        run("UserPromptSubmit", "a", R"("prompt":"Build it")");
+        run("UserPromptSubmit", "b", R"("prompt":"Test it")");
+        ASSERT_TRUE(test::waitFor([] { return test::gnomeSessionInhibited(suspendFlag); }, generous));
+        EXPECT_EQ(test::gnomeSessionInhibited(idleFlag), shield);
+
+        run("SessionEnd", "a");
+        EXPECT_TRUE(test::gnomeSessionInhibited(suspendFlag)); // b still works
+        const AwakeRecord record = parseAwakeRecord(home.read(".quorvalent/caffeinate.pid"));
+        run("SessionEnd", "b");
+        EXPECT_TRUE(test::processEnds(record.pid, generous));
+        EXPECT_TRUE(test::waitFor([] { return !test::gnomeSessionInhibited(suspendFlag | idleFlag); }, generous));
+    }
+}
+
+// GNOME's screen-saver service quits whenever GNOME Shell restarts and comes
+// back only when asked for. The probe lets the bus start the named desktop's
+// own, again after each restart, and never another desktop's.
+TEST_F(InsideSessionBus, TheProbeStartsTheNamedDesktopsOwnScreenSaver)
+{
+    const std::string startsFile = std::getenv(startsMarker);
+    const auto started = [&] { return test::ActivatableScreenSavers::startedIn(startsFile); };
+    desktop.reset();
+    desktop.emplace(test::Desktop::gnomeShellAlone);
+    desktop->setScreenSaverActive(true);
+    const std::vector<std::string> before = started();
+    {
+        const test::ScopedEnv named("XDG_CURRENT_DESKTOP", "KDE");
+        EXPECT_FALSE(askScreenSaverActive());
+        EXPECT_EQ(started(), before);
+    }
+    const test::ScopedEnv named("XDG_CURRENT_DESKTOP", "GNOME");
+    std::vector<std::string> expected = before;
+    for (const char* round : {"at first", "after GNOME Shell restarted"}) {
+        SCOPED_TRACE(round);
+        // The ask that starts it may end before the service is up; the next one finds it.
+        EXPECT_TRUE(test::waitFor([] { return askScreenSaverActive(); }, generous));
+        expected.emplace_back("org.gnome.ScreenSaver");
+        EXPECT_EQ(started(), expected);
+
+        desktop.reset();
+        ASSERT_TRUE(test::waitFor([] { return !test::nameHasOwner("org.gnome.ScreenSaver"); }, generous));
+        desktop.emplace(test::Desktop::gnomeShellAlone);
+        desktop->setScreenSaverActive(true);
+    }
+}
+
+// The agent waits for its hook: a session bus that accepts connections and
+// never answers must hold neither the hook's screen-saver probe beyond its
+// bound, connecting included, nor the helper's exit.
+TEST(SilentSessionBus, NeitherTheHookNorItsHelperWaitsForIt)
+{
+    test::SilentBus bus;
+    test::TempDir home;
+    std::vector<std::string> environment = test::environmentWithHome(home.path());
+    environment.insert(environment.end(), {"DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
+                                           "DBUS_SYSTEM_BUS_ADDRESS=" + bus.address(), "XDG_CURRENT_DESKTOP=GNOME"});
+    const auto run = test::runProgramWithin(generous, hookProgram, {}, environment,
+                                            test::hookEvent("UserPromptSubmit", "s", R"("prompt":"Go")"));
+    ASSERT_TRUE(run) << "the hook waited for the bus";
+    const AwakeRecord record = parseAwakeRecord(home.read(".quorvalent/caffeinate.pid"));
+    EXPECT_EQ(record.flags, "i"); // no screen saver answered
+    ASSERT_GT(record.pid, 0);
+    ::kill(record.pid, SIGTERM);
+    const bool ended = test::processEnds(record.pid, generous);
+    if (!ended)
+        ::kill(record.pid, SIGKILL);
+    EXPECT_TRUE(ended) << "the helper waited for the bus";
 }
 
 } // namespace

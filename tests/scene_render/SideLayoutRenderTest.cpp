@@ -3,6 +3,7 @@
 // handing the chosen layout to the scene's host.
 #include "tests/scene_render/SceneHarness.h"
 #include "tests/support/QuickItems.h"
+#include "tests/support/WindowPictures.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -196,11 +197,14 @@ TEST(SideLayoutRender, TheWideBarFillsWithTheTodosDone)
         EXPECT_EQ(bar->property("fill").toString(), c.fill);
         EXPECT_DOUBLE_EQ(bar->property("trackOpacity").toDouble(), 0.22);
         EXPECT_DOUBLE_EQ(bar->property("fillOpacity").toDouble(), 0.9);
-        // The fill glides to its share.
-        runUntil([] { return false; }, 1200);
-        const double share = filledShare(scene.view.grabWindow(), bar);
-        EXPECT_GE(share, c.least);
-        EXPECT_LE(share, c.most);
+        // The fill glides to its share; the picture counts once the glide is
+        // over, as a bar gliding to the wrong share passes the right one.
+        ASSERT_TRUE(runUntil([&] { return !anyTransitionRunning(scene.root()); }));
+        QImage shot;
+        EXPECT_TRUE(drawsWithin(scene.view, [&](const QImage& look) {
+            const double share = filledShare(look, bar);
+            return share >= c.least && share <= c.most;
+        }, &shot)) << "drawn filled: " << filledShare(shot, bar);
     }
 }
 
@@ -217,67 +221,143 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+// What the copy of the title behind the subject puts on screen: the pixels
+// that change when it is hidden, as a mask (255 where it shows).
+QImage drawnByCopy(SceneUnderTest& scene)
+{
+    QQuickItem* behind = scene.layer("titleBehind");
+    const QImage shown = scene.view.grabWindow();
+    behind->setOpacity(0);
+    const QImage hidden = scene.view.grabWindow();
+    behind->setOpacity(1);
+    QImage drawn(shown.size(), QImage::Format_Grayscale8);
+    drawn.fill(0);
+    // Glyphs, not the faint end of their shadow.
+    constexpr int glyphStep = 60;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (std::abs(shown.pixelColor(x, y).lightness() - hidden.pixelColor(x, y).lightness()) > glyphStep)
+                drawn.scanLine(y)[x] = 255;
+    return drawn;
+}
+
+int countIn(const QImage& mask, const QRectF& area)
+{
+    int count = 0;
+    const QRect pixels = area.toAlignedRect() & mask.rect();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            count += mask.scanLine(y)[x] ? 1 : 0;
+    return count;
+}
+
+QRectF inWindow(const QQuickItem* item)
+{
+    return item->mapRectToScene(item->boundingRect());
+}
+
+// The title behind the subject drawn whole: the column lays its title out
+// on all its lines, the copy stands on it, the copy's second line shows
+// where the column's would be, and nothing of it falls on the agent line
+// below.
+void expectTitleDrawnWhole(SceneUnderTest& scene)
+{
+    const QQuickItem* title = scene.layer("sideTitle");
+    const QQuickItem* agentLine = scene.layer("agentLine");
+    ASSERT_TRUE(title && agentLine);
+    EXPECT_EQ(title->height(), title->implicitHeight()) << "the column's title holds all its lines";
+    const QRectF laidOut = inWindow(title);
+    const double lineHeight = laidOut.height() / title->property("lineCount").toInt();
+    const QImage drawn = drawnByCopy(scene);
+    const QRectF secondLine(laidOut.left(), laidOut.top() + lineHeight, laidOut.width(), lineHeight);
+    EXPECT_GT(countIn(drawn, secondLine), 100) << "the second line shows where the column has it";
+    const QRectF below = inWindow(agentLine);
+    const QRectF belowMiddle(below.left(), below.top() + below.height() / 4, below.width(), below.height() / 2);
+    EXPECT_EQ(countIn(drawn, belowMiddle), 0) << "nothing of the title over the agent line";
+}
+
 // A title that wraps onto two lines behind the wallpaper's subject: the copy
 // behind the subject stands where the column's title is laid out, both lines
-// of it, and the column lays itself out without going round in circles.
+// of it, and the column lays itself out without going round in circles. The
+// finished session's title is the one that used to end as one line and a
+// sliver over the agent line, with the column's own title one line high.
 TEST(SideLayoutRender, ATwoLineTitleBehindTheSubjectStandsWhereTheColumnsDoes)
 {
-    const Warnings warnings;
-    TempDir files;
     const double now = 1'700'000'000.0;
-    SceneSetup setup{sideAppearance(SaverLayout::lyrics), std::pair{0.78, 1.0}};
-    setup.appearance.mode = BackgroundFile::Mode::image;
-    setup.appearance.imagePath = writePicture(files, "wall.png");
-    setup.demo = false;
-    const std::string longTitle = "Move the billing service onto the new event queue";
-    // The hook's state file with one working session of the title, updated at `at`.
-    const auto stateWith = [](const std::string& title, double at) {
-        return fmt::format(R"({{"sessions": {{"s1": {{"id": "s1", "agent": "Claude", "status": "working",
-        "title": "{}", "updatedAt": {}}}}}}})", title, at);
+    const struct {
+        const char* name;
+        std::string title;
+        std::string status; // the session's fields after its title
+    } cases[] = {
+        {"a working session", "Move the billing service onto the new event queue", R"("status": "working")"},
+        {"a finished session, shown while the user is away", "Lock-screen saver for agent progress",
+         fmt::format(R"("status": "done", "startedAt": {0}, "turnStartedAt": {0}, "endedAt": {1},
+            "todos": [{{"title": "one", "status": "completed"}}, {{"title": "two", "status": "completed"}}])",
+                     now - 300, now - 20)},
     };
-    setup.stateFile = stateWith(longTitle, now);
-    SceneUnderTest scene(setup);
-    ASSERT_TRUE(sideReady(scene));
-    ASSERT_TRUE(runUntil([&] { return scene.shows("titleBehind"); })) << "the subject reaches the title";
-    const QQuickItem* title = scene.layer("sideTitle");
-    const QQuickItem* behind = scene.layer("titleBehind");
-    ASSERT_TRUE(runUntil([&] { return behind->property("lineCount").toInt() == 2; }));
-    // Whatever moves the title (its header sliding in, the cards' drift), the
-    // copy ends where the title is; a copy left behind never gets there.
-    const auto standsOnTitle = [&] {
-        const QRectF laidOut = title->mapRectToItem(scene.root(), title->boundingRect());
-        const QRectF drawn = behind->mapRectToItem(scene.root(), behind->boundingRect());
-        return std::abs(drawn.x() - laidOut.x()) <= 1 && std::abs(drawn.y() - laidOut.y()) <= 1 &&
-               std::abs(drawn.height() - laidOut.height()) <= 1;
-    };
-    EXPECT_TRUE(runUntil(standsOnTitle));
-    EXPECT_EQ(title->property("lineCount").toInt(), 2);
-    EXPECT_FALSE(title->property("truncated").toBool());
-    EXPECT_FALSE(behind->property("truncated").toBool()) << "both lines are drawn";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Warnings warnings;
+        TempDir files;
+        SceneSetup setup{sideAppearance(SaverLayout::lyrics), std::pair{0.78, 1.0}};
+        setup.appearance.mode = BackgroundFile::Mode::image;
+        setup.appearance.imagePath = writePicture(files, "wall.png");
+        setup.demo = false;
+        // The hook's state file with the one session under `title`, updated at `at`.
+        const auto stateWith = [&](const std::string& title, double at) {
+            return fmt::format(R"({{"sessions": {{"s1": {{"id": "s1", "agent": "Claude", "title": "{}",
+            "updatedAt": {}, {}}}}}}})", title, at, c.status);
+        };
+        setup.stateFile = stateWith(c.title, now);
+        SceneUnderTest scene(setup);
+        scene.feed->beginAway(now - 60);
+        scene.scheduler.fire();
+        ASSERT_TRUE(sideReady(scene));
+        ASSERT_TRUE(runUntil([&] { return scene.shows("titleBehind"); })) << "the subject reaches the title";
+        const QQuickItem* title = scene.layer("sideTitle");
+        const QQuickItem* behind = scene.layer("titleBehind");
+        ASSERT_TRUE(runUntil([&] { return behind->property("lineCount").toInt() == 2; }));
+        // Whatever moves the title (its header sliding in, the cards' drift),
+        // the copy ends where the title is, as tall as all its lines; a copy
+        // left behind, or a title cut to one line, never gets there.
+        const auto standsOnTitle = [&] {
+            const QRectF laidOut = inWindow(title);
+            const QRectF drawn = inWindow(behind);
+            return std::abs(drawn.x() - laidOut.x()) <= 1 && std::abs(drawn.y() - laidOut.y()) <= 1 &&
+                   std::abs(drawn.height() - laidOut.height()) <= 1 &&
+                   std::abs(drawn.height() - title->implicitHeight()) <= 1;
+        };
+        EXPECT_TRUE(runUntil(standsOnTitle));
+        EXPECT_EQ(title->property("lineCount").toInt(), 2);
+        EXPECT_FALSE(title->property("truncated").toBool());
+        EXPECT_FALSE(behind->property("truncated").toBool()) << "both lines are drawn";
+        expectTitleDrawnWhole(scene);
 
-    // The title grows from one line to two while it stands behind.
-    std::ofstream(scene.home / ".quorvalent/state.json") << stateWith("Billing", now + 1);
-    scene.clock.advance(1);
-    scene.scheduler.fire();
-    ASSERT_TRUE(runUntil([&] { return title->property("lineCount").toInt() == 1; }));
-    std::ofstream(scene.home / ".quorvalent/state.json") << stateWith(longTitle, now + 2);
-    scene.clock.advance(1);
-    scene.scheduler.fire();
-    ASSERT_TRUE(runUntil([&] { return title->property("lineCount").toInt() == 2; }));
-    EXPECT_TRUE(runUntil(standsOnTitle)) << "after growing to two lines";
+        // The title grows from one line to two while it stands behind.
+        std::ofstream(scene.home / ".quorvalent/state.json") << stateWith("Billing", now + 1);
+        scene.clock.advance(1);
+        scene.scheduler.fire();
+        ASSERT_TRUE(runUntil([&] { return title->property("lineCount").toInt() == 1; }));
+        std::ofstream(scene.home / ".quorvalent/state.json") << stateWith(c.title, now + 2);
+        scene.clock.advance(1);
+        scene.scheduler.fire();
+        ASSERT_TRUE(runUntil([&] { return title->property("lineCount").toInt() == 2; }));
+        EXPECT_TRUE(runUntil(standsOnTitle)) << "after growing to two lines";
+        expectTitleDrawnWhole(scene);
 
-    // The cards drift on with the seconds while the title stays as it is.
-    const QQuickItem* cards = scene.layer("cards");
-    const QPointF start = cards->position();
-    for (int step = 1; step <= 4; ++step) {
-        scene.clock.advance(45);
-        const double now = scene.clock.now();
-        ASSERT_TRUE(runUntil([&] { return scene.model()->property("now").toDouble() == now; }));
-        EXPECT_TRUE(runUntil(standsOnTitle)) << "after " << step * 45 << " more seconds";
+        // The cards drift on with the seconds while the title stays as it is.
+        const QQuickItem* cards = scene.layer("cards");
+        const QPointF start = cards->position();
+        for (int step = 1; step <= 4; ++step) {
+            scene.clock.advance(45);
+            const double later = scene.clock.now();
+            ASSERT_TRUE(runUntil([&] { return scene.model()->property("now").toDouble() == later; }));
+            EXPECT_TRUE(runUntil(standsOnTitle)) << "after " << step * 45 << " more seconds";
+        }
+        EXPECT_NE(cards->position(), start) << "the cards have drifted";
+        for (const QString& line : warnings.lines())
+            EXPECT_FALSE(line.contains(QStringLiteral("Binding loop"))) << line.toStdString();
     }
-    EXPECT_NE(cards->position(), start) << "the cards have drifted";
-    for (const QString& line : warnings.lines())
-        EXPECT_FALSE(line.contains(QStringLiteral("Binding loop"))) << line.toStdString();
 }
 
 } // namespace

@@ -29,7 +29,7 @@ FakeDesktopBus& desktopOf(void* self)
 int getActive(sd_bus_message* call, void* self, sd_bus_error*)
 {
     const auto& served = servedOf(self);
-    served.desktop->noteAsked(served, "GetActive");
+    served.desktop->noteAsked(call, "GetActive");
     if (!served.answers)
         return sd_bus_reply_method_errorf(call, notSupported, "%s", notSupportedText);
     return sd_bus_reply_method_return(call, "b", static_cast<int>(served.desktop->answerGetActive()));
@@ -41,7 +41,7 @@ int getActive(sd_bus_message* call, void* self, sd_bus_error*)
 int setActive(sd_bus_message* call, void* self, int (*answer)(sd_bus_message*))
 {
     auto& served = servedOf(self);
-    served.desktop->noteAsked(served, "SetActive");
+    served.desktop->noteAsked(call, "SetActive");
     int value = 0;
     if (sd_bus_message_read(call, "b", &value) < 0)
         return -EINVAL;
@@ -49,8 +49,8 @@ int setActive(sd_bus_message* call, void* self, int (*answer)(sd_bus_message*))
         return sd_bus_reply_method_errorf(call, notSupported, "%s", notSupportedText);
     served.desktop->setScreenSaverActive(value != 0);
     if (value)
-        served.desktop->noteStarted(served);
-    sd_bus_emit_signal(sd_bus_message_get_bus(call), served.path.c_str(), served.service.c_str(), "ActiveChanged",
+        served.desktop->noteStarted(call);
+    sd_bus_emit_signal(sd_bus_message_get_bus(call), served.path.c_str(), served.interface.c_str(), "ActiveChanged",
                        "b", value);
     return answer(call);
 }
@@ -144,13 +144,27 @@ sd_bus* connect(const std::string& address)
 const char* ownName(Desktop desktop)
 {
     switch (desktop) {
-    case Desktop::gnome: return "org.gnome.ScreenSaver";
+    case Desktop::gnome:
+    case Desktop::gnomeShellAlone: return "org.gnome.ScreenSaver";
     case Desktop::cinnamon: return "org.cinnamon.ScreenSaver";
     case Desktop::mate: return "org.mate.ScreenSaver";
     case Desktop::kde:
     case Desktop::none: break;
     }
     return nullptr;
+}
+
+bool isGnome(Desktop desktop)
+{
+    return desktop == Desktop::gnome || desktop == Desktop::gnomeShellAlone;
+}
+
+// "<name the caller used> <path>"
+std::string calledAt(sd_bus_message* call)
+{
+    const char* destination = sd_bus_message_get_destination(call);
+    const char* path = sd_bus_message_get_path(call);
+    return std::string(destination ? destination : "") + " " + (path ? path : "");
 }
 
 std::string pathOf(const std::string& service)
@@ -165,12 +179,22 @@ std::string pathOf(const std::string& service)
 
 FakeDesktopBus::FakeDesktopBus(Desktop desktop, const std::string& address) : m_bus(connect(address))
 {
-    if (const char* own = ownName(desktop))
+    if (const char* own = ownName(desktop)) {
         serveScreenSaver(own, pathOf(own), true, ownTable);
-    if (desktop == Desktop::kde || desktop == Desktop::gnome || desktop == Desktop::cinnamon) {
+        if (desktop != Desktop::gnomeShellAlone)
+            m_names.emplace_back(own);
+    }
+    if (desktop == Desktop::kde || isGnome(desktop) || desktop == Desktop::cinnamon) {
         const bool answers = desktop == Desktop::kde;
         serveScreenSaver(freedesktop, "/org/freedesktop/ScreenSaver", answers, freedesktopTable);
         serveScreenSaver(freedesktop, "/ScreenSaver", answers, freedesktopTable);
+        m_names.emplace_back(freedesktop);
+    }
+    if (isGnome(desktop)) {
+        // The Shell's own names; its screen-saver service quits when they go.
+        m_names.insert(m_names.end(), {"org.gnome.Shell", "org.gnome.Shell.ScreenShield"});
+        m_gnomeSession.emplace(m_bus);
+        m_names.emplace_back(FakeGnomeSession::name);
     }
     check(sd_bus_add_object_vtable(m_bus, nullptr, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
                                    loginTable, this),
@@ -181,13 +205,11 @@ FakeDesktopBus::FakeDesktopBus(Desktop desktop, const std::string& address) : m_
     m_thread = std::thread([this] { serve(); });
 }
 
-void FakeDesktopBus::serveScreenSaver(const std::string& service, const std::string& path, bool answers,
+void FakeDesktopBus::serveScreenSaver(const std::string& interface, const std::string& path, bool answers,
                                       const sd_bus_vtable* table)
 {
-    Served& served = m_served.emplace_back(Served{this, service, path, answers});
-    check(sd_bus_add_object_vtable(m_bus, nullptr, path.c_str(), service.c_str(), table, &served), "serve " + path);
-    if (m_names.empty() || m_names.back() != service)
-        m_names.push_back(service);
+    Served& served = m_served.emplace_back(Served{this, interface, path, answers});
+    check(sd_bus_add_object_vtable(m_bus, nullptr, path.c_str(), interface.c_str(), table, &served), "serve " + path);
 }
 
 FakeDesktopBus::~FakeDesktopBus()
@@ -230,10 +252,10 @@ bool FakeDesktopBus::sleepBlockReleased() const
     return ::poll(&end, 1, 0) == 1 && ::read(m_sleepReadEnd, &byte, 1) == 0;
 }
 
-void FakeDesktopBus::noteAsked(const Served& served, const char* method)
+void FakeDesktopBus::noteAsked(sd_bus_message* call, const char* method)
 {
     const std::lock_guard lock(m_mutex);
-    m_seen.asked.push_back(served.service + " " + served.path + " " + method);
+    m_seen.asked.push_back(calledAt(call) + " " + method);
 }
 
 bool FakeDesktopBus::answerGetActive()
@@ -243,10 +265,10 @@ bool FakeDesktopBus::answerGetActive()
     return m_active;
 }
 
-void FakeDesktopBus::noteStarted(const Served& served)
+void FakeDesktopBus::noteStarted(sd_bus_message* call)
 {
     const std::lock_guard lock(m_mutex);
-    m_seen.started.push_back(served.service + " " + served.path);
+    m_seen.started.push_back(calledAt(call));
 }
 
 uint32_t FakeDesktopBus::noteDisplayBlock()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "tests/support/FakeGnomeSession.h"
+
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <systemd/sd-bus.h>
 #include <thread>
@@ -14,18 +17,23 @@ namespace qv::test {
 // Whose screen saver the fake serves, as each desktop does:
 // - kde: org.freedesktop.ScreenSaver at /org/freedesktop/ScreenSaver and
 //   /ScreenSaver answers everything; SetActive answers whether it started;
-// - gnome: GNOME Shell's org.gnome.ScreenSaver answers GetActive and
-//   SetActive; the settings daemon owns org.freedesktop.ScreenSaver for
-//   Inhibit and UnInhibit only and answers GetActive and SetActive with
-//   org.freedesktop.DBus.Error.NotSupported;
+// - gnome: GNOME Shell's shield (org.gnome.Shell.ScreenShield) and the
+//   screen-saver service in front of it (org.gnome.ScreenSaver) answer
+//   GetActive and SetActive; the settings daemon owns
+//   org.freedesktop.ScreenSaver for Inhibit and UnInhibit only and answers
+//   GetActive and SetActive with org.freedesktop.DBus.Error.NotSupported;
+//   gnome-session (FakeGnomeSession) keeps inhibitors;
+// - gnomeShellAlone: the same, but the screen-saver service has quit, as it
+//   does whenever GNOME Shell restarts; a test may make it activatable with
+//   qv-fake-screensaver, which forwards to the shield;
 // - cinnamon: org.cinnamon.ScreenSaver, and the same inhibit-only proxy;
 // - mate: org.mate.ScreenSaver alone;
 // - none: no screen saver at all.
-enum class Desktop { kde, gnome, cinnamon, mate, none };
+enum class Desktop { kde, gnome, gnomeShellAlone, cinnamon, mate, none };
 
 // The desktop services keep-awake and the application talk to, served from a
-// thread of the test: the screen saver and logind's Inhibit (tests point the
-// helper's system bus at the same daemon).
+// thread of the test: the screen saver, GNOME's session manager and logind's
+// Inhibit (tests point the helper's system bus at the same daemon).
 class FakeDesktopBus {
 public:
     // address: the bus to serve on; empty for the session bus of the
@@ -45,6 +53,7 @@ public:
         int getActiveCalls = 0;                   // answered by the screen saver
         std::vector<std::string> asked;           // "<name> <path> <method>" of every GetActive and SetActive
         std::vector<std::string> started;         // "<name> <path>" of every SetActive(true) that started it
+        // <name> is the one the caller used: GNOME's service calls the Shell's.
     };
     [[nodiscard]] Seen seen() const;
 
@@ -54,24 +63,26 @@ public:
     // One object the fake serves, and whether it answers for the screen saver.
     struct Served {
         FakeDesktopBus* desktop;
-        std::string service;
+        std::string interface;
         std::string path;
         bool answers;
     };
 
     // What the service handlers note, on the serving thread.
-    void noteAsked(const Served& served, const char* method);
+    void noteAsked(sd_bus_message* call, const char* method);
     bool answerGetActive();
-    void noteStarted(const Served& served);
+    void noteStarted(sd_bus_message* call);
     uint32_t noteDisplayBlock();
     void noteDisplayRelease(uint32_t cookie);
     void noteSleepBlock(const std::string& what, int readEnd);
 
 private:
-    void serveScreenSaver(const std::string& service, const std::string& path, bool answers, const sd_bus_vtable* table);
+    void serveScreenSaver(const std::string& interface, const std::string& path, bool answers,
+                          const sd_bus_vtable* table);
     void serve();
 
     sd_bus* m_bus = nullptr;
+    std::optional<FakeGnomeSession> m_gnomeSession;
     std::deque<Served> m_served; // stable addresses for the handlers
     std::vector<std::string> m_names;
     std::atomic<bool> m_active{false};

@@ -10,23 +10,6 @@ namespace {
 constexpr double startBound = 20;
 constexpr double stopBound = 5;
 
-std::string configuration(const std::string& socketFolder)
-{
-    return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" + socketFolder + R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
-}
-
 // The address the daemon prints once it listens, alone on its line.
 std::string addressIn(const std::string& output)
 {
@@ -37,9 +20,32 @@ std::string addressIn(const std::string& output)
 
 } // namespace
 
-PrivateBus::PrivateBus()
+std::string privateBusConfiguration(const std::string& socketFolder, const std::string& servicesFolder)
 {
-    m_folder.write("session.conf", configuration(m_folder.path()));
+    const std::string services = servicesFolder.empty() ? "" : "  <servicedir>" + servicesFolder + "</servicedir>\n";
+    return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=)" + socketFolder + R"(</listen>
+  <auth>EXTERNAL</auth>
+)" + services + R"(  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+}
+
+std::string serviceFile(const std::string& name, const std::string& command)
+{
+    return "[D-BUS Service]\nName=" + name + "\nExec=" + command + "\n";
+}
+
+PrivateBus::PrivateBus(const std::string& servicesFolder)
+{
+    m_folder.write("session.conf", privateBusConfiguration(m_folder.path(), servicesFolder));
     m_daemon.emplace("/usr/bin/dbus-daemon",
                      std::vector<std::string>{"--config-file=" + (m_folder / "session.conf"), "--nofork",
                                               "--print-address=1"},

@@ -123,6 +123,9 @@ bool anyWindowOfOurs(const ClickMonitor::Stack& underPointer)
 AwayPanel::AwayPanel(QQmlEngine& engine, Services services, QObject* parent)
     : QObject(parent), m_engine(engine), m_services(services)
 {
+    m_turnedAway.setSingleShot(true);
+    m_turnedAway.setInterval(milliseconds(RecapTiming::focusSettles));
+    connect(&m_turnedAway, &QTimer::timeout, this, &AwayPanel::focusSettled);
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AwayPanel::applicationStateChanged);
     if (m_services.appearance)
@@ -167,15 +170,25 @@ void AwayPanel::pressed(const ClickMonitor::Stack& underPointer)
         close();
 }
 
-// The user turned to another application.
+// The user may have turned to another application, or the focus may be on
+// its way to another window of ours: which one, tells the moment after.
 void AwayPanel::applicationStateChanged(Qt::ApplicationState state)
 {
-    if (m_window && state != Qt::ApplicationActive)
+    if (state == Qt::ApplicationActive)
+        m_turnedAway.stop();
+    else if (m_window && !m_turnedAway.isActive())
+        m_turnedAway.start();
+}
+
+void AwayPanel::focusSettled()
+{
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
         close();
 }
 
 void AwayPanel::close()
 {
+    m_turnedAway.stop();
     m_hideWork.reset();
     m_clicks.reset();
     m_card.reset();

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -25,7 +26,8 @@ class DesktopAppearance;
 // It fades in, and goes by itself after a while, on a click in another
 // application (where the platform reports such clicks), when the user turns
 // from this application to another, on a click on it, or on close(). A click
-// in a window of this application leaves it. Each show builds a fresh window.
+// in a window of this application, or the focus moving between its windows,
+// leaves it. Each show builds a fresh window.
 // It is black on a dark desktop and white on a light one, and recolours
 // itself when the desktop switches.
 class AwayPanel : public QObject {
@@ -58,6 +60,7 @@ public:
 private:
     void pressed(const ClickMonitor::Stack& underPointer);
     void applicationStateChanged(Qt::ApplicationState state);
+    void focusSettled();
     [[nodiscard]] std::unique_ptr<QQuickWindow> createWindow(const RecapCard& card);
     [[nodiscard]] bool dark() const;
     void recolour();
@@ -70,6 +73,8 @@ private:
     std::optional<RecapCard> m_card;
     std::unique_ptr<ClickMonitor> m_clicks;
     std::unique_ptr<Timer> m_hideWork;
+    // Runs while the application is without the focus and a card is shown.
+    QTimer m_turnedAway;
     // Closed cards while they fade out.
     std::vector<std::unique_ptr<QQuickWindow>> m_leaving;
     int m_pressesJudged = 0;

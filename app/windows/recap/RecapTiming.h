@@ -11,6 +11,13 @@ inline constexpr double fadeOut = 0.15;
 inline constexpr double stay = 20;
 inline constexpr double stayWhileWaiting = 45;
 
+// How long the application may be without the focus before the card takes
+// it that the user turned to another application. Handing the focus from one
+// window of ours to another, the card included, leaves a moment with none:
+// Wayland compositors such as GNOME's take tens of milliseconds over it. Qt's
+// own X11 platform waits as long before it reports such a moment.
+inline constexpr double focusSettles = 0.4;
+
 // Seconds from showing the card until it closes by itself.
 [[nodiscard]] inline double stayFor(const Recap& recap)
 {

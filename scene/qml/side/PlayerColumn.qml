@@ -27,7 +27,14 @@ Column {
 
     spacing: sizes.agentLineSpacing
 
+    // Once the column has settled: told at once, the frame would reach the
+    // scene while the title is still being laid out, and the scene's answer
+    // (the title behind the subject, hidden here) would lay it out again
+    // from within.
     function reportTitle() {
+        Qt.callLater(column.sendTitleFrame)
+    }
+    function sendTitleFrame() {
         const t = shown.titleItem
         const p = t.mapToItem(column, 0, 0)
         titleFrame(Qt.rect(p.x, p.y, t.width, t.height))

@@ -1,0 +1,186 @@
+#include "app/wallpaper/SubjectCandidate.h"
+
+#include "app/wallpaper/BoundarySaliency.h"
+#include "app/wallpaper/RegionGraph.h"
+#include "app/wallpaper/SharpEdges.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+namespace qv {
+
+namespace {
+
+// Regions at least BoundarySaliency::salient belong to the subject, and so
+// do those at least this salient that join them.
+constexpr double alsoSalient = 0.3;
+// A region on the candidate's rim whose border with the rest runs less than
+// this share along sharp edges is out of focus, and taken off; so on inwards
+// for at most this many rounds.
+constexpr double leastSharpRim = 0.3;
+constexpr int peelRounds = 6;
+// A hole in the subject smaller than this share of it is a speck of shadow
+// or light, filled; a larger one is background seen through it, kept out
+// unless it draws the eye as the subject does.
+constexpr double smallHole = 0.02;
+constexpr double salientHole = 0.25;
+
+double areaOf(const RegionGraph& graph, const std::vector<int>& part)
+{
+    double area = 0;
+    for (const int r : part)
+        area += graph.regions[static_cast<size_t>(r)].area;
+    return area;
+}
+
+// The lengths of the borders between neighbouring regions, and how much of
+// each runs along a sharp edge of the picture.
+class RegionBorders {
+public:
+    RegionBorders(const RegionGraph& graph, const cv::Mat& nearSharp)
+    {
+        for (int y = 0; y < graph.labels.rows; ++y) {
+            const int* row = graph.labels.ptr<int>(y);
+            const int* below = y + 1 < graph.labels.rows ? graph.labels.ptr<int>(y + 1) : nullptr;
+            const uchar* sharp = nearSharp.ptr<uchar>(y);
+            for (int x = 0; x < graph.labels.cols; ++x) {
+                if (x + 1 < graph.labels.cols && row[x] != row[x + 1])
+                    add(row[x], row[x + 1], sharp[x] != 0);
+                if (below && row[x] != below[x])
+                    add(row[x], below[x], sharp[x] != 0);
+            }
+        }
+    }
+
+    struct Border {
+        int length = 0;
+        int sharp = 0;
+    };
+
+    [[nodiscard]] Border between(int a, int b) const
+    {
+        const auto found = m_borders.find(key(a, b));
+        return found == m_borders.end() ? Border{} : found->second;
+    }
+
+private:
+    static uint64_t key(int a, int b)
+    {
+        return (uint64_t(std::min(a, b)) << 32) | uint32_t(std::max(a, b));
+    }
+    void add(int a, int b, bool sharp)
+    {
+        Border& border = m_borders[key(a, b)];
+        ++border.length;
+        border.sharp += sharp ? 1 : 0;
+    }
+
+    std::unordered_map<uint64_t, Border> m_borders;
+};
+
+// Takes off the candidate's rim what is not bounded by a sharp edge: the
+// blurred shapes behind a subject in focus that touch it, peeled region by
+// region until the outline runs along the subject's own edges.
+void peelBlurredRim(const RegionGraph& graph, const RegionBorders& borders, std::vector<bool>& part)
+{
+    for (int round = 0; round < peelRounds; ++round) {
+        std::vector<int> peeled;
+        for (size_t r = 0; r < part.size(); ++r) {
+            if (!part[r])
+                continue;
+            int length = 0;
+            int sharp = 0;
+            for (const int n : graph.regions[r].neighbours)
+                if (!part[static_cast<size_t>(n)]) {
+                    const auto border = borders.between(static_cast<int>(r), n);
+                    length += border.length;
+                    sharp += border.sharp;
+                }
+            if (length > 0 && sharp < leastSharpRim * length)
+                peeled.push_back(static_cast<int>(r));
+        }
+        if (peeled.empty())
+            return;
+        for (const int r : peeled)
+            part[static_cast<size_t>(r)] = false;
+    }
+}
+
+// The salient groups, each peeled of its blurred rim, and the one that
+// weighs most: by saliency times area, and by the square of its outline's
+// share along sharp edges, so that what is out of focus weighs little. A
+// group holds the regions at least `salient` and those at least
+// `alsoSalient` joined to them.
+SubjectCandidate mainGroup(const RegionGraph& graph, const BoundarySaliency& saliency, const SharpEdges& edges)
+{
+    std::vector<bool> chosen(graph.regions.size());
+    for (size_t r = 0; r < chosen.size(); ++r)
+        chosen[r] = saliency.subject[r] >= alsoSalient;
+    const RegionBorders borders(graph, edges.within(1));
+    SubjectCandidate found;
+    found.regions.assign(graph.regions.size(), false);
+    double best = 0;
+    double all = 0;
+    for (const auto& part : graph.parts(chosen)) {
+        const bool seeded = std::any_of(part.begin(), part.end(), [&](int r) {
+            return saliency.subject[static_cast<size_t>(r)] >= BoundarySaliency::salient;
+        });
+        if (!seeded)
+            continue;
+        std::vector<bool> in(graph.regions.size(), false);
+        for (const int r : part)
+            in[static_cast<size_t>(r)] = true;
+        peelBlurredRim(graph, borders, in);
+        double mass = 0;
+        for (size_t r = 0; r < in.size(); ++r)
+            mass += in[r] ? saliency.subject[r] * graph.regions[r].area : 0;
+        if (mass <= 0)
+            continue;
+        const double sharp = edges.alongOutline(graph.maskOf(in));
+        const double weight = mass * sharp * sharp;
+        all += weight;
+        if (weight > best) {
+            best = weight;
+            found.regions = std::move(in);
+        }
+    }
+    found.share = all > 0 ? best / all : 0;
+    return found;
+}
+
+void fillHoles(const RegionGraph& graph, const BoundarySaliency& saliency, std::vector<bool>& part)
+{
+    std::vector<int> members;
+    for (size_t r = 0; r < part.size(); ++r)
+        if (part[r])
+            members.push_back(static_cast<int>(r));
+    const double area = areaOf(graph, members);
+    for (const auto& hole : graph.holes(part)) {
+        double eye = 0;
+        for (const int r : hole)
+            eye += saliency.subject[static_cast<size_t>(r)] * graph.regions[static_cast<size_t>(r)].area;
+        const double holeArea = areaOf(graph, hole);
+        if (holeArea < smallHole * area || eye / holeArea >= salientHole)
+            for (const int r : hole)
+                part[static_cast<size_t>(r)] = true;
+    }
+}
+
+} // namespace
+
+SubjectCandidate SubjectCandidate::of(const RegionGraph& graph, const BoundarySaliency& saliency,
+                                      const SharpEdges& edges)
+{
+    SubjectCandidate found = mainGroup(graph, saliency, edges);
+    if (!found.empty())
+        fillHoles(graph, saliency, found.regions);
+    return found;
+}
+
+bool SubjectCandidate::empty() const
+{
+    return std::none_of(regions.begin(), regions.end(), [](bool in) { return in; });
+}
+
+} // namespace qv
