@@ -14,9 +14,13 @@ RenderedItem::RenderedItem(QQuickItem* parent) : QQuickItem(parent)
 }
 
 // Marked for the coming frame before it begins: asking for it from within
-// the frame's polishing would draw a second frame.
+// the frame's polishing would draw a second frame. An item that is not
+// shown (a footer the layout hides, the card's waiting border) draws no
+// picture and asks for no frame; it draws when it is shown again.
 void RenderedItem::rerender()
 {
+    if (!isVisible())
+        return;
     polish();
     update();
 }
@@ -38,20 +42,32 @@ QSize RenderedItem::pictureSize(qreal ratio) const
     return {static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(std::ceil(area.height() * ratio))};
 }
 
-QImage RenderedItem::picture(qreal ratio)
+QImage RenderedItem::blankPicture(qreal ratio) const
 {
-    const QRectF area = drawnRect();
     const QSize pixels = pictureSize(ratio);
     if (pixels.isEmpty())
         return {};
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
+    return image;
+}
+
+void RenderedItem::preparePainter(QPainter& painter, qreal ratio) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.scale(ratio, ratio);
-    painter.translate(-area.topLeft());
+    painter.translate(-drawnRect().topLeft());
+}
+
+QImage RenderedItem::picture(qreal ratio)
+{
+    QImage image = blankPicture(ratio);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    preparePainter(painter, ratio);
     render(painter);
     return image;
 }
@@ -102,14 +118,15 @@ void RenderedItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         rerender();
-    else if (newGeometry.topLeft() != oldGeometry.topLeft())
+    else if (newGeometry.topLeft() != oldGeometry.topLeft() && isVisible())
         update();
 }
 
 void RenderedItem::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged
+        || (change == ItemVisibleHasChanged && value.boolValue))
         rerender();
 }
 
