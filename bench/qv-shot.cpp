@@ -265,8 +265,13 @@ int main(int argc, char** argv)
     if (!options)
         return usage();
     const auto xserver = qv::bench::ownDisplay(options->width, options->height);
-    if (options->backend)
-        ::setenv("QT_QUICK_BACKEND", *options->backend == "opengl" ? "opengl" : "software", 1);
+    // Qt 6 names its OpenGL renderer "rhi" and the graphics API apart.
+    if (options->backend == "opengl") {
+        ::setenv("QT_QUICK_BACKEND", "rhi", 1);
+        ::setenv("QSG_RHI_BACKEND", "opengl", 1);
+    } else if (options->backend) {
+        ::setenv("QT_QUICK_BACKEND", "software", 1);
+    }
 
     QGuiApplication app(argc, argv);
     qv::SceneFonts::load();

@@ -78,82 +78,95 @@ Item {
                       Math.round(scene.height * scene.Screen.devicePixelRatio))
     }
 
-    // 1: the wallpaper with its shades. A layered video draws the clock or
-    // the title that sits behind its subject between its own planes.
-    WallpaperBackground {
-        id: background
-        objectName: "wallpaperLayer"
+    // 1 to 6 change at most once a minute. Where every frame is drawn
+    // whole (OpenGL) they are drawn into a texture of their own and each
+    // frame lays that one picture, instead of each of their full-screen
+    // layers, under the cards; not while a video plays, which changes them
+    // every frame, nor on the software renderer, which redraws only what
+    // changed.
+    Item {
+        id: stillLayers
+        objectName: "stillLayers"
         anchors.fill: parent
-        images: wallpaperImages
-        sideShade: scene.sideShown
-        videoPath: sceneModel.videoWallpaper ? scene.feed.backgroundPath : ""
-        layeredPath: scene.feed.layeredVideoPath
-        middle: Item {
-            LockClock {
-                objectName: "clockInWallpaper"
-                visible: sceneModel.clockInWallpaper
-                model: sceneModel
-            }
-            SideTitle {
-                objectName: "titleInWallpaper"
-                visible: sceneModel.titleInWallpaper
-                x: sceneModel.titleFrame.x + scene.cardDriftX
-                y: sceneModel.titleFrame.y + scene.cardDriftY
-                width: sceneModel.titleFrame.width
-                height: sceneModel.titleFrame.height
-                s: sceneModel.s
-                sizes: sideModel.sizes
-                text: sideTitleSource.title
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && !background.videoPlaying
+
+        // 1: the wallpaper with its shades. A layered video draws the clock or
+        // the title that sits behind its subject between its own planes.
+        WallpaperBackground {
+            id: background
+            objectName: "wallpaperLayer"
+            anchors.fill: parent
+            images: wallpaperImages
+            sideShade: scene.sideShown
+            videoPath: sceneModel.videoWallpaper ? scene.feed.backgroundPath : ""
+            layeredPath: scene.feed.layeredVideoPath
+            middle: Item {
+                LockClock {
+                    objectName: "clockInWallpaper"
+                    visible: sceneModel.clockInWallpaper
+                    model: sceneModel
+                }
+                SideTitle {
+                    objectName: "titleInWallpaper"
+                    visible: sceneModel.titleInWallpaper
+                    x: sceneModel.titleFrame.x + scene.cardDriftX
+                    y: sceneModel.titleFrame.y + scene.cardDriftY
+                    width: sceneModel.titleFrame.width
+                    height: sceneModel.titleFrame.height
+                    s: sceneModel.s
+                    sizes: sideModel.sizes
+                    text: sideTitleSource.title
+                }
             }
         }
-    }
 
-    // 2: the clock behind the subject.
-    LockClock {
-        objectName: "clockBehind"
-        visible: sceneModel.clockBehindLayer
-        model: sceneModel
-    }
-
-    // 3: the side layouts' title behind the subject, where the column reported it.
-    SideTitle {
-        objectName: "titleBehind"
-        visible: sceneModel.titleBehindLayer
-        x: sceneModel.titleFrame.x + scene.cardDriftX
-        y: sceneModel.titleFrame.y + scene.cardDriftY
-        width: sceneModel.titleFrame.width
-        height: sceneModel.titleFrame.height
-        s: sceneModel.s
-        sizes: sideModel.sizes
-        text: sideTitleSource.title
-        PlayerColumnModel {
-            id: sideTitleSource
-            scene: sceneModel
+        // 2: the clock behind the subject.
+        LockClock {
+            objectName: "clockBehind"
+            visible: sceneModel.clockBehindLayer
+            model: sceneModel
         }
-    }
 
-    // 4: the subject cut out of the wallpaper, over what sits behind it; it
-    // loads only while something sits there.
-    SubjectCutout {
-        objectName: "subjectCutout"
-        anchors.fill: parent
-        visible: sceneModel.subjectCutoutLayer
-        path: visible ? scene.feed.cutoutPath : ""
-        pixelSize: wallpaperImages.size
-    }
+        // 3: the side layouts' title behind the subject, where the column reported it.
+        SideTitle {
+            objectName: "titleBehind"
+            visible: sceneModel.titleBehindLayer
+            x: sceneModel.titleFrame.x + scene.cardDriftX
+            y: sceneModel.titleFrame.y + scene.cardDriftY
+            width: sceneModel.titleFrame.width
+            height: sceneModel.titleFrame.height
+            s: sceneModel.s
+            sizes: sideModel.sizes
+            text: sideTitleSource.title
+            PlayerColumnModel {
+                id: sideTitleSource
+                scene: sceneModel
+            }
+        }
 
-    // 5: the clock in front.
-    LockClock {
-        objectName: "clockInFront"
-        visible: sceneModel.clockInFrontLayer
-        model: sceneModel
-    }
+        // 4: the subject cut out of the wallpaper, over what sits behind it; it
+        // loads only while something sits there.
+        SubjectCutout {
+            objectName: "subjectCutout"
+            anchors.fill: parent
+            visible: sceneModel.subjectCutoutLayer
+            path: visible ? scene.feed.cutoutPath : ""
+            pixelSize: wallpaperImages.size
+        }
 
-    // 6: the big clock at the top of the side layouts.
-    LockClock {
-        objectName: "sideClock"
-        visible: sceneModel.sideClock === "large"
-        model: sceneModel
+        // 5: the clock in front.
+        LockClock {
+            objectName: "clockInFront"
+            visible: sceneModel.clockInFrontLayer
+            model: sceneModel
+        }
+
+        // 6: the big clock at the top of the side layouts.
+        LockClock {
+            objectName: "sideClock"
+            visible: sceneModel.sideClock === "large"
+            model: sceneModel
+        }
     }
 
     // 7: the cards, wandering slowly against burn-in; they step once a second.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qv {
@@ -13,29 +14,147 @@ namespace {
 // be quick, large enough that the box passes smooth into a Gaussian look.
 constexpr double workingRadius = 4;
 
-// One running-sum pass over `count` pixels spaced `step` apart.
-void blurLine(uint32_t* pixels, int count, int step, int halfWidth, std::vector<uint32_t>& scratch)
-{
-    scratch.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        scratch[static_cast<size_t>(i)] = pixels[static_cast<ptrdiff_t>(i) * step];
-    const int window = 2 * halfWidth + 1;
-    uint32_t sum[4] = {0, 0, 0, 0};
-    const auto channel = [](uint32_t p, int c) { return (p >> (8 * c)) & 0xffu; };
-    const auto at = [&](int i) { return scratch[static_cast<size_t>(std::clamp(i, 0, count - 1))]; };
-    for (int i = -halfWidth; i <= halfWidth; ++i) {
-        for (int c = 0; c < 4; ++c)
-            sum[c] += channel(at(i), c);
+// The sums of a window run over the four channels of a pixel at once, each
+// channel in a lane of its own: 16 bits hold the sum of up to 257 bytes,
+// 32 bits that of any window.
+template <typename Sum>
+struct Lanes;
+
+template <>
+struct Lanes<uint64_t> {
+    static constexpr int width = 16;
+    static uint64_t spread(uint32_t p)
+    {
+        uint64_t x = p;
+        x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+        return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
     }
-    for (int i = 0; i < count; ++i) {
+};
+
+template <>
+struct Lanes<unsigned __int128> {
+    static constexpr int width = 32;
+    static unsigned __int128 spread(uint32_t p)
+    {
+        unsigned __int128 x = 0;
+        for (int c = 3; c >= 0; --c)
+            x = (x << 32) | ((p >> (8 * c)) & 0xffu);
+        return x;
+    }
+};
+
+// Rounded averages of the window's sums, one for every sum a channel can
+// reach: a look-up in place of four divisions a pixel.
+class Averages {
+public:
+    explicit Averages(int window) : m_table(static_cast<size_t>(255 * window + 1))
+    {
+        const auto w = static_cast<uint32_t>(window);
+        for (uint32_t sum = 0; sum < m_table.size(); ++sum)
+            m_table[sum] = static_cast<uint8_t>((sum + w / 2) / w);
+    }
+
+    template <typename Sum>
+    [[nodiscard]] uint32_t pixel(Sum sum) const
+    {
+        constexpr int lane = Lanes<Sum>::width;
+        constexpr Sum mask = (Sum{1} << lane) - 1;
         uint32_t out = 0;
         for (int c = 0; c < 4; ++c)
-            out |= ((sum[c] + static_cast<uint32_t>(window / 2)) / static_cast<uint32_t>(window)) << (8 * c);
-        pixels[static_cast<ptrdiff_t>(i) * step] = out;
-        const uint32_t leaving = at(i - halfWidth);
-        const uint32_t entering = at(i + halfWidth + 1);
-        for (int c = 0; c < 4; ++c)
-            sum[c] = sum[c] - channel(leaving, c) + channel(entering, c);
+            out |= uint32_t{m_table[static_cast<size_t>((sum >> (lane * c)) & mask)]} << (8 * c);
+        return out;
+    }
+
+private:
+    std::vector<uint8_t> m_table;
+};
+
+// One pass along a row, from the row's pixels spread into lanes, with the
+// edge pixels repeated `halfWidth` times beyond each end.
+template <typename Sum>
+void blurRow(const Sum* padded, uint32_t* out, int count, int halfWidth, const Averages& averages)
+{
+    const int window = 2 * halfWidth + 1;
+    Sum sum = 0;
+    for (int i = 0; i < window; ++i)
+        sum += padded[i];
+    for (int i = 0; i < count; ++i) {
+        out[i] = averages.pixel(sum);
+        sum += padded[i + window];
+        sum -= padded[i];
+    }
+}
+
+// Spreads a row into `padded`, whose ends repeat the edge pixels.
+template <typename Sum>
+void pad(const uint32_t* row, int count, int halfWidth, std::vector<Sum>& padded)
+{
+    padded.resize(static_cast<size_t>(count + 2 * halfWidth + 1));
+    const Sum first = Lanes<Sum>::spread(row[0]);
+    const Sum last = Lanes<Sum>::spread(row[count - 1]);
+    size_t at = 0;
+    for (int i = 0; i < halfWidth; ++i)
+        padded[at++] = first;
+    for (int i = 0; i < count; ++i)
+        padded[at++] = Lanes<Sum>::spread(row[i]);
+    while (at < padded.size())
+        padded[at++] = last;
+}
+
+// One pass down the columns, a row at a time so that memory is read in
+// order; the rows still needed are kept as they were before the pass.
+template <typename Sum>
+void blurColumns(uint32_t* bits, int width, int height, qsizetype stride, int halfWidth, const Averages& averages)
+{
+    const auto row = [&](int y) { return bits + static_cast<qsizetype>(y) * stride; };
+    const int kept = halfWidth + 1;
+    std::vector<uint32_t> originals(static_cast<size_t>(kept) * static_cast<size_t>(width));
+    const auto original = [&](int y) { return originals.data() + static_cast<size_t>(y % kept) * width; };
+    // Above the top every row is the first row, and rows not yet written
+    // are still as they were.
+    const auto before = [&](int y, int current) {
+        y = std::clamp(y, 0, height - 1);
+        return y > current ? row(y) : original(y);
+    };
+    std::vector<Sum> sums(static_cast<size_t>(width), 0);
+    for (int i = -halfWidth; i <= halfWidth; ++i) {
+        const uint32_t* source = row(std::clamp(i, 0, height - 1));
+        for (int x = 0; x < width; ++x)
+            sums[static_cast<size_t>(x)] += Lanes<Sum>::spread(source[x]);
+    }
+    for (int y = 0; y < height; ++y) {
+        uint32_t* target = row(y);
+        std::memcpy(original(y), target, static_cast<size_t>(width) * sizeof(uint32_t));
+        for (int x = 0; x < width; ++x)
+            target[x] = averages.pixel(sums[static_cast<size_t>(x)]);
+        if (y + 1 == height)
+            break;
+        const uint32_t* entering = before(y + halfWidth + 1, y);
+        const uint32_t* leaving = before(y - halfWidth, y);
+        for (int x = 0; x < width; ++x) {
+            Sum& sum = sums[static_cast<size_t>(x)];
+            sum += Lanes<Sum>::spread(entering[x]);
+            sum -= Lanes<Sum>::spread(leaving[x]);
+        }
+    }
+}
+
+template <typename Sum>
+void boxPasses(QImage& image, int halfWidth, int passes)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const qsizetype stride = image.bytesPerLine() / 4;
+    auto* bits = reinterpret_cast<uint32_t*>(image.bits());
+    const Averages averages(2 * halfWidth + 1);
+    std::vector<Sum> padded;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            uint32_t* row = bits + static_cast<qsizetype>(y) * stride;
+            pad(row, width, halfWidth, padded);
+            blurRow<Sum>(padded.data(), row, width, halfWidth, averages);
+        }
+        blurColumns<Sum>(bits, width, height, stride, halfWidth, averages);
     }
 }
 
@@ -47,17 +166,11 @@ void boxBlur(QImage& image, int halfWidth, int passes)
         return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int width = image.width();
-    const int height = image.height();
-    const int stride = static_cast<int>(image.bytesPerLine() / 4);
-    auto* bits = reinterpret_cast<uint32_t*>(image.bits());
-    std::vector<uint32_t> scratch;
-    for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < height; ++y)
-            blurLine(bits + static_cast<ptrdiff_t>(y) * stride, width, 1, halfWidth, scratch);
-        for (int x = 0; x < width; ++x)
-            blurLine(bits + x, height, stride, halfWidth, scratch);
-    }
+    // A window of 257 bytes sums to at most 65535, the most a 16-bit lane holds.
+    if (halfWidth <= 128)
+        boxPasses<uint64_t>(image, halfWidth, passes);
+    else
+        boxPasses<unsigned __int128>(image, halfWidth, passes);
 }
 
 BlurSteps blurSteps(double radius)
@@ -67,20 +180,28 @@ BlurSteps blurSteps(double radius)
     return {shrink, std::max(1, static_cast<int>(std::lround(radius / shrink / 2)))};
 }
 
+BlurForm blurForm(QSize size, double radius)
+{
+    if (!(radius > 0))
+        return {size, 0};
+    const BlurSteps steps = blurSteps(radius);
+    return {QSize(std::max(1, static_cast<int>(std::lround(size.width() / steps.shrink))),
+                  std::max(1, static_cast<int>(std::lround(size.height() / steps.shrink)))),
+            steps.reach};
+}
+
 QImage blurred(const QImage& source, double radius)
 {
     if (source.isNull())
         return {};
     QImage work = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (radius <= 0)
+    const BlurForm form = blurForm(source.size(), radius);
+    if (form.reach == 0)
         return work;
-    const BlurSteps steps = blurSteps(radius);
-    const QSize small(std::max(1, static_cast<int>(std::lround(source.width() / steps.shrink))),
-                      std::max(1, static_cast<int>(std::lround(source.height() / steps.shrink))));
-    if (small != source.size())
-        work = work.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    boxBlur(work, steps.reach);
-    if (small != source.size())
+    if (form.working != source.size())
+        work = work.scaled(form.working, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    boxBlur(work, form.reach);
+    if (form.working != source.size())
         work = work.scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return work;
 }

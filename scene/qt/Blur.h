@@ -19,6 +19,17 @@ struct BlurSteps {
 };
 [[nodiscard]] BlurSteps blurSteps(double radius);
 
+// What blurred() does to a picture of `size` for a radius: the size of the
+// copy it blurs and the boxes' half-width; no reach when it leaves the
+// picture as it is. Radii of one form blur a picture alike, pixel for pixel.
+struct BlurForm {
+    QSize working;
+    int reach = 0;
+
+    bool operator==(const BlurForm&) const = default;
+};
+[[nodiscard]] BlurForm blurForm(QSize size, double radius);
+
 // Box-blurs in place with the given half-width, `passes` times each way.
 void boxBlur(QImage& image, int halfWidth, int passes = 3);
 

@@ -3,8 +3,10 @@
 #include "scene/logic/Easing.h"
 #include "scene/logic/Shimmer.h"
 #include "scene/qt/Blur.h"
+#include "scene/qt/PictureCache.h"
 #include "scene/qt/SceneFonts.h"
 
+#include <QDataStream>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -59,10 +61,14 @@ std::vector<StreamLine> streamLines(const QVariantList& list)
     return lines;
 }
 
-// Pictures are kept by their blur in thousandths of a point.
-int blurKey(qreal blur)
+// The rows of every session's stream that was shown, in each of their
+// looks: the panel of a session shown again draws none of them anew.
+constexpr qsizetype pictureBudget = 24 * 1024 * 1024;
+
+PictureCache& pictures()
 {
-    return static_cast<int>(std::lround(blur * 1000));
+    static PictureCache cache(pictureBudget);
+    return cache;
 }
 
 bool sameIds(const std::vector<StreamLine>& a, const std::vector<StreamLine>& b)
@@ -137,8 +143,6 @@ void LyricsView::setLines(const QVariantList& list)
         follow(m_panel->linesChanged(m_lines));
     else if (m_active && !m_shown)
         appear();
-    if (!m_glideTimer.isActive())
-        prunePictures();
     updateTimers();
     rerender();
 }
@@ -206,7 +210,6 @@ void LyricsView::stepGlide()
     if (m_glide.elapsed() >= static_cast<qint64>(glideSeconds * 1000)) {
         m_glideTimer.stop();
         m_currentFrom = current();
-        prunePictures();
     }
     rerender();
 }
@@ -222,29 +225,10 @@ bool LyricsView::glideMovesAnything()
     return m_currentFrom != current() || std::abs(targetOffset() - m_offset) >= 0.5;
 }
 
-// Only the pictures of the rows' present looks stay.
-void LyricsView::prunePictures()
-{
-    layOut();
-    const auto at = current();
-    QHash<QString, Pictures> kept;
-    for (size_t k = 0; at && k < m_rows.size(); ++k) {
-        const auto found = m_pictures.find(m_rows[k].text);
-        if (found == m_pictures.end())
-            continue;
-        const auto style = LyricsPanel::rowStyle(static_cast<int64_t>(k) - static_cast<int64_t>(*at), m_s);
-        const auto picture = found->find(blurKey(style.blur));
-        if (picture != found->end())
-            kept[m_rows[k].text].insert(*picture);
-    }
-    m_pictures = std::move(kept);
-}
-
 void LyricsView::forgetLayout()
 {
     m_rows.clear();
     m_rowsWidth = -1;
-    m_pictures.clear();
 }
 
 void LyricsView::updateTimers()
@@ -336,14 +320,24 @@ qreal LyricsView::targetOffset() const
     return LyricsPanel::scrollOffset(row.top, row.height, height(), contentHeight(), m_anchorY);
 }
 
+QSize LyricsView::pictureSize(const Row& row, qreal ratio) const
+{
+    const qreal pad = pictureMargin();
+    return {static_cast<int>(std::ceil((width() - 2 * padding() + 2 * pad) * ratio)),
+            static_cast<int>(std::ceil((row.height + 2 * pad) * ratio))};
+}
+
+qreal LyricsView::shadowOpacity() const
+{
+    return LyricsPanel::rowShadowOpacity(glassFromRaw(m_glass.toStdString()).value_or(GlassLevel::clear));
+}
+
 QImage LyricsView::makePicture(const Row& row, qreal blur, qreal ratio) const
 {
     const qreal shadowRadius = LyricsPanel::shadowRadius * m_s;
     const qreal pad = pictureMargin();
     const qreal textWidth = width() - 2 * padding();
-    QImage text(QSize(static_cast<int>(std::ceil((textWidth + 2 * pad) * ratio)),
-                      static_cast<int>(std::ceil((row.height + 2 * pad) * ratio))),
-                QImage::Format_ARGB32_Premultiplied);
+    QImage text(pictureSize(row, ratio), QImage::Format_ARGB32_Premultiplied);
     if (text.isNull())
         return {};
     text.fill(Qt::transparent);
@@ -359,15 +353,14 @@ QImage LyricsView::makePicture(const Row& row, qreal blur, qreal ratio) const
     }
     if (blur > 0)
         text = blurred(text, blur * ratio);
-    const auto level = glassFromRaw(m_glass.toStdString()).value_or(GlassLevel::clear);
-    const double shadowOpacity = LyricsPanel::rowShadowOpacity(level);
-    if (shadowOpacity <= 0)
+    const double opacity = shadowOpacity();
+    if (opacity <= 0)
         return text;
     QImage shadow = text;
     {
         QPainter tint(&shadow);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(shadow.rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(shadowOpacity)));
+        tint.fillRect(shadow.rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(opacity)));
     }
     shadow = blurred(shadow, shadowRadius * ratio);
     QImage result(text.size(), QImage::Format_ARGB32_Premultiplied);
@@ -378,14 +371,28 @@ QImage LyricsView::makePicture(const Row& row, qreal blur, qreal ratio) const
     return result;
 }
 
-const QImage& LyricsView::picture(const Row& row, qreal blur, qreal ratio)
+// Everything a row's picture is made of; radii that blur alike share one.
+QByteArray LyricsView::pictureKey(const Row& row, qreal blur, qreal ratio) const
 {
-    Pictures& pictures = m_pictures[row.text];
-    const int key = blurKey(blur);
-    auto found = pictures.find(key);
-    if (found == pictures.end())
-        found = pictures.emplace(key, makePicture(row, blur, ratio)).first;
-    return found->second;
+    const QSize size = pictureSize(row, ratio);
+    const BlurForm text = blurForm(size, blur * ratio);
+    const BlurForm shadow = blurForm(size, LyricsPanel::shadowRadius * m_s * ratio);
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << row.text << font().key() << width() - 2 * padding() << row.height << pictureMargin() << ratio << text.working
+        << text.reach << shadowOpacity() << shadow.working << shadow.reach << LyricsPanel::shadowOffsetY * m_s;
+    return key;
+}
+
+QImage LyricsView::picture(const Row& row, qreal blur, qreal ratio) const
+{
+    const QByteArray key = pictureKey(row, blur, ratio);
+    QImage image = pictures().find(key);
+    if (image.isNull()) {
+        image = makePicture(row, blur, ratio);
+        pictures().keep(key, image);
+    }
+    return image;
 }
 
 qreal LyricsView::glideProgress(double seconds) const
@@ -411,7 +418,7 @@ void LyricsView::render(QPainter& painter)
     const auto draw = [&](const Row& row, const LyricsPanel::RowStyle& style, double weight, qreal scale, qreal y) {
         if (weight <= 0)
             return;
-        const QImage& image = picture(row, style.blur, r);
+        const QImage image = picture(row, style.blur, r);
         painter.save();
         painter.translate(padding(), y + row.height / 2);
         painter.scale(scale, scale);

@@ -8,13 +8,11 @@
 #include "scene/qt/QtValues.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -96,9 +94,6 @@ private:
         qreal top = 0;
         qreal height = 0;
     };
-    // A text's pictures by blur, in thousandths of a point.
-    using Pictures = std::map<int, QImage>;
-
     template <typename T>
     void setStyle(T& field, const T& value)
     {
@@ -117,13 +112,16 @@ private:
     // Whether following the cursor would move anything on screen.
     [[nodiscard]] bool glideMovesAnything();
     void stepGlide();
-    void prunePictures();
     void updateTimers();
     [[nodiscard]] qreal contentHeight() const;
     [[nodiscard]] qreal targetOffset() const;
     [[nodiscard]] qreal glideProgress(double seconds) const;
-    [[nodiscard]] const QImage& picture(const Row& row, qreal blur, qreal ratio);
+    // A row's picture in the look of the given blur, kept by what it shows.
+    [[nodiscard]] QImage picture(const Row& row, qreal blur, qreal ratio) const;
+    [[nodiscard]] QByteArray pictureKey(const Row& row, qreal blur, qreal ratio) const;
     [[nodiscard]] QImage makePicture(const Row& row, qreal blur, qreal ratio) const;
+    [[nodiscard]] QSize pictureSize(const Row& row, qreal ratio) const;
+    [[nodiscard]] qreal shadowOpacity() const;
     [[nodiscard]] QFont font() const;
     [[nodiscard]] qreal padding() const;
     [[nodiscard]] qreal pictureMargin() const;
@@ -144,8 +142,6 @@ private:
     std::unique_ptr<LyricsPanel> m_panel;
     std::vector<Row> m_rows;
     qreal m_rowsWidth = -1;
-    // By text, so that lines whose identity changes keep their pictures.
-    QHash<QString, Pictures> m_pictures;
 
     // The glide after a move of the cursor: from where, and since when.
     qreal m_offset = 0;

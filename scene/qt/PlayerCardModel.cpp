@@ -79,8 +79,8 @@ void PlayerCardModel::setFrameDate(double date)
     if (date == m_frameDate)
         return;
     m_frameDate = date;
-    m_breath = m_border.at(date);
-    Q_EMIT breathChanged();
+    Q_EMIT frameDateChanged();
+    breathe(date);
 }
 
 void PlayerCardModel::breathe(double date)

@@ -49,7 +49,7 @@ class PlayerCardModel : public QObject {
     Q_PROPERTY(QString counter READ counter NOTIFY changed)
     // The waiting border: shown while the session waits, breathing with `frameDate`.
     Q_PROPERTY(bool waiting READ waiting NOTIFY changed)
-    Q_PROPERTY(double frameDate READ frameDate WRITE setFrameDate NOTIFY breathChanged)
+    Q_PROPERTY(double frameDate READ frameDate WRITE setFrameDate NOTIFY frameDateChanged)
     Q_PROPERTY(qreal borderOpacity READ borderOpacity NOTIFY breathChanged)
     Q_PROPERTY(qreal glowOpacity READ glowOpacity NOTIFY breathChanged)
 
@@ -91,6 +91,8 @@ Q_SIGNALS:
     void changed();
     // Another session is shown: its header takes the old one's place.
     void sessionIdChanged();
+    void frameDateChanged();
+    // Only while the border breathes: the frame clock steps the shimmer too.
     void breathChanged();
 
 private:

@@ -16,7 +16,7 @@ QColor white(double opacity)
     return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity));
 }
 
-QPainterPath capsule(const QRectF& rect)
+QPainterPath capsuleOf(const QRectF& rect)
 {
     QPainterPath path;
     const qreal r = std::min(rect.width(), rect.height()) / 2;
@@ -92,26 +92,71 @@ void ProgressBar::setFillOpacity(qreal opacity)
     Q_EMIT changed();
 }
 
-void ProgressBar::render(QPainter& painter)
+const QPainterPath& ProgressBar::capsule()
 {
     const QRectF bar = boundingRect();
-    const QPainterPath track = capsule(bar);
-    painter.fillPath(track, white(m_trackOpacity));
-    if (fillsShare()) {
-        const qreal w = TurnProgress::fillWidth(m_fraction, bar.width(), bar.height());
-        painter.fillPath(capsule(QRectF(bar.topLeft(), QSizeF(w, bar.height()))), white(m_fillOpacity));
-    } else if (m_fill == QLatin1String("shimmer")) {
-        const qreal left = Shimmer::bandOffset(bar.width(), m_date);
-        const qreal band = Shimmer::bandFraction * bar.width();
-        QLinearGradient gradient(left, 0, left + band, 0);
-        gradient.setColorAt(0, white(0));
-        gradient.setColorAt(0.5, white(Shimmer::peakOpacity));
-        gradient.setColorAt(1, white(0));
-        painter.save();
-        painter.setClipPath(track);
-        painter.fillRect(QRectF(left, bar.top(), band, bar.height()), gradient);
-        painter.restore();
+    if (bar != m_capsuleBar) {
+        m_capsule = capsuleOf(bar);
+        m_capsuleBar = bar;
     }
+    return m_capsule;
+}
+
+void ProgressBar::drawTrack(QPainter& painter) { painter.fillPath(capsule(), white(m_trackOpacity)); }
+
+void ProgressBar::drawBand(QPainter& painter)
+{
+    const QRectF bar = boundingRect();
+    const qreal left = Shimmer::bandOffset(bar.width(), m_date);
+    const qreal band = Shimmer::bandFraction * bar.width();
+    QLinearGradient gradient(left, 0, left + band, 0);
+    gradient.setColorAt(0, white(0));
+    gradient.setColorAt(0.5, white(Shimmer::peakOpacity));
+    gradient.setColorAt(1, white(0));
+    painter.save();
+    painter.setClipPath(capsule());
+    painter.fillRect(QRectF(left, bar.top(), band, bar.height()), gradient);
+    painter.restore();
+}
+
+void ProgressBar::render(QPainter& painter)
+{
+    drawTrack(painter);
+    if (fillsShare()) {
+        const QRectF bar = boundingRect();
+        const qreal w = TurnProgress::fillWidth(m_fraction, bar.width(), bar.height());
+        painter.fillPath(capsuleOf(QRectF(bar.topLeft(), QSizeF(w, bar.height()))), white(m_fillOpacity));
+    } else if (m_fill == QLatin1String("shimmer")) {
+        drawBand(painter);
+    }
+}
+
+const QImage& ProgressBar::trackPicture(qreal ratio)
+{
+    const TrackLook look{boundingRect(), ratio, m_trackOpacity};
+    if (look != m_trackLook) {
+        m_track = blankPicture(ratio);
+        if (!m_track.isNull()) {
+            QPainter painter(&m_track);
+            preparePainter(painter, ratio);
+            drawTrack(painter);
+        }
+        m_trackLook = look;
+    }
+    return m_track;
+}
+
+QImage ProgressBar::picture(qreal ratio)
+{
+    if (m_fill != QLatin1String("shimmer"))
+        return RenderedItem::picture(ratio);
+    QImage image = trackPicture(ratio).copy();
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    preparePainter(painter, ratio);
+    drawBand(painter);
+    return image;
 }
 
 } // namespace qv

@@ -4,6 +4,8 @@
 #include "scene/logic/TurnProgress.h"
 #include "scene/qt/RenderedItem.h"
 
+#include <QImage>
+#include <QPainterPath>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -47,15 +49,36 @@ Q_SIGNALS:
 
 protected:
     void render(QPainter& painter) override;
+    // While the band moves, the track's picture is kept and each step draws
+    // only the band over a copy of it.
+    [[nodiscard]] QImage picture(qreal ratio) override;
 
 private:
+    // What the kept track was drawn for.
+    struct TrackLook {
+        QRectF bar;
+        qreal ratio = 0;
+        qreal opacity = 0;
+        bool operator==(const TrackLook&) const = default;
+    };
+
     [[nodiscard]] bool fillsShare() const;
+    // The bar's capsule, made anew only when the bar's size changes.
+    [[nodiscard]] const QPainterPath& capsule();
+    void drawTrack(QPainter& painter);
+    void drawBand(QPainter& painter);
+    [[nodiscard]] const QImage& trackPicture(qreal ratio);
 
     QString m_fill = QStringLiteral("track");
     qreal m_fraction = 0;
     double m_date = 0;
     qreal m_trackOpacity = ProgressRow::trackOpacity;
     qreal m_fillOpacity = ProgressRow::fillOpacity;
+
+    QPainterPath m_capsule;
+    QRectF m_capsuleBar;
+    QImage m_track;
+    TrackLook m_trackLook;
 };
 
 } // namespace qv

@@ -14,9 +14,13 @@ RenderedItem::RenderedItem(QQuickItem* parent) : QQuickItem(parent)
 }
 
 // Marked for the coming frame before it begins: asking for it from within
-// the frame's polishing would draw a second frame.
+// the frame's polishing would draw a second frame. An item that is not
+// shown (a footer the layout hides, the card's waiting border) draws no
+// picture and asks for no frame; it draws when it is shown again.
 void RenderedItem::rerender()
 {
+    if (!isVisible())
+        return;
     polish();
     update();
 }
@@ -32,21 +36,38 @@ QRectF RenderedItem::drawnRect() const
     return boundingRect().adjusted(-margin, -margin, margin, margin);
 }
 
-QImage RenderedItem::picture(qreal ratio)
+QSize RenderedItem::pictureSize(qreal ratio) const
 {
     const QRectF area = drawnRect();
-    const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)),
-                       static_cast<int>(std::ceil(area.height() * ratio)));
+    return {static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(std::ceil(area.height() * ratio))};
+}
+
+QImage RenderedItem::blankPicture(qreal ratio) const
+{
+    const QSize pixels = pictureSize(ratio);
     if (pixels.isEmpty())
         return {};
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
+    return image;
+}
+
+void RenderedItem::preparePainter(QPainter& painter, qreal ratio) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.scale(ratio, ratio);
-    painter.translate(-area.topLeft());
+    painter.translate(-drawnRect().topLeft());
+}
+
+QImage RenderedItem::picture(qreal ratio)
+{
+    QImage image = blankPicture(ratio);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    preparePainter(painter, ratio);
     render(painter);
     return image;
 }
@@ -54,9 +75,14 @@ QImage RenderedItem::picture(qreal ratio)
 void RenderedItem::updatePolish()
 {
     const qreal r = ratio();
-    m_image = width() > 0 && height() > 0 ? picture(r) : QImage();
+    const QImage image = width() > 0 && height() > 0 ? picture(r) : QImage();
     // Whole pixels: the picture is shown at its own resolution, never stretched.
-    m_imageRect = QRectF(drawnRect().topLeft(), QSizeF(m_image.size()) / r);
+    const QRectF rect(drawnRect().topLeft(), QSizeF(image.size()) / r);
+    // The same picture in the same place: nothing on screen to redraw.
+    if (image.cacheKey() == m_image.cacheKey() && rect == m_imageRect && !image.isNull())
+        return;
+    m_image = image;
+    m_imageRect = rect;
     m_imageChanged = true;
 }
 
@@ -92,14 +118,15 @@ void RenderedItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         rerender();
-    else if (newGeometry.topLeft() != oldGeometry.topLeft())
+    else if (newGeometry.topLeft() != oldGeometry.topLeft() && isVisible())
         update();
 }
 
 void RenderedItem::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged
+        || (change == ItemVisibleHasChanged && value.boolValue))
         rerender();
 }
 

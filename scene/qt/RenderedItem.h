@@ -17,7 +17,8 @@ public:
     explicit RenderedItem(QQuickItem* parent = nullptr);
 
 protected:
-    // Asks for a new picture before the next frame.
+    // Asks for a new picture before the next frame, or for when the item is
+    // shown again.
     void rerender();
 
     // How far the picture reaches beyond the item on each side, in points.
@@ -38,8 +39,15 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
-    // The item's area with its margins, in points.
+    // A clear image over the item and its margins at `ratio` pixels per
+    // point (null when it has no area), and a painter on such an image set
+    // up as render() gets it.
+    [[nodiscard]] QImage blankPicture(qreal ratio) const;
+    void preparePainter(QPainter& painter, qreal ratio) const;
+
+    // The item's area with its margins, in points, and in whole pixels at `ratio`.
     [[nodiscard]] QRectF drawnRect() const;
+    [[nodiscard]] QSize pictureSize(qreal ratio) const;
     [[nodiscard]] qreal ratio() const;
 
 private:

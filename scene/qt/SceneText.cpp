@@ -2,9 +2,11 @@
 
 #include "scene/logic/SymbolGlyphs.h"
 #include "scene/qt/Blur.h"
+#include "scene/qt/PictureCache.h"
 #include "scene/qt/SceneFonts.h"
 #include "scene/qt/TabularText.h"
 
+#include <QDataStream>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -21,6 +23,16 @@ constexpr qreal glyphOverhang = 2;
 
 // A shadow or a blur spreads about twice its radius.
 constexpr qreal spreadPerRadius = 2;
+
+// The scene's texts come to a few hundred kilobytes; the rest of the budget
+// holds the texts of the sessions shown before and the frames of a change.
+constexpr qsizetype pictureBudget = 16 * 1024 * 1024;
+
+PictureCache& pictures()
+{
+    static PictureCache cache(pictureBudget);
+    return cache;
+}
 
 QTextOption wrapOption(int alignment)
 {
@@ -111,7 +123,7 @@ void SceneText::relayout()
         m_lineWidth = width();
     } else {
         const qreal natural =
-            m_tabularDigits ? TabularText::make(text, f).width : metrics.horizontalAdvance(text);
+            m_tabularDigits ? TabularText::widthOf(text, f) : metrics.horizontalAdvance(text);
         setImplicitWidth(std::ceil(natural));
         setImplicitHeight(std::ceil(metrics.height()));
         if (!m_tabularDigits && width() > 0 && natural > width() + 0.5)
@@ -205,7 +217,34 @@ void SceneText::render(QPainter& painter)
         drawLine(painter, f);
 }
 
+QByteArray SceneText::pictureKey(qreal ratio) const
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    // Radii that blur alike make the same picture: a text sharpening out of
+    // a blur looks the same for the whole end of its way.
+    const QSize pixels = pictureSize(ratio);
+    const BlurForm blur = blurForm(pixels, m_blur * ratio);
+    const bool hasShadow = m_shadowColor.alpha() > 0 && m_shadowRadius > 0;
+    const BlurForm shadow = hasShadow ? blurForm(pixels, m_shadowRadius * ratio) : BlurForm{};
+    out << m_shownText << font().key() << quint64(m_color.rgba64()) << m_alignment << m_wrap << m_tabularDigits
+        << m_lineWidth << width() << height() << bleed() << ratio << blur.working << blur.reach << hasShadow
+        << quint64(m_shadowColor.rgba64()) << shadow.working << shadow.reach << m_shadowOffsetY;
+    return key;
+}
+
 QImage SceneText::picture(qreal ratio)
+{
+    const QByteArray key = pictureKey(ratio);
+    QImage picture = pictures().find(key);
+    if (picture.isNull()) {
+        picture = drawPicture(ratio);
+        pictures().keep(key, picture);
+    }
+    return picture;
+}
+
+QImage SceneText::drawPicture(qreal ratio)
 {
     QImage text = RenderedItem::picture(ratio);
     if (text.isNull() || m_shownText.isEmpty())

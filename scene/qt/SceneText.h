@@ -14,7 +14,8 @@ namespace qv {
 // the blur that the cards and the lyrics give their texts and that Qt
 // Quick's own Text cannot draw without shaders. One line, cut with "…" when
 // the item is narrower than the text, or wrapped at words. Drawn once per
-// change of what it shows.
+// change of what it shows, and not even then when a text showed the same
+// before.
 class SceneText : public RenderedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -109,6 +110,9 @@ private:
     void relayout();
     void drawLine(QPainter& painter, const QFont& font) const;
     void drawWrapped(QPainter& painter, const QFont& font) const;
+    // Everything the picture is made of, for the pictures kept by what they show.
+    [[nodiscard]] QByteArray pictureKey(qreal ratio) const;
+    [[nodiscard]] QImage drawPicture(qreal ratio);
 
     QString m_text;
     QString m_symbol;

@@ -1,10 +1,14 @@
 #include "scene/qt/TabularText.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 
 namespace qv {
 
 namespace {
+
+// Enough for the scene's clocks, counters and progress texts of a while.
+constexpr int keptOutlines = 64;
 
 // The end of the run starting at `from`: one digit alone, or the letters up
 // to the next digit, which keep the font's kerning between them.
@@ -18,29 +22,59 @@ qsizetype runEnd(const QString& text, qsizetype from)
     return end;
 }
 
-} // namespace
-
-TabularText TabularText::make(const QString& text, const QFont& font, qreal letterSpacing)
+QFont spacedFont(const QFont& font, qreal letterSpacing)
 {
     QFont spaced = font;
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return spaced;
+}
+
+// Visits each run with where it starts on the line; the width of the line.
+template <typename Visit>
+qreal layOut(const QString& text, const QFont& spaced, qreal letterSpacing, Visit visit)
+{
     const QFontMetricsF metrics(spaced);
     // A font's tabular figures are as wide as its zero.
     const qreal digitCell = metrics.horizontalAdvance(u'0');
-    TabularText result;
     qreal x = 0;
     for (qsizetype from = 0; from < text.size();) {
         const qsizetype end = runEnd(text, from);
         const QString run = text.mid(from, end - from);
         const qreal advance = metrics.horizontalAdvance(run);
         const qreal cell = run.at(0).isDigit() ? digitCell : advance;
-        result.path.addText(x + (cell - advance) / 2, 0, spaced, run);
+        visit(run, x + (cell - advance) / 2);
         x += cell;
         from = end;
     }
     // Letter spacing follows every character; the last has nothing to keep apart.
-    result.width = text.isEmpty() ? 0 : x - letterSpacing;
+    return text.isEmpty() ? 0 : x - letterSpacing;
+}
+
+QString outlineKey(const QString& text, const QFont& font, qreal letterSpacing)
+{
+    return font.key() + QLatin1Char('\n') + QString::number(letterSpacing, 'g', 17) + QLatin1Char('\n') + text;
+}
+
+} // namespace
+
+TabularText TabularText::make(const QString& text, const QFont& font, qreal letterSpacing)
+{
+    // Painted items may draw on the render thread: each thread keeps its own.
+    thread_local QCache<QString, TabularText> outlines(keptOutlines);
+    const QString key = outlineKey(text, font, letterSpacing);
+    if (const TabularText* kept = outlines.object(key))
+        return *kept;
+    const QFont spaced = spacedFont(font, letterSpacing);
+    TabularText result;
+    result.width = layOut(text, spaced, letterSpacing,
+                          [&](const QString& run, qreal x) { result.path.addText(x, 0, spaced, run); });
+    outlines.insert(key, new TabularText(result));
     return result;
+}
+
+qreal TabularText::widthOf(const QString& text, const QFont& font, qreal letterSpacing)
+{
+    return layOut(text, spacedFont(font, letterSpacing), letterSpacing, [](const QString&, qreal) {});
 }
 
 } // namespace qv

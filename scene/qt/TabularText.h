@@ -15,7 +15,11 @@ struct TabularText {
     QPainterPath path;
     qreal width = 0;
 
+    // Outlines are kept by text and font: a clock or a counter that shows the
+    // same again is not traced again.
     [[nodiscard]] static TabularText make(const QString& text, const QFont& font, qreal letterSpacing = 0);
+    // The width alone, as make() would give it, without tracing the outline.
+    [[nodiscard]] static qreal widthOf(const QString& text, const QFont& font, qreal letterSpacing = 0);
 };
 
 } // namespace qv

@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -47,6 +48,26 @@ void tellRefusal(const QString& path, const PictureDecoder& decoder)
             return;
     }
     ALog::app.error("Wallpaper: {} {}; the wallpaper stays empty", path.toStdString(), decoder.refusal().toStdString());
+}
+
+bool everyPixelOpaque(const QImage& picture)
+{
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(pixels.constScanLine(y));
+        if (!std::all_of(line, line + pixels.width(), [](uint32_t p) { return (p >> 24) == 0xff; }))
+            return false;
+    }
+    return true;
+}
+
+// A picture through which nothing shows is kept without its opacity, so that
+// the renderer knows it hides what lies under it and draws none of that.
+QImage withoutOpacity(const QImage& picture)
+{
+    if (!picture.hasAlphaChannel() || !everyPixelOpaque(picture))
+        return picture;
+    return picture.convertToFormat(QImage::Format_RGB32);
 }
 
 QImage decodeWallpaper(const QString& path, QSize size)
@@ -85,7 +106,7 @@ WallpaperImages::Set WallpaperImages::make(const QString& path, QSize size)
 {
     Set set;
     set.poster = Background::isVideo(path.toStdString());
-    set.picture = set.poster ? filling(VideoPoster::image(path), size) : decodeWallpaper(path, size);
+    set.picture = set.poster ? filling(VideoPoster::image(path), size) : withoutOpacity(decodeWallpaper(path, size));
     if (set.picture.isNull())
         return set;
     set.clearGlass = blurred(set.picture, clearGlassBlur * size.height());
