@@ -11,6 +11,7 @@
 #include <QtQuick/private/qquickwindow_p.h>
 #include <QtQuick/private/qsgsoftwarerenderer_p.h>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
 
 #include <cmath>
 
@@ -111,7 +112,7 @@ bool SceneWindow::event(QEvent* event)
 void SceneWindow::exposeEvent(QExposeEvent* event)
 {
     QQuickWindow::exposeEvent(event);
-    if (m_buffers && isExposed())
+    if (m_buffers && configured())
         requestFrame();
 }
 
@@ -147,9 +148,17 @@ void SceneWindow::forgetSurface()
     m_surface = nullptr;
 }
 
+bool SceneWindow::configured() const
+{
+    // Shown again, the window still counts as exposed before the compositor
+    // has configured its new surface, and a buffer attached then is a
+    // protocol error that ends the connection: the platform window knows.
+    return isExposed() && handle() && handle()->isExposed();
+}
+
 void SceneWindow::drawFrame()
 {
-    if (!m_frameWanted || !isExposed() || m_buffers->waitingForFrame())
+    if (!m_frameWanted || !configured() || m_buffers->waitingForFrame())
         return;
     wl_surface* target = surface();
     if (!target)
@@ -176,9 +185,9 @@ void SceneWindow::drawFrame()
     m_control->endFrame();
     const QRegion painted = renderer ? inPixels(renderer->flushRegion(), ratio) : QRegion(picture->rect());
     m_buffers->present(target, painted, static_cast<int>(std::ceil(ratio)));
-    qCDebug(sceneFrames, "Frame rendered into the scene's own buffers in %lld ms, %lld pixels painted",
-            static_cast<long long>(timer.elapsed()), static_cast<long long>(painted.boundingRect().width()) *
-                                                          painted.boundingRect().height());
+    qCDebug(sceneFrames, "Frame rendered into the scene's own buffers in %lld ms, %dx%d, %lld pixels painted",
+            static_cast<long long>(timer.elapsed()), picture->width(), picture->height(),
+            static_cast<long long>(painted.boundingRect().width()) * painted.boundingRect().height());
     Q_EMIT frameSwapped();
 }
 

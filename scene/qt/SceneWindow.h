@@ -37,6 +37,7 @@ protected:
 
 private:
     explicit SceneWindow(std::unique_ptr<WaylandBuffers> buffers);
+    [[nodiscard]] bool configured() const;
     void requestFrame();
     void drawFrame();
     [[nodiscard]] wl_surface* surface();

@@ -25,6 +25,9 @@ public:
     // For XDG_RUNTIME_DIR and WAYLAND_DISPLAY.
     [[nodiscard]] const std::string& runtimeFolder() const { return m_runtime.path(); }
     [[nodiscard]] const std::string& socket() const { return m_socket; }
+    // The X display weston draws its output on: what it shows is read there,
+    // and input made there reaches weston's seat.
+    [[nodiscard]] const std::string& xDisplay() const { return m_server.display(); }
     // The environment of another Wayland client of this compositor.
     [[nodiscard]] std::vector<std::string> clientEnvironment() const;
 
