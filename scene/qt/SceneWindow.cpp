@@ -171,7 +171,10 @@ void SceneWindow::drawFrame()
     timer.start();
     m_frameWanted = false;
     picture->setDevicePixelRatio(ratio);
-    setRenderTarget(QQuickRenderTarget::fromPaintDevice(picture));
+    // The items take their pictures' resolution from the target's ratio.
+    QQuickRenderTarget drawnInto = QQuickRenderTarget::fromPaintDevice(picture);
+    drawnInto.setDevicePixelRatio(ratio);
+    setRenderTarget(drawnInto);
     m_control->polishItems();
     m_control->beginFrame();
     m_control->sync();
