@@ -16,8 +16,9 @@ namespace qv::test {
 // weston never blanks or locks its screen.
 class WaylandCompositor {
 public:
-    // Throws when the compositor does not come up. The screen is "WxH".
-    explicit WaylandCompositor(const std::string& screen = "1280x800");
+    // Throws when the compositor does not come up. The screen is "WxH", in
+    // the compositor's units, each `scale` pixels wide.
+    explicit WaylandCompositor(const std::string& screen = "1280x800", int scale = 1);
     WaylandCompositor(const WaylandCompositor&) = delete;
     WaylandCompositor& operator=(const WaylandCompositor&) = delete;
     ~WaylandCompositor();
