@@ -170,9 +170,19 @@ void SceneWindow::drawFrame()
     QElapsedTimer timer;
     timer.start();
     m_frameWanted = false;
-    picture->setDevicePixelRatio(ratio);
+    const QRegion painted = renderInto(*picture, ratio);
+    m_buffers->present(target, painted, static_cast<int>(handle()->devicePixelRatio()));
+    qCDebug(sceneFrames, "Frame rendered into the scene's own buffers in %lld ms, %dx%d, %lld pixels painted",
+            static_cast<long long>(timer.elapsed()), picture->width(), picture->height(),
+            static_cast<long long>(painted.boundingRect().width()) * painted.boundingRect().height());
+    Q_EMIT frameSwapped();
+}
+
+QRegion SceneWindow::renderInto(QImage& picture, qreal ratio)
+{
+    picture.setDevicePixelRatio(ratio);
     // The items take their pictures' resolution from the target's ratio.
-    QQuickRenderTarget drawnInto = QQuickRenderTarget::fromPaintDevice(picture);
+    QQuickRenderTarget drawnInto = QQuickRenderTarget::fromPaintDevice(&picture);
     drawnInto.setDevicePixelRatio(ratio);
     setRenderTarget(drawnInto);
     m_control->polishItems();
@@ -186,12 +196,7 @@ void SceneWindow::drawFrame()
     m_control->render();
     m_drawing = false;
     m_control->endFrame();
-    const QRegion painted = renderer ? inPixels(renderer->flushRegion(), ratio) : QRegion(picture->rect());
-    m_buffers->present(target, painted, static_cast<int>(std::ceil(ratio)));
-    qCDebug(sceneFrames, "Frame rendered into the scene's own buffers in %lld ms, %dx%d, %lld pixels painted",
-            static_cast<long long>(timer.elapsed()), picture->width(), picture->height(),
-            static_cast<long long>(painted.boundingRect().width()) * painted.boundingRect().height());
-    Q_EMIT frameSwapped();
+    return renderer ? inPixels(renderer->flushRegion(), ratio) : QRegion(picture.rect());
 }
 
 } // namespace qv

@@ -40,6 +40,9 @@ private:
     [[nodiscard]] bool configured() const;
     void requestFrame();
     void drawFrame();
+    // Draws the scene into `picture`, which holds the last frame shown
+    // unless the buffers say it is blank; returns the pixels painted.
+    [[nodiscard]] QRegion renderInto(QImage& picture, qreal ratio);
     [[nodiscard]] wl_surface* surface();
     void forgetSurface();
 

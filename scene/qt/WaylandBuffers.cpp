@@ -170,14 +170,14 @@ WaylandBuffers::Buffer* WaylandBuffers::freeBuffer(QSize size, QImage::Format fo
     buffer->bytes = static_cast<size_t>(stride) * static_cast<size_t>(size.height());
     const int fd = memfd_create("quorvalent-scene", MFD_CLOEXEC);
     if (fd < 0 || ftruncateRetrying(fd, static_cast<off_t>(buffer->bytes)) < 0) {
-        ALog::app.error("Cannot make a {}×{} picture buffer: {}", size.width(), size.height(), std::strerror(errno));
+        reportFailure("make", size);
         if (fd >= 0)
             close(fd);
         return nullptr;
     }
     buffer->memory = mmap(nullptr, buffer->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (buffer->memory == MAP_FAILED) {
-        ALog::app.error("Cannot map a {}×{} picture buffer: {}", size.width(), size.height(), std::strerror(errno));
+        reportFailure("map", size);
         close(fd);
         return nullptr;
     }
@@ -192,6 +192,16 @@ WaylandBuffers::Buffer* WaylandBuffers::freeBuffer(QSize size, QImage::Format fo
     buffer->image = QImage(static_cast<uchar*>(buffer->memory), size.width(), size.height(), stride, format);
     m_buffers.push_back(std::move(buffer));
     return m_buffers.back().get();
+}
+
+// Said once: the window asks again on every change.
+void WaylandBuffers::reportFailure(const char* what, QSize size)
+{
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    ALog::app.error("Cannot {} a {}×{} picture buffer for the scene: {}", what, size.width(), size.height(),
+                    std::strerror(errno));
 }
 
 void WaylandBuffers::catchUp(Buffer& buffer)

@@ -58,6 +58,7 @@ private:
     [[nodiscard]] Buffer* freeBuffer(QSize size, QImage::Format format);
     void dropUnusable(QSize size, QImage::Format format);
     void catchUp(Buffer& buffer);
+    void reportFailure(const char* what, QSize size);
     void ready();
 
     wl_display* m_display;
@@ -68,6 +69,7 @@ private:
     bool m_nextBlank = true;
     wl_callback* m_frameCallback = nullptr;
     std::function<void()> m_onReady;
+    bool m_failureReported = false;
 };
 
 } // namespace qv
