@@ -72,6 +72,7 @@ SceneWindow::SceneWindow(std::unique_ptr<WaylandBuffers> buffers)
     m_control.reset(QQuickWindowPrivate::get(this)->renderControl);
     // A window without Qt's render loop would be made for OpenGL.
     setSurfaceType(QSurface::RasterSurface);
+    keepFrameless();
     connect(m_control.get(), &QQuickRenderControl::renderRequested, this, &SceneWindow::requestFrame);
     connect(m_control.get(), &QQuickRenderControl::sceneChanged, this, &SceneWindow::requestFrame);
     connect(
@@ -98,6 +99,8 @@ SceneWindow::~SceneWindow()
 
 bool SceneWindow::event(QEvent* event)
 {
+    if (m_buffers && event->type() == QEvent::Show)
+        keepFrameless();
     if (m_buffers) {
         const bool surfaceGoes = event->type() == QEvent::Hide ||
                                  (event->type() == QEvent::PlatformSurface &&
@@ -114,6 +117,15 @@ void SceneWindow::exposeEvent(QExposeEvent* event)
     QQuickWindow::exposeEvent(event);
     if (m_buffers && configured())
         requestFrame();
+}
+
+// Qt draws a frame around a Wayland window into its own buffers, which this
+// window does not use, and counts it in what is pressed where: it is kept
+// frameless, whatever flags were given since, before it is shown.
+void SceneWindow::keepFrameless()
+{
+    if (!flags().testFlag(Qt::FramelessWindowHint))
+        setFlags(flags() | Qt::FramelessWindowHint);
 }
 
 void SceneWindow::requestFrame()

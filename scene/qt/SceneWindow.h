@@ -19,7 +19,8 @@ class WaylandBuffers;
 // whole picture into a fresh buffer for every frame while the compositor
 // holds the last one. Anywhere else it is a Qt Quick window like any other.
 // Either way it stays the real window: input, focus, title, size and full
-// screen are Qt's own.
+// screen are Qt's own. Drawing its own frames, it is frameless, as the
+// preview is anyway: Qt would draw a window frame into its own buffers.
 class SceneWindow : public QQuickWindow {
     Q_OBJECT
     QML_ELEMENT
@@ -37,6 +38,7 @@ protected:
 
 private:
     explicit SceneWindow(std::unique_ptr<WaylandBuffers> buffers);
+    void keepFrameless();
     [[nodiscard]] bool configured() const;
     void requestFrame();
     void drawFrame();

@@ -103,6 +103,12 @@ TEST_F(SceneWindowOnWayland, PointerAndKeyboardReachTheScene)
     const std::optional<QPoint> origin = waitForCells(colours, {100, 75});
     ASSERT_TRUE(origin);
     ASSERT_TRUE(runUntil([&] { return window->isActive(); })) << "weston gives the new window the focus";
+    EXPECT_EQ(window->frameMargins(), QMargins()) << "no frame of Qt's shifts what is pressed";
+
+    // Just inside the top-left corner of the window: the first cell.
+    screen.click(*origin + QPoint(1, 1));
+    EXPECT_TRUE(runUntil([&] { return window->property("clicked").toInt() == 0; }))
+        << "pressed on cell " << window->property("clicked").toInt();
 
     // The middle of the third cell of the second row.
     screen.click(*origin + QPoint(2 * 100 + 50, 75 + 37));
