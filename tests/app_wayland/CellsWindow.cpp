@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qv::test {
@@ -116,26 +117,50 @@ void XScreen::type(uint8_t key)
     xcb_flush(m_connection);
 }
 
-std::optional<QPoint> cellsShown(const QImage& screen, const Colours& colours, QSize size)
+namespace {
+
+bool sameColour(QRgb a, QRgb b)
 {
-    std::optional<QPoint> origin;
-    for (int y = 0; y < screen.height() && !origin; ++y) {
+    return (a & 0xffffff) == (b & 0xffffff);
+}
+
+// The top-left corner of what shows `colour`, if anything does: weston's
+// pointer may hide the corner itself.
+std::optional<QPoint> cornerOf(const QImage& screen, QRgb colour)
+{
+    int left = screen.width();
+    int top = screen.height();
+    for (int y = 0; y < screen.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
-        for (int x = 0; x < screen.width(); ++x) {
-            if ((row[x] & 0xffffff) == (colours[0] & 0xffffff)) {
-                origin = QPoint(x, y);
+        for (int x = 0; x < left; ++x) {
+            if (sameColour(row[x], colour)) {
+                left = x;
+                top = std::min(top, y);
                 break;
             }
         }
     }
+    if (left == screen.width())
+        return std::nullopt;
+    return QPoint(left, top);
+}
+
+} // namespace
+
+std::optional<QPoint> cellsShown(const QImage& screen, const Colours& colours, QSize size)
+{
+    const std::optional<QPoint> origin = cornerOf(screen, colours[0]);
     if (!origin)
         return std::nullopt;
     for (int cell = 0; cell < cells; ++cell) {
         const QRect rect(*origin + QPoint(cell % cellColumns * size.width(), cell / cellColumns * size.height()), size);
-        for (const QPoint point : {rect.center(), rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
-            if (!screen.rect().contains(point) || (screen.pixel(point) & 0xffffff) != (colours[size_t(cell)] & 0xffffff))
-                return std::nullopt;
-        }
+        // A cell left stale is stale whole; one of its points may lie under
+        // weston's pointer.
+        int matching = 0;
+        for (const QPoint point : {rect.center(), rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()})
+            matching += screen.rect().contains(point) && sameColour(screen.pixel(point), colours[size_t(cell)]);
+        if (matching < 4)
+            return std::nullopt;
     }
     return origin;
 }
