@@ -5,6 +5,7 @@
 // test also makes the two steps as GNOME's do.
 #include "app/linux/DesktopAppearance.h"
 #include "app/windows/recap/AwayPanel.h"
+#include "tests/app_wayland/TestCompositor.h"
 #include "tests/app/AppHarness.h"
 #include "tests/app_window/SettingsHarness.h"
 #include "tests/support/ManualClock.h"
@@ -28,20 +29,6 @@ constexpr int watchedFor = 2000;
 
 // GNOME's handover: its two steps a frame apart, at 60 frames a second.
 constexpr int handoverGap = 17;
-
-const WaylandCompositor& compositor()
-{
-    static WaylandCompositor made("1280x800");
-    return made;
-}
-
-// Qt ends the program when its compositor goes first: the application goes
-// before the compositor does, at the end of the tests.
-class ApplicationBeforeCompositor : public ::testing::Environment {
-public:
-    void TearDown() override { delete qApp; }
-};
-[[maybe_unused]] const auto* const teardown = ::testing::AddGlobalTestEnvironment(new ApplicationBeforeCompositor);
 
 // What Qt's Wayland platform reports when the compositor says which window
 // of ours has the keyboard focus, none included.
@@ -77,7 +64,7 @@ protected:
         return card;
     }
 
-    QGuiApplication& gui = testApplication(compositor(), "app_wayland_tests"); // before anything of Qt's
+    QGuiApplication& gui = testApplication(testCompositor(), "app_wayland_tests"); // before anything of Qt's
     AppHarness app{{.launch = {.noWindow = true}}};
     QQmlEngine engine;
     std::unique_ptr<PreviewWindow> preview = std::make_unique<PreviewWindow>(engine, demoFeed(app));
@@ -135,7 +122,7 @@ TEST_F(RecapOnWayland, TheCardGoesWhenAnotherApplicationTakesTheFocus)
     const QPointer<QQuickWindow> card = showCard();
     ASSERT_TRUE(card);
 
-    ChildProcess other("/usr/bin/weston-flower", {}, compositor().clientEnvironment());
+    ChildProcess other("/usr/bin/weston-flower", {}, testCompositor().clientEnvironment());
     EXPECT_TRUE(runUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }))
         << "the other application's new window takes the focus";
     EXPECT_TRUE(runUntil([&] { return panel.window() == nullptr; }));

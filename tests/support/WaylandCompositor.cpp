@@ -11,26 +11,28 @@ namespace {
 constexpr double startBound = 20;
 constexpr double stopBound = 5;
 
-// weston's output is a window on the X screen, which leaves room around it.
-std::string xScreenFor(const std::string& screen)
+// weston's output is a window on the X screen, `scale` X pixels to one of
+// its own, which leaves room around it.
+std::string xScreenFor(const std::string& screen, int scale)
 {
     const size_t cross = screen.find('x');
-    return std::to_string(std::stoi(screen.substr(0, cross)) + 64) + "x" +
-           std::to_string(std::stoi(screen.substr(cross + 1)) + 64) + "x24";
+    return std::to_string(std::stoi(screen.substr(0, cross)) * scale + 64) + "x" +
+           std::to_string(std::stoi(screen.substr(cross + 1)) * scale + 64) + "x24";
 }
 
-std::vector<std::string> westonArguments(const std::string& screen, const std::string& socket)
+std::vector<std::string> westonArguments(const std::string& screen, int scale, const std::string& socket)
 {
     const size_t cross = screen.find('x');
     return {"--backend=x11-backend.so", "--use-pixman", "--no-config", "--idle-time=0",
-            "--socket=" + socket, "--width=" + screen.substr(0, cross), "--height=" + screen.substr(cross + 1)};
+            "--socket=" + socket, "--width=" + screen.substr(0, cross), "--height=" + screen.substr(cross + 1),
+            "--scale=" + std::to_string(scale)};
 }
 
 } // namespace
 
-WaylandCompositor::WaylandCompositor(const std::string& screen)
-    : m_server(xScreenFor(screen)),
-      m_weston("/usr/bin/weston", westonArguments(screen, m_socket),
+WaylandCompositor::WaylandCompositor(const std::string& screen, int scale)
+    : m_server(xScreenFor(screen, scale)),
+      m_weston("/usr/bin/weston", westonArguments(screen, scale, m_socket),
                {"PATH=/usr/bin:/bin", "DISPLAY=" + m_server.display(), "XDG_RUNTIME_DIR=" + m_runtime.path()})
 {
     // The socket comes once the shell is loaded and clients are taken.

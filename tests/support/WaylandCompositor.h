@@ -16,8 +16,9 @@ namespace qv::test {
 // weston never blanks or locks its screen.
 class WaylandCompositor {
 public:
-    // Throws when the compositor does not come up. The screen is "WxH".
-    explicit WaylandCompositor(const std::string& screen = "1280x800");
+    // Throws when the compositor does not come up. The screen is "WxH", in
+    // the compositor's units, each `scale` pixels wide.
+    explicit WaylandCompositor(const std::string& screen = "1280x800", int scale = 1);
     WaylandCompositor(const WaylandCompositor&) = delete;
     WaylandCompositor& operator=(const WaylandCompositor&) = delete;
     ~WaylandCompositor();
@@ -25,6 +26,9 @@ public:
     // For XDG_RUNTIME_DIR and WAYLAND_DISPLAY.
     [[nodiscard]] const std::string& runtimeFolder() const { return m_runtime.path(); }
     [[nodiscard]] const std::string& socket() const { return m_socket; }
+    // The X display weston draws its output on: what it shows is read there,
+    // and input made there reaches weston's seat.
+    [[nodiscard]] const std::string& xDisplay() const { return m_server.display(); }
     // The environment of another Wayland client of this compositor.
     [[nodiscard]] std::vector<std::string> clientEnvironment() const;
 

@@ -5,7 +5,7 @@ import Quorvalent.Scene
 
 // The preview window: black, frameless, the scene filling it at the screen's
 // shape, with the layout label floating at the top.
-Window {
+SceneWindow {
     id: window
 
     required property PreviewWindow controller

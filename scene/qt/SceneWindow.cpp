@@ -1,0 +1,214 @@
+#include "scene/qt/SceneWindow.h"
+
+#include "scene/qt/WaylandBuffers.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPlatformSurfaceEvent>
+#include <QQuickRenderControl>
+#include <QQuickRenderTarget>
+#include <QtQuick/private/qquickwindow_p.h>
+#include <QtQuick/private/qsgsoftwarerenderer_p.h>
+#include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// One line for each frame drawn, as Qt's render loops write theirs, for the
+// benchmarks that count frames.
+Q_LOGGING_CATEGORY(sceneFrames, "qv.scene.frames", QtWarningMsg)
+
+// Whether Qt Quick draws with its software renderer, asked as Qt decides it:
+// the application's own choice, else the environment's. (graphicsApi() tells
+// only the hardware interface that would be used.)
+bool softwareRenderer()
+{
+    QString backend = QQuickWindow::sceneGraphBackend();
+    if (backend.isEmpty())
+        backend = qEnvironmentVariable("QMLSCENE_DEVICE");
+    if (backend.isEmpty())
+        backend = qEnvironmentVariable("QT_QUICK_BACKEND");
+    return backend == u"software" || backend == u"softwarecontext";
+}
+
+// Buffers of the window's own where Qt's backing store would copy the whole
+// picture for every frame: Wayland with the software renderer.
+std::unique_ptr<WaylandBuffers> ownFrameBuffers()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || !softwareRenderer())
+        return nullptr;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (!native)
+        return nullptr;
+    return WaylandBuffers::create(static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")));
+}
+
+// The renderer paints in the window's own units, the buffers are in pixels.
+QRegion inPixels(const QRegion& region, qreal ratio)
+{
+    if (ratio == 1)
+        return region;
+    QRegion pixels;
+    for (const QRect& rect : region)
+        pixels += QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect();
+    return pixels;
+}
+
+} // namespace
+
+SceneWindow::SceneWindow() : SceneWindow(ownFrameBuffers()) {}
+
+SceneWindow::SceneWindow(std::unique_ptr<WaylandBuffers> buffers)
+    : QQuickWindow(buffers ? new QQuickRenderControl : static_cast<QQuickRenderControl*>(nullptr)),
+      m_buffers(std::move(buffers))
+{
+    if (!m_buffers)
+        return;
+    m_control.reset(QQuickWindowPrivate::get(this)->renderControl);
+    // A window without Qt's render loop would be made for OpenGL.
+    setSurfaceType(QSurface::RasterSurface);
+    keepFrameless();
+    connect(m_control.get(), &QQuickRenderControl::renderRequested, this, &SceneWindow::requestFrame);
+    connect(m_control.get(), &QQuickRenderControl::sceneChanged, this, &SceneWindow::requestFrame);
+    connect(
+        this, &QQuickWindow::afterRendering, this,
+        [this] {
+            if (m_drawing)
+                return;
+            m_repaintWhole = true;
+            requestFrame();
+        },
+        Qt::DirectConnection);
+    m_buffers->setOnReady([this] {
+        if (m_frameWanted)
+            requestFrame();
+    });
+}
+
+SceneWindow::~SceneWindow()
+{
+    // The render control goes first, releasing the scene while the window
+    // still stands.
+    m_control.reset();
+}
+
+bool SceneWindow::event(QEvent* event)
+{
+    if (m_buffers && event->type() == QEvent::Show)
+        keepFrameless();
+    if (m_buffers) {
+        const bool surfaceGoes = event->type() == QEvent::Hide ||
+                                 (event->type() == QEvent::PlatformSurface &&
+                                  static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                                      QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed);
+        if (surfaceGoes)
+            forgetSurface();
+    }
+    return QQuickWindow::event(event);
+}
+
+void SceneWindow::exposeEvent(QExposeEvent* event)
+{
+    QQuickWindow::exposeEvent(event);
+    if (m_buffers && configured())
+        requestFrame();
+}
+
+// Qt draws a frame around a Wayland window into its own buffers, which this
+// window does not use, and counts it in what is pressed where: it is kept
+// frameless, whatever flags were given since, before it is shown.
+void SceneWindow::keepFrameless()
+{
+    if (!flags().testFlag(Qt::FramelessWindowHint))
+        setFlags(flags() | Qt::FramelessWindowHint);
+}
+
+void SceneWindow::requestFrame()
+{
+    m_frameWanted = true;
+    if (m_framePosted || m_buffers->waitingForFrame())
+        return;
+    m_framePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_framePosted = false;
+            drawFrame();
+        },
+        Qt::QueuedConnection);
+}
+
+wl_surface* SceneWindow::surface()
+{
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* current = static_cast<wl_surface*>(native ? native->nativeResourceForWindow("surface", this) : nullptr);
+    if (current != m_surface) {
+        m_buffers->reset();
+        m_surface = current;
+    }
+    return m_surface;
+}
+
+void SceneWindow::forgetSurface()
+{
+    m_buffers->reset();
+    m_surface = nullptr;
+}
+
+bool SceneWindow::configured() const
+{
+    // Shown again, the window still counts as exposed before the compositor
+    // has configured its new surface, and a buffer attached then is a
+    // protocol error that ends the connection: the platform window knows.
+    return isExposed() && handle() && handle()->isExposed();
+}
+
+void SceneWindow::drawFrame()
+{
+    if (!m_frameWanted || !configured() || m_buffers->waitingForFrame())
+        return;
+    wl_surface* target = surface();
+    if (!target)
+        return;
+    const qreal ratio = devicePixelRatio();
+    QImage* picture = m_buffers->next((QSizeF(size()) * ratio).toSize(), color().alpha() == 255);
+    if (!picture)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    m_frameWanted = false;
+    const QRegion painted = renderInto(*picture, ratio);
+    m_buffers->present(target, painted, static_cast<int>(handle()->devicePixelRatio()));
+    qCDebug(sceneFrames, "Frame rendered into the scene's own buffers in %lld ms, %dx%d, %lld pixels painted",
+            static_cast<long long>(timer.elapsed()), picture->width(), picture->height(),
+            static_cast<long long>(painted.boundingRect().width()) * painted.boundingRect().height());
+    Q_EMIT frameSwapped();
+}
+
+QRegion SceneWindow::renderInto(QImage& picture, qreal ratio)
+{
+    picture.setDevicePixelRatio(ratio);
+    // The items take their pictures' resolution from the target's ratio.
+    QQuickRenderTarget drawnInto = QQuickRenderTarget::fromPaintDevice(&picture);
+    drawnInto.setDevicePixelRatio(ratio);
+    setRenderTarget(drawnInto);
+    m_control->polishItems();
+    m_control->beginFrame();
+    m_control->sync();
+    auto* renderer = static_cast<QSGSoftwareRenderer*>(QQuickWindowPrivate::get(this)->renderer);
+    if (renderer && (m_buffers->nextIsBlank() || m_repaintWhole))
+        renderer->markDirty();
+    m_repaintWhole = false;
+    m_drawing = true;
+    m_control->render();
+    m_drawing = false;
+    m_control->endFrame();
+    return renderer ? inPixels(renderer->flushRegion(), ratio) : QRegion(picture.rect());
+}
+
+} // namespace qv

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "scene/qt/SceneWindow.h"
+#include "tests/support/WaylandCompositor.h"
+
+#include <QImage>
+#include <QQmlEngine>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace qv::test {
+
+constexpr int cells = 16;
+constexpr int cellColumns = 4;
+
+using Colours = std::array<QRgb, cells>;
+
+// Colours no part of weston's desktop shows, one for each cell and change.
+[[nodiscard]] QRgb colourOf(int cell, int change);
+[[nodiscard]] Colours firstColours();
+
+// The X screen weston draws on: read back, and given input.
+class XScreen {
+public:
+    explicit XScreen(const std::string& display);
+    XScreen(const XScreen&) = delete;
+    XScreen& operator=(const XScreen&) = delete;
+    ~XScreen();
+
+    [[nodiscard]] QImage picture() const;
+    void movePointer(QPoint to);
+    // Out of weston's output, whose pointer would hide part of a picture.
+    void movePointerAway();
+    void click(QPoint at);
+    void type(uint8_t key);
+
+private:
+    [[nodiscard]] const xcb_screen_t* root() const;
+
+    xcb_connection_t* m_connection;
+};
+
+// Where the window's cells of `size` pixels lie on the screen, when every one
+// of them shows its colour edge to edge: the top-left corner of the first.
+[[nodiscard]] std::optional<QPoint> cellsShown(const QImage& screen, const Colours& colours, QSize size);
+
+// A scene window of sixteen cells of plain colour, 400×300, on the
+// compositor the test program's application is a client of; a press or a
+// key says which (its properties `clicked` and `typed`).
+class CellsWindow {
+public:
+    explicit CellsWindow(const WaylandCompositor& compositor);
+
+    [[nodiscard]] SceneWindow* window() const { return m_window.get(); }
+    [[nodiscard]] XScreen& screen() { return m_screen; }
+    void show(const Colours& colours);
+    void setColours(const Colours& colours);
+    // Waits until weston shows the cells in their colours at `size` pixels
+    // each, once: a stale cell shows in the frame it is drawn in, and stays.
+    [[nodiscard]] std::optional<QPoint> waitForCells(const Colours& colours, QSize size);
+
+private:
+    QQmlEngine m_engine;
+    std::unique_ptr<SceneWindow> m_window;
+    XScreen m_screen;
+};
+
+} // namespace qv::test
