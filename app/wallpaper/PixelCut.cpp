@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace qv {
 
@@ -28,6 +29,9 @@ constexpr double backgroundBand = 0.05;
 constexpr double followReach = 0.015;
 constexpr double followMargin = 0.03;
 constexpr int followRounds = 2;
+// GrabCut starts its colour models from a random draw: one seed for every
+// cut, so that a picture always gives the same mask, whatever was cut before.
+constexpr uint64_t randomSeed = 0x5eed5eedULL;
 
 cv::Mat disc(int radius)
 {
@@ -36,6 +40,7 @@ cv::Mat disc(int radius)
 
 cv::Mat grabCut(const cv::Mat& picture, cv::Mat labels, int rounds)
 {
+    cv::theRNG().state = randomSeed;
     cv::Mat backgroundModel;
     cv::Mat subjectModel;
     cv::grabCut(picture, labels, cv::Rect(), backgroundModel, subjectModel, rounds, cv::GC_INIT_WITH_MASK);

@@ -34,8 +34,6 @@ constexpr double guideSmoothness = 20.0 * 20.0;
 // A followed subject's edge is feathered by this share of the picture's
 // longer side.
 constexpr double featherShare = 0.002;
-// One seed for every call, so that a picture always gives the same mask.
-constexpr uint64_t randomSeed = 0x5eed5eedULL;
 
 cv::Mat analysisCopy(const cv::Mat& picture)
 {
@@ -180,7 +178,6 @@ SaliencyMasker::Finding SaliencyMasker::find(const QImage& picture) const
 {
     if (tooSmall(picture))
         return {};
-    cv::theRNG().state = randomSeed;
     try {
         return findSubject(picture);
     } catch (const cv::Exception&) {
@@ -200,7 +197,6 @@ QImage SaliencyMasker::follow(const QImage& picture, const QImage& previous) con
         return mask(picture);
     if (tooSmall(picture))
         return {};
-    cv::theRNG().state = randomSeed;
     try {
         return followMask(picture, previous);
     } catch (const cv::Exception&) {
