@@ -36,6 +36,7 @@
 #include "core/readers/LiveReaders.h"
 #include "scene/qt/GraphicsBackend.h"
 #include "scene/qt/LowPowerMode.h"
+#include "scene/qt/PictureHelper.h"
 #include "scene/qt/SceneFonts.h"
 #include "core/store/Wallpaper.h"
 #include "core/sys/FileWatcher.h"
@@ -45,6 +46,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
 
@@ -60,6 +62,16 @@ namespace {
 // model, the feed and the windows are torn down well within it.
 constexpr std::chrono::seconds teardownDeadline{3};
 
+// The parser names the program from the application object, which does not
+// exist yet: without it the usage line would read "<executable_name>".
+QString helpText(const QCommandLineParser& parser, const QStringList& arguments)
+{
+    const QString invoked = arguments.isEmpty() ? QString() : QFileInfo(arguments.constFirst()).fileName();
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), invoked.isEmpty() ? QStringLiteral("quorvalent") : invoked);
+    return text;
+}
+
 // Parsed before the application object exists, so that --help and --version
 // work without a display. Nothing when the program should exit with `exitCode`.
 std::optional<LaunchOptions> parseOptions(int argc, char** argv, int& exitCode)
@@ -69,7 +81,10 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, int& exitCode)
         arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows your coding agents' sessions while you are away."));
-    parser.addHelpOption();
+    // Qt's own help option also offers --help-all for Qt's switches, which
+    // a parser without the application object cannot list.
+    const QCommandLineOption help(QStringList{"h", "help"}, "Displays this help.");
+    parser.addOption(help);
     parser.addVersionOption();
     const QCommandLineOption demo("demo", "Play the demo sessions instead of reading your agents.");
     const QCommandLineOption noWindow("no-window", "Do not open the settings window at start.");
@@ -84,8 +99,8 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, int& exitCode)
         exitCode = 2;
         return std::nullopt;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(helpText(parser, arguments)), stdout);
         return std::nullopt;
     }
     if (parser.isSet(QStringLiteral("version"))) {
@@ -153,7 +168,7 @@ struct Platform {
     FprintBiometrics biometrics;
     Autostart autostart{Autostart::standardEntryPath(home),
                         QCoreApplication::applicationFilePath().toStdString()};
-    AgentProcessControl processes;
+    AgentProcessControl processes{home};
     ClaudeHookSwitch hooks{ApprovalHooks::Paths::forHome(home, programsFolder())};
     QQmlEngine engine;
     PreviewWindow preview{engine, demoFeed()};
@@ -296,6 +311,8 @@ int runApplication(int argc, char** argv)
     app.installEventFilter(&keys);
 
     const int code = QApplication::exec();
+    // Decodes under way end at once, and what waits for them with them.
+    PictureHelper::stopAll();
     endProcessWithin(teardownDeadline, code);
     // What follows may take a while, and is no hang.
     platform.crashes.stop();

@@ -1,7 +1,8 @@
 // Pause and resume of an agent's tree of processes, as the pause action does
 // them (a fresh table, then the pause), with the cgroup freezer and with stop
-// and continue signals.
-//   agent-pause-bench [--processes N] [--rounds R]
+// and continue signals. With --zombie, one process of the tree is a zombie:
+// a child that ended and that its parent never waits for.
+//   agent-pause-bench [--processes N] [--rounds R] [--zombie]
 #include "app/agents/AgentControl.h"
 #include "app/agents/ProcessTree.h"
 
@@ -26,9 +27,12 @@ using Clock = std::chrono::steady_clock;
 
 const std::string sessionId = "be4c0000-0000-4000-8000-000000000001";
 
-pid_t startAgent(int children)
+pid_t startAgent(int processes, bool zombie)
 {
-    const std::string script = fmt::format("for i in $(seq {}); do sleep 600 & done; wait", children);
+    // The subshell ends up as a sleep whose short-lived child is never reaped.
+    const std::string sleepers =
+        fmt::format("for i in $(seq {}); do sleep 600 & done; wait", processes - (zombie ? 3 : 1));
+    const std::string script = zombie ? "(sleep 0.01 & exec sleep 600) & " + sleepers : sleepers;
     std::vector<std::string> argv{"claude", "-c", script, "--resume", sessionId};
     std::vector<char*> pointers;
     for (std::string& argument : argv)
@@ -48,6 +52,17 @@ void stopAgent(pid_t root)
     for (const int32_t pid : tree)
         ::kill(pid, SIGKILL);
     ::waitpid(root, nullptr, 0);
+}
+
+// Every process of the tree as the kernel lists it, zombies included.
+size_t treeSize(pid_t root)
+{
+    const qv::ProcFs procFs;
+    qv::ProcTable table;
+    for (const int32_t pid : procFs.pids())
+        if (const auto stat = procFs.stat(pid))
+            table.push_back(qv::Proc{pid, stat->ppid, "", "", stat->startTime, 0});
+    return qv::processTree(root, table).size();
 }
 
 double milliseconds(Clock::duration span)
@@ -92,19 +107,22 @@ int main(int argc, char** argv)
 {
     int processes = 50;
     int rounds = 20;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--processes") == 0)
-            processes = std::stoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::stoi(argv[i + 1]);
+    bool zombie = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--zombie") == 0)
+            zombie = true;
+        else if (std::strcmp(argv[i], "--processes") == 0 && i + 1 < argc)
+            processes = std::stoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::stoi(argv[++i]);
     }
-    const pid_t root = startAgent(processes - 1);
+    const pid_t root = startAgent(processes, zombie);
     qv::AgentControl frozen;
     qv::AgentControl signalled(qv::ProcFs(), qv::pidfdSignals(), std::string());
-    while (qv::processTree(root, frozen.table()).size() < static_cast<size_t>(processes))
+    while (treeSize(root) < static_cast<size_t>(processes))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    fmt::print("a tree of {} processes, {} rounds each\n", processes, rounds);
+    fmt::print("a tree of {} processes{}, {} rounds each\n", treeSize(root), zombie ? ", one a zombie" : "", rounds);
     for (auto& [name, control] : {std::pair<const char*, qv::AgentControl*>{"freezer", &frozen},
                                   std::pair<const char*, qv::AgentControl*>{"signals", &signalled}}) {
         const Times times = measure(*control, root, rounds);

@@ -2,8 +2,8 @@
 
 #include "core/store/AtomicWrite.h"
 #include "core/store/StateFolder.h"
+#include "core/sys/FileLock.h"
 #include "hook/EventRules.h"
-#include "hook/FileLock.h"
 #include "hook/StateDocument.h"
 
 #include <exception>

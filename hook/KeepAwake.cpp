@@ -1,7 +1,7 @@
 #include "hook/KeepAwake.h"
 
 #include "core/store/AtomicWrite.h"
-#include "hook/FileLock.h"
+#include "core/sys/FileLock.h"
 
 #include <cstdio>
 #include <system_error>

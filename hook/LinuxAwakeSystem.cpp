@@ -1,11 +1,11 @@
 #include "hook/LinuxAwakeSystem.h"
 
+#include "core/sys/SpawnSettings.h"
 #include "hook/ScreenSaverProbe.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <unistd.h>
 
 // This glibc's header lacks the C linkage block.
@@ -23,25 +23,6 @@ bool isAlive(const UniqueFd& handle)
 {
     return ::pidfd_send_signal(handle.get(), 0, nullptr, 0) == 0;
 }
-
-// Frees the spawn settings on every path out.
-struct SpawnSettings {
-    posix_spawn_file_actions_t files{};
-    posix_spawnattr_t attributes{};
-
-    SpawnSettings()
-    {
-        posix_spawn_file_actions_init(&files);
-        posix_spawnattr_init(&attributes);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-    ~SpawnSettings()
-    {
-        posix_spawn_file_actions_destroy(&files);
-        posix_spawnattr_destroy(&attributes);
-    }
-};
 
 // Detached: its own session, standard streams on the null device, no
 // descriptor of ours or of whoever started us, default signal handling, and

@@ -3,7 +3,9 @@
 #include "app/agents/AgentKind.h"
 #include "app/agents/ProcessTree.h"
 #include "app/agents/SessionProcesses.h"
+#include "core/store/StateFolder.h"
 #include "core/sys/ALog.h"
+#include "core/sys/Files.h"
 
 #include <algorithm>
 #include <csignal>
@@ -11,43 +13,42 @@
 
 namespace qv {
 
-namespace {
-
-bool isOurs(const ProcUids& uids)
-{
-    const uid_t ours = ::getuid();
-    return uids.real == ours && uids.effective == ours && uids.saved == ours;
-}
-
-} // namespace
-
-AgentControl::AgentControl() : AgentControl(ProcFs(), pidfdSignals(), CgroupFs::find()) {}
+AgentControl::AgentControl(const std::string& home) : AgentControl(ProcFs(), pidfdSignals(), CgroupFs::find(), home) {}
 
 AgentControl::AgentControl(ProcFs procFs, std::unique_ptr<ProcessSignals> signals,
-                           std::variant<CgroupFs, std::string> cgroups)
-    : m_procFs(std::move(procFs)), m_signals(std::move(signals))
+                           std::variant<CgroupFs, std::string> cgroups, const std::string& home)
+    : m_procFs(std::move(procFs)), m_signals(std::move(signals)),
+      m_hookLock(home.empty() ? std::string() : Background::file(home, ".lock")), m_ourCgroups(home)
 {
     if (auto* found = std::get_if<CgroupFs>(&cgroups))
         m_cgroups.emplace(std::move(*found));
     else
         m_whyNoCgroups = std::get<std::string>(cgroups);
+    // Trees an earlier run froze are paused as far as this run goes.
+    forgetGoneCgroups();
+    for (const PausedCgroups::Entry& entry : m_ourCgroups.entries())
+        m_requests.pause(entry.root);
 }
 
+// Each process's stat line is read anew, as its state and parent may have
+// changed; its command line and user only when the process is new.
 ProcTable AgentControl::table()
 {
     ProcTable rows;
     std::map<Incarnation, Known> cache;
     for (const int32_t pid : m_procFs.pids()) {
-        const auto stat = m_procFs.stat(pid);
-        if (!stat)
-            continue; // gone since the listing
-        const Incarnation process{pid, stat->startTime, stat->name};
-        const auto cached = m_argsCache.find(process);
-        const std::optional<Known> facts = cached != m_argsCache.end() ? cached->second : known(process);
+        auto stat = m_procFs.stat(pid);
+        if (!stat || hasEnded(*stat))
+            continue; // gone since the listing, or as good as gone
+        Incarnation process{pid, stat->startTime, std::move(stat->name)};
+        const Known* facts = nullptr;
+        if (auto node = m_argsCache.extract(process); !node.empty())
+            facts = &cache.insert(std::move(node)).position->second;
+        else if (auto fresh = known(process))
+            facts = &cache.emplace(std::move(process), std::move(*fresh)).first->second;
         if (!facts)
             continue;
-        cache.emplace(process, *facts);
-        const bool stopped = stat->state == 'T' || stat->state == 't' || (agentKind(facts->args) && isFrozenAgent(pid));
+        const bool stopped = stat->state == 'T' || stat->state == 't' || (facts->kind && isFrozenAgent(pid));
         rows.push_back(Proc{pid, stat->ppid, stopped ? "T" : "S", facts->args, stat->startTime, facts->uid});
     }
     m_argsCache = std::move(cache);
@@ -63,7 +64,8 @@ std::optional<AgentControl::Known> AgentControl::known(const Incarnation& proces
     const auto stat = m_procFs.stat(process.pid);
     if (!uids || !stat || stat->startTime != process.startTime || stat->name != process.name)
         return std::nullopt;
-    return Known{std::move(args), uids->real};
+    const auto kind = agentKind(args);
+    return Known{std::move(args), uids->real, kind};
 }
 
 std::map<std::string, int32_t> AgentControl::processes(const std::vector<AgentSession>& sessions,
@@ -83,9 +85,34 @@ bool AgentControl::isStopped(int32_t pid, const ProcTable& table)
     return qv::isStopped(pid, table);
 }
 
-bool AgentControl::isRunningShell(int32_t pid, const ProcTable& table)
+bool AgentControl::isRunningShell(int32_t pid, const ProcTable& table, std::optional<double> startedSince)
 {
-    return qv::isRunningShell(pid, table);
+    return qv::isRunningShell(pid, table, startedSince);
+}
+
+bool AgentControl::canPause(int32_t pid, const ProcTable& table) const
+{
+    const Proc* root = findProc(table, pid);
+    if (!root || agentKind(root->args) != "Codex")
+        return true;
+    // A home that cannot be read may be the same.
+    const auto home = codexHome(pid);
+    return std::none_of(table.begin(), table.end(), [&](const Proc& proc) {
+        if (proc.uid != root->uid || !isCodexDaemon(proc.args))
+            return false;
+        const auto served = codexHome(proc.pid);
+        return !home || !served || served == home;
+    });
+}
+
+// Where Codex keeps its sessions and its daemon: CODEX_HOME, else ~/.codex.
+std::optional<std::string> AgentControl::codexHome(int32_t pid) const
+{
+    if (auto home = m_procFs.environmentValue(pid, "CODEX_HOME"))
+        return home;
+    if (const auto home = m_procFs.environmentValue(pid, "HOME"))
+        return joinPath(*home, ".codex");
+    return std::nullopt;
 }
 
 // A frozen process sleeps as far as its run state goes: its cgroup tells.
@@ -97,51 +124,12 @@ bool AgentControl::isFrozenAgent(int32_t pid) const
     return cgroup && m_cgroups->isFrozen(*cgroup);
 }
 
-AgentControl::Signalled AgentControl::pause(int32_t pid, const ProcTable& table)
-{
-    std::optional<Signalled> result = isFoundRoot(pid, table) ? freeze(pid) : std::nullopt;
-    if (!result)
-        result = signalTree(pid, table, SIGSTOP, false);
-    ALog::control.info("Paused agent: {} processes, {} failed", result->processes, result->failed);
-    return *result;
-}
-
-AgentControl::Signalled AgentControl::resume(int32_t pid, const ProcTable& table)
-{
-    std::optional<Signalled> result = isFoundRoot(pid, table) ? thaw(pid, table) : std::nullopt;
-    // The descendants first: the agent finds its children running when it continues.
-    if (!result)
-        result = signalTree(pid, table, SIGCONT, true);
-    ALog::control.info("Resumed agent: {} processes, {} failed", result->processes, result->failed);
-    return *result;
-}
-
-AgentControl::Signalled AgentControl::signalTree(int32_t pid, const ProcTable& table, int signal, bool reverse)
-{
-    std::vector<int32_t> ids = processTree(pid, table);
-    if (reverse)
-        std::reverse(ids.begin(), ids.end());
-    Signalled result{ids.size(), 0};
-    if (!isFoundRoot(pid, table)) {
-        ALog::control.info("Agent process {} is not the one the last scan found; nothing signalled", pid);
-        result.failed = ids.size();
-        return result;
-    }
-    for (const int32_t id : ids) {
-        const Proc* proc = findProc(table, id);
-        if (!proc || !signalOne(*proc, signal))
-            ++result.failed;
-    }
-    return result;
-}
-
 // A process id may have been handed to another process since the scan.
 bool AgentControl::isFoundRoot(int32_t pid, const ProcTable& table) const
 {
     const auto root = m_roots.find(pid);
-    const Proc* proc = findProc(table, pid);
-    return root != m_roots.end() && proc && proc->startTime == root->second.startTime &&
-           agentKind(proc->args) == root->second.kind;
+    const Proc* proc = root != m_roots.end() ? findProc(table, {pid, root->second.startTime}) : nullptr;
+    return proc && agentKind(proc->args) == root->second.kind;
 }
 
 bool AgentControl::withHeld(const Proc& proc, const std::function<bool(HeldProcess&)>& act)
@@ -154,7 +142,7 @@ bool AgentControl::withHeld(const Proc& proc, const std::function<bool(HeldProce
     const auto stat = m_procFs.stat(proc.pid);
     const auto uids = m_procFs.uids(proc.pid);
     // Alive after the reads: then they describe the held process.
-    if (!held->alive() || !stat || stat->startTime != proc.startTime || !uids || !isOurs(*uids))
+    if (!held->alive() || !stat || hasEnded(*stat) || stat->startTime != proc.startTime || !uids || !isOwnUser(*uids))
         return false;
     return act(*held);
 }

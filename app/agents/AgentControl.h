@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/agents/CgroupFs.h"
+#include "app/agents/PauseRequests.h"
+#include "app/agents/PausedCgroups.h"
 #include "app/agents/ProcFs.h"
 #include "app/agents/ProcTable.h"
 #include "app/agents/ProcessSignals.h"
@@ -13,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -21,14 +24,15 @@ namespace qv {
 
 // Finds the coding agents' processes, ties the feed's sessions to their root
 // processes, and pauses or resumes a session's whole process tree. Used from
-// one thread (the main thread): it keeps the command lines of the last table
-// and the roots of the last match.
+// one thread (the main thread): it keeps the command lines of the last table,
+// the roots of the last match and what it paused.
 //
 // A pause freezes the tree in a cgroup of its own, made inside the root's
 // cgroup, where the cgroup v2 hierarchy lets it: a frozen process is not
 // stopped as job control sees it, so the shell that started the agent keeps
 // it in the foreground and says nothing. Where it cannot, the tree gets the
-// stop and continue signals, and a shell takes its terminal back.
+// stop and continue signals, and a shell takes its terminal back. Whatever it
+// paused it can always let go again, also after a restart: see release().
 class AgentControl {
 public:
     // How many processes of a tree a pause or resume addressed, and how many
@@ -41,14 +45,17 @@ public:
     };
 
     // The machine's processes through /proc, signalled through pidfds, and its
-    // cgroup v2 hierarchy where there is one.
-    AgentControl();
+    // cgroup v2 hierarchy where there is one. The state folder under `home`
+    // keeps the cgroups made for paused trees across runs and holds the
+    // hook's lock; without a home nothing is kept and no lock is taken.
+    explicit AgentControl(const std::string& home = {});
     // Without a hierarchy, that is with a text instead, trees get signals;
     // the text, when not empty, says why and is logged at the first pause.
     AgentControl(ProcFs procFs, std::unique_ptr<ProcessSignals> signals,
-                 std::variant<CgroupFs, std::string> cgroups = std::string());
+                 std::variant<CgroupFs, std::string> cgroups = std::string(), const std::string& home = {});
 
-    // Every process of the machine; empty when /proc cannot be listed.
+    // Every live process of the machine (one that ended and waits to be
+    // reaped is none); empty when /proc cannot be listed.
     [[nodiscard]] ProcTable table();
 
     // Session id → process id of that session's agent root process. Remembers
@@ -59,13 +66,26 @@ public:
     // Stopped by a signal or frozen in its cgroup; frozen counts only for an
     // agent's process, the one pause and resume are asked about.
     [[nodiscard]] static bool isStopped(int32_t pid, const ProcTable& table);
-    [[nodiscard]] static bool isRunningShell(int32_t pid, const ProcTable& table);
+    [[nodiscard]] static bool isRunningShell(int32_t pid, const ProcTable& table,
+                                             std::optional<double> startedSince = {});
+    // Whether pausing the root would pause its session's work. Interactive
+    // Codex runs every session's turns and commands in one shared daemon,
+    // outside the session's own tree: while one runs for the session's Codex
+    // home, a Codex session cannot be paused from here without freezing the
+    // others.
+    [[nodiscard]] bool canPause(int32_t pid, const ProcTable& table) const;
 
     // Pauses the tree of a root that the last processes() gave: frozen, or
     // stopped root first; resume thaws it, or continues it in the reverse
     // order. Call with a fresh table.
     Signalled pause(int32_t pid, const ProcTable& table);
     Signalled resume(int32_t pid, const ProcTable& table);
+
+    // Lets go of every tree this application paused whose root has gone, or
+    // is none of `shown`, the roots whose sessions show as paused: their
+    // processes run again and no cgroup of ours stays behind. Gives the roots
+    // it let go. The tick calls it after each scan.
+    std::set<int32_t> release(const std::set<int32_t>& shown, const ProcTable& table);
 
 private:
     // One process between two program starts.
@@ -79,6 +99,7 @@ private:
     struct Known {
         std::string args;
         uint32_t uid = 0;
+        std::optional<std::string_view> kind;
     };
     struct Root {
         uint64_t startTime = 0;
@@ -87,25 +108,39 @@ private:
 
     [[nodiscard]] std::optional<Known> known(const Incarnation& process) const;
     [[nodiscard]] bool isFoundRoot(int32_t pid, const ProcTable& table) const;
+    // The root the last match found under this id; only for one isFoundRoot() gave.
+    [[nodiscard]] ProcessKey rootKey(int32_t pid) const { return {pid, m_roots.at(pid).startTime}; }
     // Runs `act` on the process of the row while it is held, only for our own
     // user's process, neither init nor this program, and still the process
     // the row describes; whether it ran and succeeded.
     [[nodiscard]] bool withHeld(const Proc& proc, const std::function<bool(HeldProcess&)>& act);
     [[nodiscard]] bool signalOne(const Proc& proc, int signal);
-    Signalled signalTree(int32_t pid, const ProcTable& table, int signal, bool reverse);
     [[nodiscard]] bool isFrozenAgent(int32_t pid) const;
+    [[nodiscard]] std::optional<std::string> codexHome(int32_t pid) const;
+
+    // The signals' way (AgentPausing.cpp).
+    Signalled stopTree(int32_t pid, const ProcTable& table);
+    Signalled continueTree(int32_t pid, const ProcTable& table);
+    [[nodiscard]] static Signalled noneSignalled(int32_t pid, const ProcTable& table);
+    void continueStopped(ProcessKey root);
 
     // The freezer's way (AgentFreezing.cpp); nothing when it cannot be taken,
-    // after logging why once.
-    [[nodiscard]] std::optional<Signalled> freeze(int32_t pid);
+    // after logging why.
+    [[nodiscard]] std::optional<Signalled> freeze(int32_t pid, const ProcTable& table);
     [[nodiscard]] std::optional<Signalled> thaw(int32_t pid, const ProcTable& table);
+    void thawCgroup(const std::string& cgroup);
+    void forgetGoneCgroups();
+    [[nodiscard]] bool isOurs(const std::string& cgroup) const;
+    [[nodiscard]] std::string outsideOurs(int32_t pid);
+    [[nodiscard]] std::optional<std::string> cgroupFor(int32_t pid, const std::string& from);
     [[nodiscard]] ProcTable bareTable() const;
-    [[nodiscard]] size_t moveTreeInto(int32_t pid, const std::string& cgroup, std::set<int32_t>& within);
-    void keepOnlyTree(int32_t pid, const std::string& cgroup);
+    [[nodiscard]] std::set<int32_t> moveTreeInto(int32_t pid, const std::string& cgroup, const ProcTable& table);
+    void keepOnlyTree(int32_t pid, const std::string& cgroup, const std::set<int32_t>& tree);
     [[nodiscard]] bool moveHeld(const Proc& proc, const std::string& cgroup);
-    bool moveOut(const std::string& cgroup, int32_t root);
-    void moveBack(int32_t pid, const std::string& parent);
-    void fallBack(const std::string& why);
+    void moveBack(const std::vector<int32_t>& pids, bool rootLast, int32_t root);
+    bool emptyAndRemove(const std::string& cgroup, int32_t root);
+    void takeOrigin(ProcessKey process, const std::string& from, PausedCgroups::Entry& into);
+    void fallBack(const std::string& cause, const std::string& why);
 
     ProcFs m_procFs;
     std::unique_ptr<ProcessSignals> m_signals;
@@ -117,10 +152,13 @@ private:
     std::map<int32_t, Root> m_roots;
     std::optional<CgroupFs> m_cgroups;
     std::string m_whyNoCgroups;
+    std::string m_hookLock;
     std::set<std::string> m_toldFallbacks;
-    // The cgroup each frozen process came from, by id and start time; one
-    // frozen by an earlier run goes back to the cgroup that holds ours.
-    std::map<std::pair<int32_t, uint64_t>, std::string> m_origins;
+    PauseRequests m_requests;
+    PausedCgroups m_ourCgroups;
+    // The processes each root's pause stopped with signals, to be continued
+    // also when the root has gone.
+    std::map<ProcessKey, std::vector<ProcessKey>> m_stopped;
     std::string m_lastMoveError;
 };
 

@@ -1,7 +1,7 @@
 // The cgroup v2 freezer's way of pausing and resuming an agent's tree.
 #include "app/agents/AgentControl.h"
 
-#include "app/agents/ProcessTree.h"
+#include "app/agents/WaitUntil.h"
 #include "core/sys/ALog.h"
 #include "core/sys/Files.h"
 
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <system_error>
 
 namespace qv {
 
@@ -24,133 +24,204 @@ constexpr std::chrono::milliseconds settleBound{1000};
 
 // Passes over the tree while processes move: one forked before its parent
 // moved stays behind in the old cgroup and is taken in the next pass; one
-// forked after it is born in ours.
+// forked after it is born in ours, frozen.
 constexpr int movePasses = 10;
 
-bool isPausedCgroup(const std::string& cgroup)
+// The same cause fails the same way for every agent: told once.
+std::string causeOf(std::string_view step, const std::exception& error)
 {
-    return lastPathComponent(cgroup).starts_with(pausedPrefix);
-}
-
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    const auto* system = dynamic_cast<const std::system_error*>(&error);
+    return fmt::format("{}:{}", step, system ? system->code().value() : 0);
 }
 
 } // namespace
 
-std::optional<AgentControl::Signalled> AgentControl::freeze(int32_t pid)
+// The cgroup is empty and frozen before the tree moves in: each process
+// freezes as it arrives, and none runs in ours meanwhile.
+std::optional<AgentControl::Signalled> AgentControl::freeze(int32_t pid, const ProcTable& table)
 {
     if (!m_cgroups) {
-        fallBack(m_whyNoCgroups);
+        fallBack("no hierarchy", m_whyNoCgroups);
         return std::nullopt;
     }
     const std::optional<std::string> from = m_cgroups->cgroupOf(pid);
     if (!from) {
-        fallBack(fmt::format("the cgroup of process {} cannot be read", pid));
+        fallBack("unreadable", fmt::format("the cgroup of process {} cannot be read", pid));
         return std::nullopt;
     }
-    const std::string ours =
-        isPausedCgroup(*from) ? *from : childCgroup(*from, fmt::format("{}{}", pausedPrefix, pid));
+    const std::optional<std::string> ours = cgroupFor(pid, *from);
+    if (!ours)
+        return std::nullopt;
     try {
-        m_cgroups->create(ours);
+        m_cgroups->setFrozen(*ours, true);
     } catch (const std::exception& error) {
-        fallBack(error.what());
+        thawCgroup(*ours);
+        fallBack(causeOf("freeze", error), error.what());
         return std::nullopt;
     }
-    std::set<int32_t> tree;
-    const size_t inside = moveTreeInto(pid, ours, tree);
+    const std::set<int32_t> tree = moveTreeInto(pid, *ours, table);
     if (m_cgroups->cgroupOf(pid) != ours) {
-        const std::string why = fmt::format("process {} cannot be moved into {}: {}", pid, ours, m_lastMoveError);
-        moveOut(ours, pid);
-        fallBack(why);
+        const std::string why = fmt::format("process {} cannot be moved into {}: {}", pid, *ours, m_lastMoveError);
+        thawCgroup(*ours);
+        fallBack("move", why);
         return std::nullopt;
     }
-    try {
-        m_cgroups->setFrozen(ours, true);
-    } catch (const std::exception& error) {
-        const std::string why = error.what();
-        moveOut(ours, pid);
-        fallBack(why);
-        return std::nullopt;
-    }
-    if (!waitUntil([&] { return m_cgroups->isFrozen(ours); }, settleBound))
-        ALog::control.error("Pause: {} is not frozen yet", ours);
-    keepOnlyTree(pid, ours);
-    return Signalled{tree.size(), tree.size() - inside};
+    if (!waitUntil([&] { return m_cgroups->isFrozen(*ours); }, settleBound))
+        ALog::control.error("Pause: {} is not frozen yet", *ours);
+    keepOnlyTree(pid, *ours, tree);
+    const std::vector<int32_t> listed = m_cgroups->members(*ours);
+    const std::set<int32_t> members(listed.begin(), listed.end());
+    const auto inside = std::count_if(tree.begin(), tree.end(), [&](int32_t id) { return members.contains(id); });
+    return Signalled{tree.size(), tree.size() - static_cast<size_t>(inside)};
 }
 
-// The processes leave the frozen cgroup one by one, each thawing as it
-// arrives where it came from: nothing is left to fork inside ours meanwhile.
+// Only a cgroup this application made is ever frozen or moved into: the
+// root's own from an earlier pause, or one made now. A cgroup of that name
+// made by anyone else is left as it is, and the tree gets signals.
+std::optional<std::string> AgentControl::cgroupFor(int32_t pid, const std::string& from)
+{
+    const ProcessKey root = rootKey(pid);
+    if (const PausedCgroups::Entry* entry = m_ourCgroups.find(from); entry && entry->root == root && isOurs(from))
+        return from;
+    const std::string name = childCgroup(outsideOurs(pid), fmt::format("{}{}", pausedPrefix, pid));
+    try {
+        bool made = m_cgroups->create(name);
+        // Ours, for a process that had the id before: let go of it first.
+        if (!made && m_ourCgroups.find(name) && isOurs(name)) {
+            thawCgroup(name);
+            made = m_cgroups->create(name);
+        }
+        if (!made) {
+            ALog::control.info("Pause: {} was there already and this application did not make it; nothing in it "
+                               "is frozen or moved",
+                               name);
+            fallBack("taken", fmt::format("{} was there already", name));
+            return std::nullopt;
+        }
+    } catch (const std::exception& error) {
+        fallBack(causeOf("create", error), error.what());
+        return std::nullopt;
+    }
+    const std::optional<uint64_t> id = m_cgroups->folderId(name);
+    if (!id) {
+        try {
+            m_cgroups->remove(name);
+        } catch (const std::exception& error) {
+            ALog::control.error("Pause: {}", error.what());
+        }
+        fallBack("owner", fmt::format("{} is not owned by this user", name));
+        return std::nullopt;
+    }
+    m_ourCgroups.add({name, *id, root, {}});
+    return name;
+}
+
+// The cgroup the process would be in had nothing of ours paused it: where an
+// agent's pause above it took it from.
+std::string AgentControl::outsideOurs(int32_t pid)
+{
+    const std::string at = m_cgroups->cgroupOf(pid).value_or("/");
+    const PausedCgroups::Entry* entry = m_ourCgroups.find(at);
+    if (!entry || !isOurs(at))
+        return at;
+    const auto stat = m_procFs.stat(pid);
+    const auto origin = stat ? entry->origins.find({pid, stat->startTime}) : entry->origins.end();
+    return origin != entry->origins.end() ? origin->second : parentCgroup(at);
+}
+
+bool AgentControl::isOurs(const std::string& cgroup) const
+{
+    const PausedCgroups::Entry* entry = m_ourCgroups.find(cgroup);
+    return m_cgroups && entry && m_cgroups->folderId(cgroup) == entry->folderId;
+}
+
+// Cgroups of an earlier run that have gone since, or were made again by
+// someone else, are ours no more.
+void AgentControl::forgetGoneCgroups()
+{
+    if (!m_cgroups)
+        return;
+    const std::vector<PausedCgroups::Entry> entries = m_ourCgroups.entries();
+    for (const PausedCgroups::Entry& entry : entries)
+        if (!isOurs(entry.cgroup))
+            m_ourCgroups.remove(entry.cgroup);
+}
+
+// A resume moves the processes it reaches out of whichever cgroup of ours
+// holds them, each thawing as it arrives where it came from; the root's own
+// cgroup goes with whatever is left in it.
 std::optional<AgentControl::Signalled> AgentControl::thaw(int32_t pid, const ProcTable& table)
 {
     if (!m_cgroups)
         return std::nullopt;
-    const std::optional<std::string> ours = m_cgroups->cgroupOf(pid);
+    const ProcessKey root = rootKey(pid);
+    const PausedCgroups::Entry* own = m_ourCgroups.ofRoot(root);
+    const std::optional<std::string> ownCgroup =
+        own && isOurs(own->cgroup) ? std::optional(own->cgroup) : std::nullopt;
+    // A frozen tree forks no more: the caller's table shows it whole.
+    const std::vector<int32_t> reached = m_requests.reach(pid, table);
+    std::vector<int32_t> leaving;
+    for (const int32_t id : reached)
+        if (const auto at = m_cgroups->cgroupOf(id); at && isOurs(*at))
+            leaving.push_back(id);
     // A tree stopped by signals, by us or by anyone, is continued by them.
-    if (!ours || !isPausedCgroup(*ours))
+    if (!ownCgroup && leaving.empty())
         return std::nullopt;
-    const size_t processes = processTree(pid, table).size();
-    if (moveOut(*ours, pid))
-        return Signalled{processes, 0};
-    // What could not leave must not stay frozen.
-    try {
-        m_cgroups->setFrozen(*ours, false);
-    } catch (const std::exception& error) {
-        ALog::control.error("Resume: {}", error.what());
-        return Signalled{processes, processes};
-    }
-    return Signalled{processes, 0};
+    moveBack(leaving, true, pid);
+    if (ownCgroup && !emptyAndRemove(*ownCgroup, pid))
+        return Signalled{reached.size(), reached.size()};
+    return Signalled{reached.size(), 0};
+}
+
+void AgentControl::thawCgroup(const std::string& cgroup)
+{
+    const PausedCgroups::Entry* entry = m_ourCgroups.find(cgroup);
+    (void)emptyAndRemove(cgroup, entry ? entry->root.pid : 0);
 }
 
 // The machine's processes as far as moving them goes: ids, parents, start
-// times and users. A process between two programs is there too, which the
-// full table leaves out until its command line settles.
+// times, users and, for telling Codex's daemon, command lines. A process
+// between two programs is there too, which the full table leaves out until
+// its command line settles.
 ProcTable AgentControl::bareTable() const
 {
     ProcTable rows;
     for (const int32_t pid : m_procFs.pids()) {
-        const auto stat = m_procFs.stat(pid);
-        const auto uids = m_procFs.uids(pid);
-        if (stat && uids)
-            rows.push_back(Proc{pid, stat->ppid, "S", "", stat->startTime, uids->real});
+        auto stat = m_procFs.stat(pid);
+        if (!stat || hasEnded(*stat))
+            continue;
+        const auto cached = m_argsCache.find({pid, stat->startTime, stat->name});
+        if (cached != m_argsCache.end()) {
+            rows.push_back(Proc{pid, stat->ppid, "S", cached->second.args, stat->startTime, cached->second.uid});
+        } else if (const auto uids = m_procFs.uids(pid)) {
+            rows.push_back(Proc{pid, stat->ppid, "S", m_procFs.commandLine(pid).value_or(""), stat->startTime,
+                                uids->real});
+        }
     }
     return rows;
 }
 
-// Moves the processes of the tree that are ours to move into `cgroup` until
-// a pass finds the tree as the one before and moves none; `within` is the
-// tree as last read. Gives how many of its processes are in the cgroup then.
-size_t AgentControl::moveTreeInto(int32_t pid, const std::string& cgroup, std::set<int32_t>& within)
+// Moves the processes the root's pause reaches that are ours to move into
+// `cgroup` until a pass finds them as the one before and moves none. Gives
+// them as last read.
+std::set<int32_t> AgentControl::moveTreeInto(int32_t pid, const std::string& cgroup, const ProcTable& table)
 {
-    size_t inside = 0;
-    within.clear();
+    std::set<int32_t> within;
     for (int pass = 0; pass < movePasses; ++pass) {
-        const ProcTable fresh = bareTable();
-        const std::vector<int32_t> ids = processTree(pid, fresh);
+        // The caller's table first, taken just before; then the tree anew.
+        const ProcTable fresh = pass == 0 ? table : bareTable();
+        const std::vector<int32_t> ids = m_requests.reach(pid, fresh);
         const std::set<int32_t> tree(ids.begin(), ids.end());
         bool moved = false;
         bool failed = false;
-        inside = 0;
         for (const int32_t id : ids) {
             const Proc* proc = findProc(fresh, id);
             const std::optional<std::string> at = proc ? m_cgroups->cgroupOf(id) : std::nullopt;
-            if (at == cgroup) {
-                ++inside;
-                continue;
-            }
-            if (!at)
+            if (!at || at == cgroup)
                 continue;
             m_lastMoveError.clear();
             if (moveHeld(*proc, cgroup)) {
-                m_origins[{id, proc->startTime}] = *at;
-                ++inside;
+                takeOrigin(keyOf(*proc), *at, *m_ourCgroups.find(cgroup));
                 moved = true;
             }
             // A process in the middle of a fork or an exec may refuse the
@@ -162,25 +233,36 @@ size_t AgentControl::moveTreeInto(int32_t pid, const std::string& cgroup, std::s
         if (settled)
             break;
     }
-    return inside;
+    m_ourCgroups.save();
+    return within;
 }
 
-// Whatever came into the cgroup without being of the tree goes back out, a
-// process whose id we wrote just as it went to another one. Looked at once
-// the tree is frozen: then it forks no more, and one listing shows it whole.
-void AgentControl::keepOnlyTree(int32_t pid, const std::string& cgroup)
+// Where a process goes back to on resume: where it was before any cgroup of
+// ours held it.
+void AgentControl::takeOrigin(ProcessKey process, const std::string& from, PausedCgroups::Entry& into)
 {
-    const std::vector<int32_t> ids = processTree(pid, bareTable());
-    const std::set<int32_t> tree(ids.begin(), ids.end());
-    for (const int32_t member : m_cgroups->members(cgroup)) {
-        if (tree.contains(member))
-            continue;
-        try {
-            m_cgroups->move(member, parentCgroup(cgroup));
-        } catch (const std::exception& error) {
-            ALog::control.error("Pause: {}", error.what());
-        }
+    PausedCgroups::Entry* previous = m_ourCgroups.find(from);
+    if (!previous || !isOurs(from)) {
+        into.origins[process] = from;
+        return;
     }
+    const auto origin = previous->origins.find(process);
+    into.origins[process] = origin != previous->origins.end() ? origin->second : parentCgroup(from);
+    if (origin != previous->origins.end())
+        previous->origins.erase(origin);
+}
+
+// Whatever came into the cgroup without being of the tree as the last pass
+// found it goes back out: a process whose parent ended as it moved, or whose
+// id we wrote just as it went to another one. A process of the tree forks
+// only into the cgroup once it is in, so the last pass showed the tree whole.
+void AgentControl::keepOnlyTree(int32_t pid, const std::string& cgroup, const std::set<int32_t>& tree)
+{
+    std::vector<int32_t> strays;
+    for (const int32_t member : m_cgroups->members(cgroup))
+        if (!tree.contains(member))
+            strays.push_back(member);
+    moveBack(strays, false, pid);
 }
 
 bool AgentControl::moveHeld(const Proc& proc, const std::string& cgroup)
@@ -200,56 +282,75 @@ bool AgentControl::moveHeld(const Proc& proc, const std::string& cgroup)
     });
 }
 
-// Every process of the cgroup back where it came from, the root last, as
-// the agent finds its children running when it goes on; then the cgroup
-// removed. Whether it could be.
-bool AgentControl::moveOut(const std::string& cgroup, int32_t root)
+// Each process back where it came from, the root last when asked, as the
+// agent finds its children running when it goes on. Only a process that is
+// in a cgroup of ours while it is held is moved: an id read from a cgroup may
+// have gone to a process elsewhere meanwhile.
+void AgentControl::moveBack(const std::vector<int32_t>& pids, bool rootLast, int32_t root)
 {
-    const std::string parent = parentCgroup(cgroup);
-    // A fork that the freeze caught half done ends once its parent thaws,
-    // in the cgroup where it began: the cgroup is empty only when nothing
-    // populates it any more.
+    std::vector<int32_t> order(pids.rbegin(), pids.rend());
+    if (rootLast)
+        std::stable_partition(order.begin(), order.end(), [root](int32_t pid) { return pid != root; });
+    bool left = false;
+    for (const int32_t pid : order) {
+        const std::unique_ptr<HeldProcess> held = m_signals->hold(pid);
+        const auto stat = held ? m_procFs.stat(pid) : std::nullopt;
+        const auto at = stat && !hasEnded(*stat) ? m_cgroups->cgroupOf(pid) : std::nullopt;
+        if (!at || !isOurs(*at))
+            continue;
+        PausedCgroups::Entry& entry = *m_ourCgroups.find(*at);
+        const auto origin = entry.origins.find({pid, stat->startTime});
+        // One we did not move in (forked inside, or put there by someone
+        // else) leaves only when it is our user's.
+        if (origin == entry.origins.end()) {
+            const auto uids = m_procFs.uids(pid);
+            if (!uids || !isOwnUser(*uids))
+                continue;
+        }
+        std::string to = parentCgroup(*at);
+        if (origin != entry.origins.end()) {
+            if (m_cgroups->exists(origin->second))
+                to = origin->second;
+            entry.origins.erase(origin);
+        }
+        left = true;
+        try {
+            m_cgroups->move(pid, to);
+        } catch (const std::exception& error) {
+            // One that ended meanwhile has nowhere to go.
+            if (held->alive())
+                ALog::control.error("Resume: {}", error.what());
+        }
+    }
+    if (left)
+        m_ourCgroups.save();
+}
+
+// Every process of the cgroup moved back, then the cgroup removed. A fork
+// that the freeze caught half done ends once its parent thaws, in the cgroup
+// where it began: the cgroup is empty only when nothing populates it any
+// more. What cannot leave is thawed where it is. Whether it is gone.
+bool AgentControl::emptyAndRemove(const std::string& cgroup, int32_t root)
+{
     (void)waitUntil(
         [&] {
-            std::vector<int32_t> members = m_cgroups->members(cgroup);
-            std::stable_partition(members.begin(), members.end(), [root](int32_t member) { return member != root; });
-            for (const int32_t member : members)
-                moveBack(member, parent);
+            moveBack(m_cgroups->members(cgroup), true, root);
             return !m_cgroups->isPopulated(cgroup);
         },
         settleBound);
     try {
         m_cgroups->remove(cgroup);
+        m_ourCgroups.remove(cgroup);
         return true;
     } catch (const std::exception& error) {
         ALog::control.error("Resume: {}", error.what());
-        return false;
     }
-}
-
-void AgentControl::moveBack(int32_t pid, const std::string& parent)
-{
-    const auto stat = m_procFs.stat(pid);
-    const auto origin = stat ? m_origins.find({pid, stat->startTime}) : m_origins.end();
-    const std::string to = origin != m_origins.end() && m_cgroups->exists(origin->second) ? origin->second : parent;
-    if (origin != m_origins.end())
-        m_origins.erase(origin);
     try {
-        m_cgroups->move(pid, to);
+        m_cgroups->setFrozen(cgroup, false);
     } catch (const std::exception& error) {
-        // One that ended meanwhile has nowhere to go.
-        if (m_procFs.stat(pid))
-            ALog::control.error("Resume: {}", error.what());
+        ALog::control.error("Resume: {}", error.what());
     }
-}
-
-void AgentControl::fallBack(const std::string& why)
-{
-    if (why.empty() || !m_toldFallbacks.insert(why).second)
-        return;
-    ALog::control.info("Pausing agents with stop signals, which a shell sees and answers by taking its terminal "
-                       "back: {}",
-                       why);
+    return false;
 }
 
 } // namespace qv

@@ -75,6 +75,16 @@ std::optional<std::string_view> agentKind(std::string_view commandLine)
     return std::nullopt;
 }
 
+bool isCodexServer(std::string_view commandLine)
+{
+    return runs(firstTwoTokens(commandLine), "codex") && contains(commandLine, " app-server");
+}
+
+bool isCodexDaemon(std::string_view commandLine)
+{
+    return isCodexServer(commandLine) && contains(commandLine, " --managed-daemon");
+}
+
 std::optional<std::string> sessionIdIn(std::string_view commandLine)
 {
     // Like searching (?:--resume|--session-id|-r)[= ](<uuid>): leftmost match,

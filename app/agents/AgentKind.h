@@ -11,6 +11,13 @@ namespace qv {
 // "codex exec") and the desktop apps' helpers.
 [[nodiscard]] std::optional<std::string_view> agentKind(std::string_view commandLine);
 
+// Codex's app server: the process that runs the turns of Codex sessions and
+// their commands, a daemon shared by every Codex session of the user
+// ("--managed-daemon", with its helpers) or one serving an editor.
+[[nodiscard]] bool isCodexServer(std::string_view commandLine);
+// The shared daemon of interactive Codex sessions.
+[[nodiscard]] bool isCodexDaemon(std::string_view commandLine);
+
 // The session id given on a command line ("--resume <uuid>",
 // "--session-id=<uuid>", "-r <uuid>"), in lower-case hexadecimal only.
 [[nodiscard]] std::optional<std::string> sessionIdIn(std::string_view commandLine);

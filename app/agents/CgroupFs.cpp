@@ -93,25 +93,19 @@ std::string CgroupFs::path(const std::string& cgroup, std::string_view file) con
 
 std::optional<std::string> CgroupFs::cgroupOf(int32_t pid) const
 {
-    try {
-        const std::string text = readWholeFile(joinPath(m_procRoot, fmt::format("{}/cgroup", pid)));
-        for (const std::string_view line : splitWords(text, "\n"))
-            if (line.starts_with("0::/"))
-                return std::string(line.substr(3));
-    } catch (const std::exception&) {
-    }
+    const std::string text = readKernelFile(joinPath(m_procRoot, fmt::format("{}/cgroup", pid))).value_or("");
+    for (const std::string_view line : splitWords(text, "\n"))
+        if (line.starts_with("0::/"))
+            return std::string(line.substr(3));
     return std::nullopt;
 }
 
 bool CgroupFs::hasEvent(const std::string& cgroup, std::string_view event) const
 {
-    try {
-        const std::string events = readWholeFile(path(cgroup, "cgroup.events"));
-        for (const std::string_view line : splitWords(events, "\n"))
-            if (line == event)
-                return true;
-    } catch (const std::exception&) {
-    }
+    const std::string events = readKernelFile(path(cgroup, "cgroup.events")).value_or("");
+    for (const std::string_view line : splitWords(events, "\n"))
+        if (line == event)
+            return true;
     return false;
 }
 
@@ -128,14 +122,11 @@ bool CgroupFs::isPopulated(const std::string& cgroup) const
 std::vector<int32_t> CgroupFs::members(const std::string& cgroup) const
 {
     std::vector<int32_t> pids;
-    try {
-        const std::string listing = readWholeFile(path(cgroup, "cgroup.procs"));
-        for (const std::string_view line : splitWords(listing, "\n")) {
-            int32_t pid = 0;
-            if (std::from_chars(line.data(), line.data() + line.size(), pid).ec == std::errc())
-                pids.push_back(pid);
-        }
-    } catch (const std::exception&) {
+    const std::string listing = readKernelFile(path(cgroup, "cgroup.procs")).value_or("");
+    for (const std::string_view line : splitWords(listing, "\n")) {
+        int32_t pid = 0;
+        if (std::from_chars(line.data(), line.data() + line.size(), pid).ec == std::errc())
+            pids.push_back(pid);
     }
     return pids;
 }
@@ -145,11 +136,22 @@ bool CgroupFs::exists(const std::string& cgroup) const
     return isDirectory(path(cgroup));
 }
 
-void CgroupFs::create(const std::string& cgroup) const
+std::optional<uint64_t> CgroupFs::folderId(const std::string& cgroup) const
+{
+    struct stat info {};
+    if (::stat(path(cgroup).c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return std::nullopt;
+    return static_cast<uint64_t>(info.st_ino);
+}
+
+bool CgroupFs::create(const std::string& cgroup) const
 {
     const std::string folder = path(cgroup);
-    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-        throwSystemError(errno, "cannot create the cgroup", folder);
+    if (::mkdir(folder.c_str(), 0755) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    throwSystemError(errno, "cannot create the cgroup", folder);
 }
 
 void CgroupFs::remove(const std::string& cgroup) const

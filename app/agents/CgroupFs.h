@@ -37,8 +37,12 @@ public:
     // The processes in the cgroup itself; empty when it cannot be read.
     [[nodiscard]] std::vector<int32_t> members(const std::string& cgroup) const;
     [[nodiscard]] bool exists(const std::string& cgroup) const;
+    // The inode of the cgroup's folder when this user owns it: a cgroup made
+    // again under the same name has another.
+    [[nodiscard]] std::optional<uint64_t> folderId(const std::string& cgroup) const;
 
-    void create(const std::string& cgroup) const;
+    // Whether it was made now: false when it was there already.
+    [[nodiscard]] bool create(const std::string& cgroup) const;
     void remove(const std::string& cgroup) const;
     void move(int32_t pid, const std::string& cgroup) const;
     void setFrozen(const std::string& cgroup, bool frozen) const;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <exception>
+#include <ctime>
+#include <limits>
+#include <unistd.h>
 
 namespace qv {
 
@@ -22,9 +24,9 @@ std::optional<Number> number(std::string_view text)
 }
 
 // The kernel separates the fields of its lines with blanks or tabs.
-std::vector<std::string_view> fields(std::string_view text)
+std::vector<std::string_view> fields(std::string_view text, size_t most = std::numeric_limits<size_t>::max())
 {
-    return splitWords(text, " \t\n");
+    return splitWords(text, " \t\n", most);
 }
 
 std::string joinedArguments(std::string_view area)
@@ -50,9 +52,10 @@ std::optional<ProcStat> parseProcStat(std::string_view line)
     const size_t close = line.rfind(')');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open)
         return std::nullopt;
-    const std::vector<std::string_view> after = fields(line.substr(close + 1));
-    // state, ppid, then 17 more up to the start time
+    // state, ppid, then 17 more up to the start time; the fields after it
+    // are never split, as every process's line is read on every scan
     constexpr size_t startTimeField = 19;
+    const std::vector<std::string_view> after = fields(line.substr(close + 1), startTimeField + 1);
     if (after.size() <= startTimeField || after[0].size() != 1)
         return std::nullopt;
     const auto ppid = number<int32_t>(after[1]);
@@ -60,6 +63,25 @@ std::optional<ProcStat> parseProcStat(std::string_view line)
     if (!ppid || !startTime)
         return std::nullopt;
     return ProcStat{after[0][0], *ppid, *startTime, std::string(line.substr(open + 1, close - open - 1))};
+}
+
+bool isOwnUser(const ProcUids& uids)
+{
+    const uid_t ours = ::getuid();
+    return uids.real == ours && uids.effective == ours && uids.saved == ours;
+}
+
+double processStartedAt(uint64_t startTime)
+{
+    static const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    timespec sinceBoot{};
+    timespec wall{};
+    ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+    ::clock_gettime(CLOCK_REALTIME, &wall);
+    const auto seconds = [](const timespec& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    return seconds(wall) - (seconds(sinceBoot) - static_cast<double>(startTime) / ticksPerSecond);
 }
 
 std::vector<int32_t> ProcFs::pids() const
@@ -116,18 +138,28 @@ std::optional<std::string> ProcFs::workingDirectory(int32_t pid) const
     return readLink(path(pid, "cwd"));
 }
 
+std::optional<std::string> ProcFs::environmentValue(int32_t pid, std::string_view name) const
+{
+    const std::string area = read(pid, "environ").value_or("");
+    for (const std::string_view entry : splitWords(area, std::string_view("\0", 1)))
+        if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+            return std::string(entry.substr(name.size() + 1));
+    return std::nullopt;
+}
+
 std::string ProcFs::path(int32_t pid, std::string_view name) const
 {
-    return joinPath(joinPath(m_root, std::to_string(pid)), name);
+    std::string path = m_root;
+    path += '/';
+    path += std::to_string(pid);
+    path += '/';
+    path += name;
+    return path;
 }
 
 std::optional<std::string> ProcFs::read(int32_t pid, std::string_view name) const
 {
-    try {
-        return readWholeFile(path(pid, name));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return readKernelFile(path(pid, name));
 }
 
 } // namespace qv

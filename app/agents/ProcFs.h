@@ -18,11 +18,22 @@ struct ProcStat {
     bool operator==(const ProcStat&) const = default;
 };
 
+// Ended and waiting to be reaped (a zombie): it neither runs nor can be
+// stopped or moved, and has no children.
+[[nodiscard]] inline bool hasEnded(const ProcStat& stat)
+{
+    return stat.state == 'Z' || stat.state == 'X' || stat.state == 'x';
+}
+
 struct ProcUids {
     uint32_t real = 0;
     uint32_t effective = 0;
     uint32_t saved = 0;
 };
+
+// Whether the process runs as this program's user through and through, so
+// that it is ours to stop or move.
+[[nodiscard]] bool isOwnUser(const ProcUids& uids);
 
 // Reads processes from a /proc tree; tests hand it one of their own. A
 // process can exit between any two reads: each read of a process that is
@@ -38,6 +49,9 @@ public:
     [[nodiscard]] std::optional<std::string> commandLine(int32_t pid) const;
     [[nodiscard]] std::optional<ProcUids> uids(int32_t pid) const;
     [[nodiscard]] std::optional<std::string> workingDirectory(int32_t pid) const;
+    // The value of one variable of the process's environment as it started;
+    // nothing when it has none or it cannot be read.
+    [[nodiscard]] std::optional<std::string> environmentValue(int32_t pid, std::string_view name) const;
 
 private:
     [[nodiscard]] std::string path(int32_t pid, std::string_view name) const;
@@ -45,6 +59,10 @@ private:
 
     std::string m_root;
 };
+
+// The moment, in seconds since 1970, of a start time in clock ticks since boot,
+// by the clocks of now: the wall clock may have been set since the boot.
+[[nodiscard]] double processStartedAt(uint64_t startTime);
 
 // The fields of a stat line: the state is the field after the last ')', since
 // the program name before it may hold blanks and parentheses.

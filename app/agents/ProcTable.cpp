@@ -10,4 +10,10 @@ const Proc* findProc(const ProcTable& table, int32_t pid)
     return it == table.end() ? nullptr : &*it;
 }
 
+const Proc* findProc(const ProcTable& table, ProcessKey process)
+{
+    const Proc* proc = findProc(table, process.pid);
+    return proc && proc->startTime == process.startTime ? proc : nullptr;
+}
+
 } // namespace qv

@@ -22,7 +22,23 @@ struct Proc {
 
 using ProcTable = std::vector<Proc>;
 
+// One process, never a later one that was given the same id.
+struct ProcessKey {
+    int32_t pid = 0;
+    uint64_t startTime = 0;
+
+    auto operator<=>(const ProcessKey&) const = default;
+};
+
+[[nodiscard]] inline ProcessKey keyOf(const Proc& proc)
+{
+    return {proc.pid, proc.startTime};
+}
+
 // The first row with this id, or none.
 [[nodiscard]] const Proc* findProc(const ProcTable& table, int32_t pid);
+// The row of that very process; none when it has gone, also when its id went
+// to another process since.
+[[nodiscard]] const Proc* findProc(const ProcTable& table, ProcessKey process);
 
 } // namespace qv

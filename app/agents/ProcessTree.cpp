@@ -1,5 +1,7 @@
 #include "app/agents/ProcessTree.h"
 
+#include "app/agents/ProcFs.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -9,9 +11,15 @@ namespace qv {
 
 std::vector<int32_t> processTree(int32_t pid, const ProcTable& table)
 {
+    return processTree(pid, table, [](const Proc&) { return false; });
+}
+
+std::vector<int32_t> processTree(int32_t pid, const ProcTable& table, const std::function<bool(const Proc&)>& leaveOut)
+{
     std::map<int32_t, std::vector<int32_t>> children;
     for (const Proc& proc : table)
-        children[proc.ppid].push_back(proc.pid);
+        if (proc.pid == pid || !leaveOut(proc))
+            children[proc.ppid].push_back(proc.pid);
     // One table's parent links form a tree; the visited set guards against a
     // table that says otherwise.
     std::vector<int32_t> queue{pid};
@@ -35,12 +43,16 @@ bool isStopped(int32_t pid, const ProcTable& table)
     return proc && proc->stat.starts_with('T');
 }
 
-bool isRunningShell(int32_t pid, const ProcTable& table)
+bool isRunningShell(int32_t pid, const ProcTable& table, std::optional<double> startedSince)
 {
+    // The kernel counts start times in ticks of 10 ms; the session's clock
+    // reads the command's call from the agent's own record.
+    constexpr double slack = 0.5;
     const std::vector<int32_t> ids = processTree(pid, table);
     const std::set<int32_t> tree(ids.begin(), ids.end());
-    return std::any_of(table.begin(), table.end(), [&tree](const Proc& proc) {
-        return tree.contains(proc.pid) && proc.args.find("/.claude/shell-snapshots/") != std::string::npos;
+    return std::any_of(table.begin(), table.end(), [&](const Proc& proc) {
+        return tree.contains(proc.pid) && proc.args.find("/.claude/shell-snapshots/") != std::string::npos &&
+               (!startedSince || processStartedAt(proc.startTime) >= *startedSince - slack);
     });
 }
 

@@ -2,11 +2,11 @@
 
 #include "app/linux/KeyFile.h"
 #include "app/linux/PlasmaWallpaperPackage.h"
+#include "app/model/WallpaperChoice.h"
 #include "core/model/AsciiText.h"
 #include "core/sys/Files.h"
 
 #include <QString>
-#include <QUrl>
 
 #include <charconv>
 #include <cstdlib>
@@ -63,17 +63,6 @@ Rank rank(const std::string& id, const KeyFile::Entries& entries, const std::opt
     const bool current = !activity || valueOr(entries, "activityId", "") == *activity;
     const bool firstScreen = numberOr(valueOr(entries, "lastScreen", "0"), -1) == 0;
     return {!current, !firstScreen, numberOr(id, std::numeric_limits<int>::max())};
-}
-
-// A file URL, a plain path, or nothing for anything else.
-std::optional<std::string> localPath(const std::string& image)
-{
-    if (image.starts_with('/'))
-        return image;
-    const QUrl url(QString::fromStdString(image));
-    if (!url.isLocalFile())
-        return std::nullopt;
-    return url.toLocalFile().toStdString();
 }
 
 } // namespace
@@ -165,7 +154,7 @@ std::optional<std::string> PlasmaDesktopBackground::dataPath(const std::string& 
 
 std::optional<std::string> PlasmaDesktopBackground::resolved(const std::string& image) const
 {
-    const auto path = localPath(image);
+    const auto path = WallpaperChoice::localPath(QString::fromStdString(image));
     if (!path || !isDirectory(*path))
         return path;
     const bool dark = m_surroundings.prefersDark && m_surroundings.prefersDark();

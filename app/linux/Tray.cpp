@@ -78,7 +78,10 @@ void fillMenu(QMenu& menu, const std::vector<MenuItem>& items)
     for (const MenuItem& item : items) {
         switch (item.kind) {
         case MenuItem::Kind::header:
-            menu.addSection(textOf(item));
+            // Qt exports a section as a separator with a label, and the tray
+            // hosts of GNOME and Plasma draw a separator's line alone: the
+            // heading is an item that cannot be chosen, which every host draws.
+            menu.addAction(textOf(item))->setEnabled(false);
             continue;
         case MenuItem::Kind::separator:
             menu.addSeparator();

@@ -13,9 +13,17 @@ public:
         return m_control.processes(sessions, m_table);
     }
     bool isStopped(int32_t pid) const override { return AgentControl::isStopped(pid, m_table); }
-    bool isRunningShell(int32_t pid) const override { return AgentControl::isRunningShell(pid, m_table); }
+    bool isRunningShell(int32_t pid, double startedSince) const override
+    {
+        return AgentControl::isRunningShell(pid, m_table, startedSince);
+    }
+    bool canPause(int32_t pid) const override { return m_control.canPause(pid, m_table); }
     void pause(int32_t pid) const override { (void)m_control.pause(pid, m_table); }
     void resume(int32_t pid) const override { (void)m_control.resume(pid, m_table); }
+    std::set<int32_t> release(const std::set<int32_t>& shown) const override
+    {
+        return m_control.release(shown, m_table);
+    }
 
 private:
     AgentControl& m_control;

@@ -10,6 +10,9 @@ namespace qv {
 
 class AgentProcessControl final : public AgentProcesses {
 public:
+    // The state folder under home keeps what a pause made and holds the hook's lock.
+    explicit AgentProcessControl(const std::string& home) : m_control(home) {}
+
     [[nodiscard]] std::unique_ptr<ProcessTable> table() override;
 
 private:

@@ -277,7 +277,7 @@ void AppModel::showMainWindow()
 void AppModel::setPaused(const AgentSession& session, bool pause)
 {
     const auto found = m_pids.find(session.id);
-    if (found == m_pids.end() || !m_env.processes)
+    if (found == m_pids.end() || !m_env.processes || (pause && m_unpausable.contains(session.id)))
         return;
     const std::unique_ptr<ProcessTable> table = m_env.processes->table();
     if (pause)

@@ -25,8 +25,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace qv {
+
+struct Recap;
 
 // The application's central model: owns the live feed, holds the user's
 // settings and drives everything that happens over time. One instance, on the
@@ -78,6 +81,13 @@ public:
     [[nodiscard]] AgentFeed& feed() { return *m_feed; }
     [[nodiscard]] const AgentFeed& feed() const { return *m_feed; }
     [[nodiscard]] const std::map<std::string, int32_t>& pids() const { return m_pids; }
+    // Whether the session's agent process is known and a pause or resume of
+    // it does what it says: not for a Codex session whose work runs in the
+    // shared daemon, unless it is paused already.
+    [[nodiscard]] bool isControllable(const std::string& id) const
+    {
+        return m_pids.contains(id) && !m_unpausable.contains(id);
+    }
     [[nodiscard]] const TokenUsage& todayUsage() const { return m_todayUsage; }
     [[nodiscard]] const UsageLedger& ledger() const { return m_ledger; }
     [[nodiscard]] bool lockScreenControls() const { return m_lockScreenControls; }
@@ -151,12 +161,13 @@ public:
     Q_INVOKABLE void showMainWindow();
     void setPaused(const AgentSession& session, bool pause);
 
-    // Away and return, driven by the desktop's signals from observeAway().
+    // Away and return, driven by the desktop's signals from observeAway();
+    // the cause is the report that started or ended the period, for the log.
     void observeAway();
-    void leave();
-    void back();
+    void leave(std::string_view cause);
+    void back(std::string_view cause);
     // Ends the away period a moment later unless the screen is locked by then.
-    void backUnlessLocked();
+    void backUnlessLocked(std::string_view cause);
 
     // The tick: run by the one-second timer and by actions that want their
     // effect seen at once.
@@ -204,10 +215,13 @@ private:
     // Runs the work once, that many seconds from now, unless the model is
     // gone by then.
     void after(double seconds, std::function<void()> work);
+    // Why a return gets no recap; nothing when it gets one.
+    [[nodiscard]] std::optional<std::string_view> whyNoRecap(const Recap& recap) const;
 
     // Tick.
     void updateLedger();
     void scanProcesses();
+    [[nodiscard]] std::set<int32_t> rootsShownPaused(const std::vector<AgentSession>& all) const;
     void setKeepAlive(bool keepAlive);
     void publishProcessState(std::set<std::string> paused, std::map<std::string, std::string> asking,
                              std::set<std::string> running, std::set<std::string> alive);
@@ -241,6 +255,8 @@ private:
     AppEnvironment m_env;
     std::unique_ptr<AgentFeed> m_feed;
     std::map<std::string, int32_t> m_pids;
+    // Sessions of m_pids, from the last scan, that cannot be paused from here.
+    std::set<std::string> m_unpausable;
     TokenUsage m_todayUsage;
     UsageLedger m_ledger;
     bool m_lockScreenControls = true;

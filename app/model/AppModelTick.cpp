@@ -37,7 +37,8 @@ void AppModel::refresh()
         return;
     if (n % 5 == 1)
         updateLedger();
-    const bool live = anyLive(m_feed->all());
+    // A paused tree whose session turned done is let go at the next tick.
+    const bool live = anyLive(m_feed->all()) || !m_feed->pausedIDs().empty();
     if (live || n % 10 == 0) {
         scanProcesses();
         setKeepAlive(anyLive(m_feed->sessions()));
@@ -68,30 +69,45 @@ void AppModel::scanProcesses()
     const std::vector<AgentSession>& all = m_feed->all();
     assign(m_pids, table->processes(all), &AppModel::pidsChanged);
 
+    const std::set<int32_t> released = table->release(rootsShownPaused(all));
     std::set<std::string> paused;
+    m_unpausable.clear();
     for (const auto& [id, pid] : m_pids) {
-        if (table->isStopped(pid))
+        if (table->isStopped(pid) && !released.contains(pid))
             paused.insert(id);
+        else if (!table->canPause(pid))
+            m_unpausable.insert(id);
     }
     const double at = now();
     std::map<std::string, std::string> asking;
     std::set<std::string> running;
     for (const AgentSession& session : all) {
-        if (session.status == AgentStatus::done || paused.contains(session.id) || !session.pendingBashSince ||
-            !(at - *session.pendingBashSince > pendingBashGrace))
+        if (session.status == AgentStatus::done || paused.contains(session.id) || !session.pendingBashSince)
             continue;
         const auto pid = m_pids.find(session.id);
         if (pid == m_pids.end())
             continue;
-        if (table->isRunningShell(pid->second))
+        // Seen running, the command was approved, whatever the hook last said.
+        if (table->isRunningShell(pid->second, *session.pendingBashSince))
             running.insert(session.id);
-        else
+        else if (at - *session.pendingBashSince > pendingBashGrace)
             asking[session.id] = session.pendingBashText;
     }
     std::set<std::string> alive;
     for (const auto& entry : m_pids)
         alive.insert(entry.first);
     publishProcessState(std::move(paused), std::move(asking), std::move(running), std::move(alive));
+}
+
+// A paused session shows as paused unless it is done; a paused tree whose
+// session shows otherwise, or none at all, could never be resumed.
+std::set<int32_t> AppModel::rootsShownPaused(const std::vector<AgentSession>& all) const
+{
+    std::set<int32_t> roots;
+    for (const AgentSession& session : all)
+        if (const auto pid = m_pids.find(session.id); pid != m_pids.end() && session.status != AgentStatus::done)
+            roots.insert(pid->second);
+    return roots;
 }
 
 void AppModel::publishProcessState(std::set<std::string> paused, std::map<std::string, std::string> asking,
@@ -113,7 +129,7 @@ void AppModel::updateNowPlaying()
     if (!m_env.nowPlaying)
         return;
     const std::optional<AgentSession> focused = m_feed->focused();
-    const bool controllable = focused && m_pids.contains(focused->id);
+    const bool controllable = focused && isControllable(focused->id);
     m_env.nowPlaying->update(focused, m_feed->focusedIndex(), static_cast<int64_t>(m_feed->sessions().size()),
                              controllable);
 }

@@ -42,7 +42,7 @@ std::vector<MenuItem> sessionSubmenu(AppModel& model, const AgentSession& sessio
         feed.publish();
         guarded->refresh();
     }));
-    if (model.pids().contains(session.id)) {
+    if (model.isControllable(session.id)) {
         const bool paused = model.feed().pausedIDs().contains(session.id);
         items.push_back(action(paused ? "Resume" : "Pause", [guarded, session, paused] {
             if (guarded)

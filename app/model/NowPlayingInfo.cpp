@@ -63,12 +63,13 @@ NowPlayingInfo nowPlayingInfo(const AgentSession& session, int64_t index, int64_
     NowPlayingInfo info;
     const std::string action = actionLine(session);
     info.playing = runs(session.status);
-    info.key = fmt::format("{}|{}|{}|{}|{}/{}", session.id, session.title, action, !info.playing, index, count);
+    info.album = controllable ? action : fmt::format("{}{}can't be paused from here", action, separator);
+    // The album line, suffix and all: a process found or lost changes what is shown.
+    info.key = fmt::format("{}|{}|{}|{}|{}/{}", session.id, session.title, info.album, !info.playing, index, count);
     info.sessionId = session.id;
     info.agent = session.agent;
     info.title = session.title;
     info.artist = artistLine(session, index, count);
-    info.album = controllable ? action : fmt::format("{}{}can't be paused from here", action, separator);
     info.elapsed = turnElapsed(session, now);
     return info;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,17 @@ public:
     // The agent's root process of each session whose process was found.
     [[nodiscard]] virtual std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions) const = 0;
     [[nodiscard]] virtual bool isStopped(int32_t pid) const = 0;
-    // Whether the agent's tree runs a shell command now.
-    [[nodiscard]] virtual bool isRunningShell(int32_t pid) const = 0;
+    // Whether the agent's tree runs a shell command started since the time
+    // (seconds since 1970).
+    [[nodiscard]] virtual bool isRunningShell(int32_t pid, double startedSince) const = 0;
+    // Whether a pause of the root would pause its session's work.
+    [[nodiscard]] virtual bool canPause(int32_t pid) const = 0;
     // Stop or continue the whole tree under the root.
     virtual void pause(int32_t pid) const = 0;
     virtual void resume(int32_t pid) const = 0;
+    // Lets go of every tree the application paused but those of these roots,
+    // whose sessions show as paused; gives the roots it let go.
+    virtual std::set<int32_t> release(const std::set<int32_t>& shown) const = 0;
 };
 
 class AgentProcesses {

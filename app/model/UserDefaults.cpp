@@ -68,25 +68,41 @@ std::string UserDefaults::standardPath(const std::string& home)
     return joinPath(joinPath(configFolder(home), "quorvalent"), "settings.json");
 }
 
+struct UserDefaults::Current {
+    FileVersion version;
+    nlohmann::json members = nlohmann::json::object();
+    // Why it could not be read whole, when it could not.
+    std::optional<std::string> error;
+};
+
+UserDefaults::Current UserDefaults::read(const std::string& path)
+{
+    Current now;
+    try {
+        now.version = readVersion(path);
+        if (!now.version.bytes)
+            return now;
+        json::SalvagedObject read = json::salvageObject(*now.version.bytes);
+        now.members = std::move(read.members);
+        now.error = std::move(read.error);
+    } catch (const std::system_error& failure) {
+        now.error = failure.what();
+    }
+    return now;
+}
+
 void UserDefaults::load()
 {
-    std::string bytes;
-    try {
-        bytes = readWholeFile(m_path);
-    } catch (const std::system_error& error) {
-        if (error.code() == std::errc::no_such_file_or_directory)
-            return;
-        m_readPartly = true;
-        ALog::app.error("Settings {}: {}; using the defaults", m_path, error.what());
-        return;
-    }
-    json::SalvagedObject read = json::salvageObject(bytes);
-    m_values = std::move(read.members);
-    if (!read.error)
+    Current now = read(m_path);
+    m_values = std::move(now.members);
+    if (!now.error)
         return;
     m_readPartly = true;
-    ALog::app.error("Settings {}: {}; using the {} settings read before that point and the defaults for the rest",
-                    m_path, *read.error, m_values.size());
+    if (!now.version.bytes)
+        ALog::app.error("Settings {}: {}; using the defaults", m_path, *now.error);
+    else
+        ALog::app.error("Settings {}: {}; using the {} settings read before that point and the defaults for the rest",
+                        m_path, *now.error, m_values.size());
 }
 
 const nlohmann::json* UserDefaults::value(const std::string& key) const
@@ -126,11 +142,6 @@ void UserDefaults::set(const std::string& key, nlohmann::json value)
     save();
 }
 
-struct UserDefaults::Current {
-    FileVersion version;
-    nlohmann::json members = nlohmann::json::object();
-};
-
 void UserDefaults::save()
 {
     try {
@@ -160,19 +171,8 @@ void UserDefaults::save()
 
 std::optional<UserDefaults::Current> UserDefaults::current(const std::string& target)
 {
-    Current now;
-    std::optional<std::string> error;
-    try {
-        now.version = readVersion(target);
-        if (!now.version.bytes)
-            return now;
-        json::SalvagedObject read = json::salvageObject(*now.version.bytes);
-        now.members = std::move(read.members);
-        error = std::move(read.error);
-    } catch (const std::system_error& failure) {
-        error = failure.what();
-    }
-    if (!error)
+    Current now = read(target);
+    if (!now.error)
         return now;
     m_readPartly = true;
     if (!keepAside(target))

@@ -54,6 +54,9 @@ public:
 private:
     struct Current;
 
+    // The file as it is now, and what could be read of it: the members
+    // before a mistake, and the mistake.
+    [[nodiscard]] static Current read(const std::string& path);
     void load();
     void save();
     // The file at the target as it is now; moved aside first when it cannot

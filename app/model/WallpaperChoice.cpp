@@ -85,8 +85,8 @@ std::optional<std::string> localPath(const QString& chosen)
 
 std::optional<QString> pictureProblem(const std::string& path, const QString& name)
 {
-    const PictureDecoder picture(QString::fromStdString(path));
-    if (picture.usable())
+    PictureDecoder picture(QString::fromStdString(path));
+    if (picture.check())
         return std::nullopt;
     if (picture.beyondLimits())
         return tr("“%1” %2.").arg(name, picture.refusal());

@@ -17,8 +17,8 @@ namespace qv::WallpaperChoice {
 // The user's pictures folder, else the home folder.
 [[nodiscard]] QUrl startFolder();
 
-// The local file a dialog's answer names, given as a file URL or a plain
-// absolute path; nothing for anything else.
+// The local file a dialog's answer or a desktop's setting names, given as a
+// file URL or a plain absolute path; nothing for anything else.
 [[nodiscard]] std::optional<std::string> localPath(const QString& chosen);
 
 // What keeps the file from being taken as a picture, judged from its headers

@@ -45,7 +45,7 @@ void CatalogPicture::stop()
 QString CatalogPicture::refusal(const QString& path)
 {
     // The temporary file has no extension: the bytes alone say what it is.
-    PictureDecoder decoder(path, PictureDecoder::FormatFrom::content);
+    PictureDecoder decoder(path, PictureDecoder::FormatFrom::content, PictureDecoder::Lane::background);
     (void)decoder.decodeWithin(checkedSize);
     return decoder.refusal();
 }

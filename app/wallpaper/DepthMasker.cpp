@@ -44,16 +44,13 @@ void DepthMasker::prepare(const std::string& path) const
     Depth::record(m_home, path, {stamp, makeCutout(path), std::nullopt});
 }
 
-// Large pictures are decoded at the smaller size directly where the format can.
+// Large pictures are decoded at the smaller size directly where the format
+// can, as background work: a picture on screen never waits for it.
 QImage DepthMasker::load(const std::string& path)
 {
-    PictureDecoder decoder(QString::fromStdString(path));
-    const QSize upright = decoder.size();
-    QImage image = decoder.decode(upright.width() > widest ? upright * (double(widest) / upright.width()) : QSize());
-    if (image.width() > widest)
-        image = image.scaled(widest, std::max(1, qRound(image.height() * double(widest) / image.width())),
-                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return PictureDecoder(QString::fromStdString(path), PictureDecoder::FormatFrom::name,
+                          PictureDecoder::Lane::background)
+        .decodeWithin(QSize(widest, tallest));
 }
 
 std::optional<std::string> DepthMasker::makeCutout(const std::string& path) const

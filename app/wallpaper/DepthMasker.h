@@ -19,6 +19,9 @@ class DepthMasker {
 public:
     // Pictures are made at most this wide before they are analysed and cut.
     static constexpr int widest = 2560;
+    // and at most this tall, which only a picture many times taller than it
+    // is wide reaches.
+    static constexpr int tallest = 4 * widest;
     // A subject covers more than the first share of the picture and less than
     // the second; anything else is no subject the clock can hide behind.
     static constexpr double leastCoverage = 0.02;
@@ -37,7 +40,8 @@ public:
     [[nodiscard]] std::optional<std::string> makeCutout(const std::string& path) const;
 
     // The picture as it is analysed and cut out: upright as the camera meant
-    // it and at most `widest` pixels wide; a null image when it cannot be read.
+    // it and at most `widest` pixels wide and `tallest` high; a null image
+    // when it cannot be read.
     [[nodiscard]] static QImage load(const std::string& path);
 
     // The mask's mean value, from 0 to 1.

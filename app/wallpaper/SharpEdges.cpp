@@ -1,5 +1,7 @@
 #include "app/wallpaper/SharpEdges.h"
 
+#include "app/wallpaper/MaskOutline.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -83,9 +85,7 @@ double SharpEdges::alongOutline(const cv::Mat& region) const
 {
     if (region.rows < 3 || region.cols < 3)
         return 0;
-    cv::Mat eroded;
-    cv::erode(region, eroded, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(255));
-    const cv::Mat outline = region & ~eroded;
+    const cv::Mat outline = outlineOf(region, false);
     // The outline's own direction, from the gradient of the region smoothed.
     cv::Mat soft;
     cv::GaussianBlur(region, soft, cv::Size(5, 5), 0);

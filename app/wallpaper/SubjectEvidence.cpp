@@ -1,6 +1,7 @@
 #include "app/wallpaper/SubjectEvidence.h"
 
 #include "app/wallpaper/BoundarySaliency.h"
+#include "app/wallpaper/MaskOutline.h"
 #include "app/wallpaper/RegionGraph.h"
 #include "app/wallpaper/SharpEdges.h"
 
@@ -47,9 +48,7 @@ double colourApartOf(const RegionGraph& graph, const BoundarySaliency& saliency,
 // frame cuts it off rather than an edge of its own.
 double edgeContactOf(const cv::Mat& mask)
 {
-    cv::Mat eroded;
-    cv::erode(mask, eroded, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
-    const cv::Mat outline = mask & ~eroded;
+    const cv::Mat outline = outlineOf(mask, true);
     const int length = cv::countNonZero(outline);
     if (length == 0)
         return 0;

@@ -1,5 +1,7 @@
 #include "app/wallpaper/SubjectShape.h"
 
+#include "app/wallpaper/MaskOutline.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <array>
@@ -63,9 +65,7 @@ double seamlessOutlineOf(const cv::Mat& picture, const cv::Mat& region)
     const cv::Mat outside = 1 - inside;
     const auto in = windowMeans(channels, inside);
     const auto out = windowMeans(channels, outside);
-    cv::Mat eroded;
-    cv::erode(region, eroded, cv::Mat());
-    const cv::Mat outline = region & ~eroded;
+    const cv::Mat outline = outlineOf(region, false);
     int length = 0;
     int seamless = 0;
     for (int y = 1; y + 1 < region.rows; ++y)

@@ -58,10 +58,19 @@ AgentSession withOverrides(AgentSession session, const ProcessKnowledge& known)
         session.actionSymbol = "hand.raised";
         return session;
     }
-    if (session.status == AgentStatus::idle && known.running.contains(session.id)) {
+    if (!known.running.contains(session.id))
+        return session;
+    // A waiting session whose command runs had it approved: the agent tells
+    // nothing more until the command ends, so its last word stays the prompt.
+    const bool ownAction = session.status == AgentStatus::waiting &&
+                           !(session.actionVerb.empty() && session.actionObject.empty());
+    if (session.status == AgentStatus::idle || session.status == AgentStatus::waiting) {
         session.status = AgentStatus::working;
-        session.actionVerb = "Running";
-        session.actionObject = "a long command";
+        session.attention.clear();
+        if (!ownAction) {
+            session.actionVerb = "Running";
+            session.actionObject = "a long command";
+        }
         session.actionSymbol = "terminal";
     }
     return session;

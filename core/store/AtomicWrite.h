@@ -34,7 +34,6 @@ public:
     ~PreparedFile();
 
     [[nodiscard]] const std::string& path() const { return m_path; }
-    [[nodiscard]] const std::string& target() const { return m_target; }
 
     // Renames the new version over the target.
     void replace();

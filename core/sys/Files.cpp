@@ -179,6 +179,36 @@ std::string readWholeFile(const RegularFile& file, const std::string& path, uint
     return bytes;
 }
 
+std::optional<std::string> readKernelFile(const std::string& path, size_t limit)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return std::nullopt;
+    const UniqueFd file(fd);
+    // Most of these texts fit in one page, and one read gives them whole.
+    std::string text(4096, '\0');
+    size_t done = 0;
+    for (;;) {
+        const ssize_t n = ::read(file.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+        if (done > limit)
+            return std::nullopt;
+        if (done == text.size())
+            text.resize(text.size() * 2);
+    }
+    text.resize(done);
+    return text;
+}
+
 std::optional<std::string> readLink(const std::string& path)
 {
     std::string target(256, '\0');

@@ -98,6 +98,12 @@ inline constexpr uint64_t documentSizeLimit = uint64_t{64} << 20;
 [[nodiscard]] std::string readWholeFile(const RegularFile& file, const std::string& path,
                                         uint64_t limit = documentSizeLimit);
 
+// A file the kernel makes up as it is read (/proc, /sys/fs/cgroup): read front
+// to back with one growing buffer, since each read at an offset makes the
+// whole text anew. Nothing when it cannot be opened or read, as when the
+// process it describes has gone, or when it holds more than `limit` bytes.
+[[nodiscard]] std::optional<std::string> readKernelFile(const std::string& path, size_t limit = documentSizeLimit);
+
 // Reads until the buffer is full or the file ends; retries after signals.
 size_t readAt(int fd, char* buffer, size_t size, int64_t offset, const std::string& pathForErrors);
 void writeAll(int fd, std::string_view bytes, const std::string& pathForErrors);

@@ -4,7 +4,7 @@
 //   -d          no sleep of the display (the desktop's screen-saver inhibit,
 //               and gnome-session's idle inhibit where it runs)
 //   -t seconds  ends by itself after this many seconds; otherwise on a signal
-// SIGTERM or SIGINT ends it at once; both blocks are released on the way out.
+// SIGTERM or SIGINT ends it at once; every block is released on the way out.
 
 #include "hook/awake/Inhibitors.h"
 

@@ -21,7 +21,7 @@ std::optional<std::string> find(const QStringList& folders, const std::string& n
             continue;
         // A file that does not read as a picture counts as none, in this
         // place and the next alike.
-        if (PictureDecoder(path).decode().isNull())
+        if (PictureDecoder(path).decodeWithin(ownPictureLongest).isNull())
             return std::nullopt;
         const QUrl url = path.startsWith(u':') ? QUrl(QStringLiteral("qrc") + path) : QUrl::fromLocalFile(path);
         return url.toString().toStdString();

@@ -18,7 +18,9 @@ void ArtworkItem::setSource(const QString& source)
         return;
     m_source = source;
     // A picture that does not load leaves the tile.
-    m_picture = source.isEmpty() ? QImage() : PictureDecoder(QQmlFile::urlToLocalFileOrQrc(QUrl(source))).decode();
+    m_picture = source.isEmpty()
+                    ? QImage()
+                    : PictureDecoder(QQmlFile::urlToLocalFileOrQrc(QUrl(source))).decodeWithin(ownPictureLongest);
     Q_EMIT changed();
     rerender();
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -11,12 +12,16 @@
 namespace qv {
 
 // Loads that run off the main thread, of which only the newest counts: the
-// result of a load that a newer one has overtaken is dropped. The loads run
-// on threads of this object's own, which its destruction waits for, so that
-// none outlives the object that owns it.
+// result of a load that a newer one has overtaken is dropped, and a load
+// overtaken before it began is never run. The loads run one at a time on a
+// thread of this object's own, which its destruction waits for, so that none
+// outlives the object that owns it and a burst of changes (a window being
+// resized) costs at most the load under way and the newest.
 template <typename T>
 class LatestLoad {
 public:
+    LatestLoad() { m_pool.setMaxThreadCount(1); }
+
     // Runs `work` off the main thread and hands its result to `deliver` on
     // `owner`'s thread, unless a newer load has started, drop() was called or
     // the owner is gone by then. `owner` owns this object.
@@ -24,6 +29,8 @@ public:
     {
         const uint64_t generation = ++m_generation;
         m_pool.start([this, owner, generation, work = std::move(work), deliver = std::move(deliver)] {
+            if (generation != m_generation)
+                return;
             T result = work();
             QMetaObject::invokeMethod(
                 owner,
@@ -39,7 +46,7 @@ public:
     void drop() { ++m_generation; }
 
 private:
-    uint64_t m_generation = 0; // touched on the owner's thread only
+    std::atomic<uint64_t> m_generation = 0; // changed on the owner's thread only
     QThreadPool m_pool;
 };
 

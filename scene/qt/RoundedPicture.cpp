@@ -33,7 +33,7 @@ void RoundedPicture::setSource(const QString& source)
         return;
     m_source = source;
     // Small pictures of the application's own: read at once, on the main thread.
-    m_picture = source.isEmpty() ? QImage() : PictureDecoder(pathOf(source)).decode();
+    m_picture = source.isEmpty() ? QImage() : PictureDecoder(pathOf(source)).decodeWithin(ownPictureLongest);
     rerender();
     Q_EMIT changed();
 }

@@ -17,16 +17,26 @@ namespace {
 
 constexpr int cardTickMs = 1000;
 
+// The map's grid is far coarser than this: a cut-out decoded at most this
+// large on its longer side gives it all it needs.
+constexpr int depthMapSource = 512;
+
 // The cut-out's opacity, read off the main thread.
 std::optional<DepthMap> readDepthMap(const QString& path)
 {
-    QImage image = PictureDecoder(path).decode();
+    PictureDecoder decoder(path);
+    QImage image = decoder.decodeWithin(depthMapSource);
     if (image.isNull() || !image.hasAlphaChannel())
         return std::nullopt;
     image = image.convertToFormat(QImage::Format_Alpha8);
     const auto* bits = image.constBits();
     const std::span<const uint8_t> alpha(bits, static_cast<size_t>(image.sizeInBytes()));
-    return DepthMap::fromAlpha(alpha, image.width(), image.height(), static_cast<size_t>(image.bytesPerLine()));
+    std::optional<DepthMap> map =
+        DepthMap::fromAlpha(alpha, image.width(), image.height(), static_cast<size_t>(image.bytesPerLine()));
+    // Coverage places the map as the cut-out is drawn: at its own proportions.
+    if (map)
+        map->imageSize = SceneSize{double(decoder.size().width()), double(decoder.size().height())};
+    return map;
 }
 
 } // namespace

@@ -52,9 +52,9 @@ void tellRefusal(const QString& path, const PictureDecoder& decoder)
 QImage decodeWallpaper(const QString& path, QSize size)
 {
     PictureDecoder decoder(path);
-    const QImage picture = decoder.decodeCovering(size);
+    QImage picture = decoder.decodeFilling(size);
     tellRefusal(path, decoder);
-    return filling(picture, size);
+    return picture;
 }
 
 } // namespace

@@ -26,7 +26,7 @@ namespace {
 
 class FakeTable final : public ProcessTable {
 public:
-    explicit FakeTable(const FakeProcesses& source) : m_source(source) {}
+    explicit FakeTable(FakeProcesses& source) : m_source(source) {}
 
     std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions) const override
     {
@@ -38,12 +38,30 @@ public:
         return found;
     }
     bool isStopped(int32_t pid) const override { return m_source.stopped.contains(pid); }
-    bool isRunningShell(int32_t pid) const override { return m_source.runningShell.contains(pid); }
+    bool isRunningShell(int32_t pid, double startedSince) const override
+    {
+        const auto running = m_source.runningShell.find(pid);
+        return running != m_source.runningShell.end() && running->second >= startedSince;
+    }
+    bool canPause(int32_t pid) const override { return !m_source.unpausable.contains(pid); }
     void pause(int32_t pid) const override { m_source.log.push_back(fmt::format("processes.pause({})", pid)); }
     void resume(int32_t pid) const override { m_source.log.push_back(fmt::format("processes.resume({})", pid)); }
+    std::set<int32_t> release(const std::set<int32_t>& shown) const override
+    {
+        std::set<int32_t> released;
+        for (const int32_t pid : m_source.pausedHere)
+            if (!shown.contains(pid))
+                released.insert(pid);
+        for (const int32_t pid : released) {
+            m_source.pausedHere.erase(pid);
+            m_source.stopped.erase(pid);
+            m_source.log.push_back(fmt::format("processes.release({})", pid));
+        }
+        return released;
+    }
 
 private:
-    const FakeProcesses& m_source;
+    FakeProcesses& m_source;
 };
 
 std::string withHome(std::string bytes, const std::string& home)

@@ -41,7 +41,8 @@ private:
 };
 
 // A process table the test fills: which session runs under which pid, which
-// pids are stopped and which run a shell command.
+// pids are stopped, which run a shell command started when, which cannot be
+// paused and which the application paused itself.
 struct FakeProcesses final : AgentProcesses {
     explicit FakeProcesses(CallLog& log) : log(log) {}
     [[nodiscard]] std::unique_ptr<ProcessTable> table() override;
@@ -49,7 +50,11 @@ struct FakeProcesses final : AgentProcesses {
     CallLog& log;
     std::map<std::string, int32_t> pidOf;
     std::set<int32_t> stopped;
-    std::set<int32_t> runningShell;
+    // pid → when its shell command started (seconds since 1970).
+    std::map<int32_t, double> runningShell;
+    std::set<int32_t> unpausable;
+    // Let go, and no longer stopped, once release() is not told to keep them.
+    std::set<int32_t> pausedHere;
 };
 
 struct FakeHooks final : HookSwitch {

@@ -1,5 +1,6 @@
 #include "tests/app/AppHarness.h"
 #include "tests/app/AwayScenarios.h"
+#include "core/sys/ALog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,6 +29,23 @@ void callHandler(AppHarness& app, AwayAct act)
     }
 }
 
+// The log's lines of away periods since the mark was made.
+class LogMark {
+public:
+    [[nodiscard]] std::vector<std::string> awayLines() const
+    {
+        const std::vector<ALog::Entry> entries = ALog::recent();
+        std::vector<std::string> lines;
+        for (size_t i = std::min(m_at, entries.size()); i < entries.size(); ++i)
+            if (entries[i].message.starts_with("Away") || entries[i].message.starts_with("Back after"))
+                lines.push_back(entries[i].message);
+        return lines;
+    }
+
+private:
+    size_t m_at = ALog::recent().size();
+};
+
 TEST(Away, ComingsAndGoings)
 {
     for (const AwayScenario& scenario : awayScenarios()) {
@@ -55,16 +73,23 @@ TEST(Away, ReturnShowsARecapOnlyWhenThereIsSomethingToTell)
         bool oneFinishes;
         bool oneWaits;
         bool recap;
+        const char* logged; // the return's line
     };
     const std::vector<Case> cases = {
-        {"a finished session after 61 s", 61, true, true, false, true},
-        {"a finished session after exactly 60 s", 60, true, true, false, false},
-        {"nothing finished, nothing waits", 3600, true, false, false, false},
-        {"a waiting session alone", 61, true, false, true, true},
-        {"the setting off", 3600, false, true, true, false},
+        {"a finished session after 61 s", 61, true, true, false, true,
+         "Back after 61 s (the screen unlocked): the recap is shown"},
+        {"a finished session after exactly 60 s", 60, true, true, false, false,
+         "Back after 60 s (the screen unlocked): no recap, away a minute or less"},
+        {"nothing finished, nothing waits", 3600, true, false, false, false,
+         "Back after 3600 s (the screen unlocked): no recap, nothing finished and nothing waits"},
+        {"a waiting session alone", 61, true, false, true, true,
+         "Back after 61 s (the screen unlocked): the recap is shown"},
+        {"the setting off", 3600, false, true, true, false,
+         "Back after 3600 s (the screen unlocked): no recap, the recap on return is off"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const LogMark mark;
         AppHarness app({.launch = {.noWindow = true}});
         app.model().setRecapOnReturn(c.recapOnReturn);
         const double start = app.clock.now() + 31;
@@ -85,6 +110,7 @@ TEST(Away, ReturnShowsARecapOnlyWhenThereIsSomethingToTell)
 
         EXPECT_FALSE(app.model().awayAt());
         EXPECT_FALSE(app.feed().awaySince());
+        EXPECT_THAT(mark.awayLines(), ElementsAre("Away: the screen locked", c.logged));
         ASSERT_EQ(app.windows.recaps.size(), c.recap ? 1u : 0u);
         if (!c.recap)
             continue;
@@ -160,6 +186,47 @@ TEST(Away, ADemoFeedNeverGoesAwayButTheLockIsFollowed)
     app.away.handlers.unlocked();
     EXPECT_FALSE(app.model().locked());
     EXPECT_THAT(app.windows.recaps, IsEmpty());
+}
+
+// The desktops report one change on several buses (a lock by logind's hint
+// and its signal, the screen saver on GNOME's name and freedesktop's): the
+// log has one line when a period starts, naming what started it, and one
+// when it ends, naming what ended it; a demo feed's never-periods none.
+TEST(Away, OneLineWhenAPeriodStartsAndOneWhenItEnds)
+{
+    const LogMark mark;
+    AppHarness app({.launch = {.noWindow = true}});
+    AgentSession waiting = workingSession("w", app.clock.now() + 31);
+    waiting.status = AgentStatus::waiting;
+    app.report({waiting});
+    app.away.handlers.screenSaverStarted();
+    app.away.handlers.screenSaverStarted();
+    app.away.handlers.locked();
+    app.away.handlers.locked();
+    app.clock.advance(90);
+    app.away.handlers.screenSaverStopped();
+    app.away.handlers.screenSaverStopped();
+    app.scheduler.fire(); // still locked: the period goes on
+    EXPECT_THAT(mark.awayLines(), ElementsAre("Away: the screen saver started"));
+    app.away.handlers.unlocked();
+    app.away.handlers.unlocked();
+    EXPECT_THAT(mark.awayLines(), ElementsAre("Away: the screen saver started",
+                                              "Back after 90 s (the screen unlocked): the recap is shown"));
+
+    app.away.handlers.displaysSlept();
+    app.clock.advance(3);
+    app.away.handlers.displaysWoke();
+    app.scheduler.fire();
+    EXPECT_THAT(mark.awayLines(),
+                ElementsAre("Away: the screen saver started", "Back after 90 s (the screen unlocked): the recap is shown",
+                            "Away: the system went to sleep",
+                            "Back after 3 s (the system woke): no recap, away a minute or less"));
+
+    const LogMark demoMark;
+    AppHarness demo({.launch = {.demo = true, .noWindow = true}});
+    demo.away.handlers.locked();
+    demo.away.handlers.unlocked();
+    EXPECT_THAT(demoMark.awayLines(), IsEmpty());
 }
 
 TEST(Away, ObservedFieldsNotifyOnChangeOnly)

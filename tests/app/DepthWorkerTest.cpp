@@ -8,7 +8,10 @@
 #include "tests/app/DepthFolder.h"
 #include "tests/app/QuarterMasker.h"
 #include "tests/app/QtEvents.h"
+#include "scene/qt/WallpaperImages.h"
 #include "tests/support/DiscClip.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <QImage>
@@ -19,6 +22,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -184,6 +189,38 @@ TEST_F(DepthWorkerTest, PreparesStillPictures)
         EXPECT_EQ(Depth::cutout(otherHome.path(), path).has_value(), finds);
         EXPECT_EQ(Depth::read(otherHome.path()).count(path), 1u);
     }
+}
+
+// The cut-out's decode of the wallpaper is background work: while it is held
+// (stopped where it stands), the scene's decode of the same picture goes on
+// and ends. Before, the two took turns, and the scene's waited behind the
+// cut-out's at the lowest priority.
+TEST_F(DepthWorkerTest, TheScenesDecodeDoesNotWaitForTheCutOutsOfTheSamePicture)
+{
+    const std::string path = home / "wallpaper.jpg";
+    home.write("wallpaper.jpg", test::photoJpeg({6000, 4000}, 90, true).toStdString());
+    const auto depth = worker();
+    std::optional<bool> answer;
+    depth->prepareStill(path, [&](bool has) { answer = has; });
+    pid_t held = 0;
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            for (const test::PictureHelperProcess& helper : test::pictureHelpersOf(::getpid()))
+                if (helper.background && ::kill(helper.pid, SIGSTOP) == 0)
+                    return (held = helper.pid) != 0;
+            return false;
+        },
+        20))
+        << "the cut-out's decode never started";
+    auto scene = std::async(std::launch::async, [&] {
+        return WallpaperImages::make(QString::fromStdString(path), {960, 540});
+    });
+    const bool ended = scene.wait_for(60s) == std::future_status::ready;
+    ::kill(held, SIGCONT);
+    ASSERT_TRUE(ended) << "the scene's decode waited for the held one";
+    EXPECT_EQ(scene.get().picture.size(), QSize(960, 540));
+    ASSERT_TRUE(test::runUntil([&] { return answer.has_value(); }, 30000));
+    EXPECT_TRUE(*answer) << "the held decode went on to its cut-out";
 }
 
 // Two pictures whose cut-outs are found at the same moment: both are

@@ -91,6 +91,22 @@ TEST_F(NowPlayingOnBus, WhatTheMediaControlsShow)
     }
 }
 
+// The agent's process found by the next scan: the suffix goes with the next
+// update, although nothing else about the session changed.
+TEST_F(NowPlayingOnBus, TheSuffixGoesAsSoonAsTheSessionCanBePaused)
+{
+    player->setEnabled(true);
+    const AgentSession s = nowPlayingSession("s1", AgentStatus::working);
+    const QString album = "Editing main.cpp";
+    player->update(s, 0, 1, false);
+    EXPECT_EQ(metadataOf(playerProperties()).value("xesam:album").toString(),
+              album + QStringLiteral(" \u00B7 can't be paused from here"));
+    player->update(s, 0, 1, true);
+    EXPECT_EQ(metadataOf(playerProperties()).value("xesam:album").toString(), album);
+    player->update(s, 0, 1, false);
+    EXPECT_NE(metadataOf(playerProperties()).value("xesam:album").toString(), album);
+}
+
 TEST_F(NowPlayingOnBus, TrackIdsAreObjectPathsMadeFromTheSessionId)
 {
     const std::vector<std::pair<std::string, QString>> cases = {
@@ -155,8 +171,8 @@ TEST_F(NowPlayingOnBus, PublishesAgainOnlyWhenTheItemChanges)
     player->update(s, 0, 1, true);
     EXPECT_EQ(published(), 1u);
 
-    player->update(s, 0, 1, false); // whether it can be controlled is no part of the item
     clock.advance(10);
+    player->update(s, 0, 1, true); // the time is no part of the item
     EXPECT_EQ(published(), 0u);
 
     s.status = AgentStatus::waiting; // the same action line

@@ -31,7 +31,8 @@ TEST(NowPlayingInfo, TheActionLineLeavesOutWhatIsEmpty)
 }
 
 // The key tells apart what is worth publishing again: not the agent, the
-// project, whether it can be controlled or the time.
+// project or the time, but whether the session can be paused from here, which
+// the album line shows.
 TEST(NowPlayingInfo, TheKeyHoldsOnlyWhatIsPublishedAgain)
 {
     AgentSession s = withAction(AgentStatus::working, "Editing", "main.cpp");
@@ -42,7 +43,8 @@ TEST(NowPlayingInfo, TheKeyHoldsOnlyWhatIsPublishedAgain)
     AgentSession other = s;
     other.agent = "Codex";
     other.project = "web";
-    EXPECT_EQ(nowPlayingInfo(other, 1, 3, false, 500).key, key);
+    EXPECT_EQ(nowPlayingInfo(other, 1, 3, true, 500).key, key);
+    EXPECT_NE(nowPlayingInfo(other, 1, 3, false, 100).key, key);
     other.status = AgentStatus::paused;
     EXPECT_EQ(nowPlayingInfo(other, 1, 3, true, 100).key, "s1|Fix|Paused|true|1/3");
 }

@@ -151,6 +151,32 @@ TEST_F(PauseResume, NeitherInitNorThisProgramIsEverInATree)
     EXPECT_EQ(record->sent.size(), 4u);
 }
 
+TEST_F(PauseResume, AZombieIsNeitherSignalledNorCounted)
+{
+    proc.put({.pid = 104, .ppid = 103, .args = {}, .state = 'Z', .startTime = 5400});
+    scan();
+    EXPECT_EQ(control.pause(100, control.table()), (AgentControl::Signalled{4, 0}));
+    EXPECT_EQ(record->sent, (std::vector<Sent>{{100, SIGSTOP}, {101, SIGSTOP}, {102, SIGSTOP}, {103, SIGSTOP}}));
+}
+
+// The root ended while paused, as when its terminal was closed: its stopped
+// children belong to no tree the user can resume, so the next scan continues
+// them, once.
+TEST_F(PauseResume, ProcessesStoppedWithARootThatEndedAreContinuedAtTheNextScan)
+{
+    scan();
+    control.pause(100, control.table());
+    record->sent.clear();
+    proc.remove(100);
+    proc.put({.pid = 101, .ppid = 1, .args = {"bash", "-c", "make"}, .startTime = 5100});
+    proc.put({.pid = 102, .ppid = 1, .args = {"node", "server.js"}, .startTime = 5200});
+    EXPECT_EQ(control.release({100}, control.table()), std::set<int32_t>{});
+    EXPECT_EQ(record->sent, (std::vector<Sent>{{103, SIGCONT}, {102, SIGCONT}, {101, SIGCONT}}));
+    record->sent.clear();
+    EXPECT_EQ(control.release({}, control.table()), std::set<int32_t>{});
+    EXPECT_TRUE(record->sent.empty());
+}
+
 TEST(ProcessTree, BreadthFirstAndEndsOnATableWithACycle)
 {
     const ProcTable table = {

@@ -43,9 +43,20 @@ TEST_F(ProcTableTest, ReadsEachProcessOfTheTree)
 
 TEST_F(ProcTableTest, StoppedAndTracedProcessesAreStopped)
 {
-    for (const char state : {'T', 't', 'R', 'S', 'D', 'Z', 'I', 'X'}) {
+    for (const char state : {'T', 't', 'R', 'S', 'D', 'I'}) {
         proc.put({.pid = 20, .state = state});
         EXPECT_EQ(row(20).stat, state == 'T' || state == 't' ? "T" : "S") << state;
+    }
+}
+
+// A process that has ended and waits to be reaped runs nothing and holds no
+// session: it is no row.
+TEST_F(ProcTableTest, AZombieIsNoRow)
+{
+    for (const char state : {'Z', 'X', 'x'}) {
+        proc.put({.pid = 21, .args = {"claude", "--resume", "x"}, .state = state});
+        const ProcTable table = control.table();
+        EXPECT_EQ(findProc(table, 21), nullptr) << state;
     }
 }
 

@@ -20,26 +20,12 @@ namespace {
 const std::string id = fmt::format("5e55a0c1-0000-4000-8000-{:012x}", ::getpid());
 
 // A shell named like Claude Code with the given commands as its children.
-std::vector<std::string> agentShell(const std::string& children)
+std::vector<std::string> agentShell(const std::string& children, const std::string& session = id)
 {
-    return {"claude", "-c", children + " wait", "--resume", id};
+    return {"claude", "-c", children + " wait", "--resume", session};
 }
 
-// The two ways of pausing: the cgroup freezer where the machine has a
-// hierarchy we may write, and the stop and continue signals elsewhere.
-enum class Way { freezer, signals };
-
-std::string PrintToString(Way way)
-{
-    return way == Way::freezer ? "Freezer" : "Signals";
-}
-
-AgentControl controlFor(Way way)
-{
-    if (way == Way::freezer)
-        return AgentControl();
-    return AgentControl(ProcFs(), pidfdSignals(), std::string());
-}
+using test::Way;
 
 class RealAgent : public testing::TestWithParam<Way> {
 protected:
@@ -49,7 +35,7 @@ protected:
             GTEST_SKIP() << "no cgroup v2 hierarchy here that this test may write";
     }
 
-    AgentControl control = controlFor(GetParam());
+    AgentControl control = test::controlFor(GetParam());
 
     // Waits until the shell has its children, then scans as a tick does.
     std::vector<int32_t> treeOf(const test::NamedProcess& agent, size_t processes)
@@ -68,15 +54,6 @@ protected:
         EXPECT_EQ(control.processes({}, control.table())[id], agent.pid());
         return tree;
     }
-
-    [[nodiscard]] static bool allPaused(const std::vector<int32_t>& pids)
-    {
-        return std::all_of(pids.begin(), pids.end(), [](int32_t pid) { return test::isPaused(pid); });
-    }
-    [[nodiscard]] static bool nonePaused(const std::vector<int32_t>& pids)
-    {
-        return std::none_of(pids.begin(), pids.end(), [](int32_t pid) { return test::isPaused(pid); });
-    }
 };
 
 TEST_P(RealAgent, AShellWithTwoChildrenIsPausedAndResumedWhole)
@@ -84,11 +61,11 @@ TEST_P(RealAgent, AShellWithTwoChildrenIsPausedAndResumedWhole)
     const test::NamedProcess agent("/bin/bash", agentShell("sleep 300 & sleep 300 &"));
     const std::vector<int32_t> tree = treeOf(agent, 3);
     EXPECT_EQ(control.pause(agent.pid(), control.table()), (AgentControl::Signalled{3, 0}));
-    EXPECT_TRUE(test::waitFor([&] { return allPaused(tree); }));
+    EXPECT_TRUE(test::waitFor([&] { return test::allPaused(tree); }));
     EXPECT_TRUE(AgentControl::isStopped(agent.pid(), control.table()));
     EXPECT_EQ(test::pausedCgroup(agent.pid()).has_value(), GetParam() == Way::freezer);
     EXPECT_EQ(control.resume(agent.pid(), control.table()), (AgentControl::Signalled{3, 0}));
-    EXPECT_TRUE(test::waitFor([&] { return nonePaused(tree); }));
+    EXPECT_TRUE(test::waitFor([&] { return test::nonePaused(tree); }));
     EXPECT_FALSE(AgentControl::isStopped(agent.pid(), control.table()));
     EXPECT_EQ(test::pausedCgroup(agent.pid()), std::nullopt) << "no cgroup of ours is left";
 }
@@ -112,7 +89,7 @@ TEST_P(RealAgent, AProcessOfAnotherUserInTheTreeIsNeverPaused)
     }
     const AgentControl::Signalled resumed = control.resume(agent.pid(), control.table());
     EXPECT_EQ(resumed.processes, 3u);
-    EXPECT_TRUE(test::waitFor([&] { return nonePaused(tree); }));
+    EXPECT_TRUE(test::waitFor([&] { return test::nonePaused(tree); }));
 }
 
 TEST_P(RealAgent, AnEarlierProcessUnderTheRootsIdPausesNothing)
@@ -126,7 +103,7 @@ TEST_P(RealAgent, AnEarlierProcessUnderTheRootsIdPausesNothing)
             proc.startTime -= 1;
     ASSERT_EQ(control.processes({}, earlier).at(id), agent.pid());
     EXPECT_EQ(control.pause(agent.pid(), control.table()), (AgentControl::Signalled{3, 3}));
-    EXPECT_FALSE(test::waitFor([&] { return !nonePaused(tree); }, 0.3));
+    EXPECT_FALSE(test::waitFor([&] { return !test::nonePaused(tree); }, 0.3));
     EXPECT_EQ(test::pausedCgroup(agent.pid()), std::nullopt);
 }
 
@@ -156,14 +133,14 @@ TEST_P(RealAgent, AnAgentWhoseIdWentToANewAgentIsNeverPaused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RealAgent, testing::Values(Way::freezer, Way::signals),
-                         [](const testing::TestParamInfo<Way>& info) { return PrintToString(info.param); });
+                         [](const testing::TestParamInfo<Way>& info) { return test::PrintToString(info.param); });
 
 // Signals go by the table the caller took: a child the table shows as an
 // earlier process under its id is left alone. The freezer reads the tree
 // anew as it moves it, so it has no such table to go wrong by.
 TEST(RealAgentSignals, AChildTheTableSawAsAnEarlierProcessIsLeftAlone)
 {
-    AgentControl control = controlFor(Way::signals);
+    AgentControl control = test::controlFor(Way::signals);
     const test::NamedProcess agent("/bin/bash", agentShell("sleep 300 & sleep 300 &"));
     std::vector<int32_t> tree;
     ASSERT_TRUE(test::waitFor([&] {
@@ -254,12 +231,14 @@ TEST_F(RealAgentFreezer, AProcessOutsideTheTreeIsNeverMovedNorFrozen)
 // finds the agent paused, and its resume thaws it.
 TEST_F(RealAgentFreezer, AnAgentFrozenByAnEarlierRunIsFoundPausedAndResumed)
 {
+    const test::TempDir home;
     const test::NamedProcess agent("/bin/bash", agentShell("sleep 300 &"));
     {
-        AgentControl earlierRun;
+        AgentControl earlierRun(home.path());
         ASSERT_TRUE(foundAs(earlierRun, agent.pid()));
         earlierRun.pause(agent.pid(), earlierRun.table());
     }
+    AgentControl control(home.path());
     ASSERT_TRUE(foundAs(control, agent.pid()));
     EXPECT_TRUE(AgentControl::isStopped(agent.pid(), control.table()));
     EXPECT_EQ(control.resume(agent.pid(), control.table()), (AgentControl::Signalled{2, 0}));
@@ -292,20 +271,24 @@ TEST(RealAgentFallback, WithoutAHierarchyWeMayWriteTheSignalsOfOldAndWhyOnce)
         // by root refuses its user.
         {"a hierarchy that refuses our cgroup", [] { return CgroupFs("/proc", "/proc"); }, "No such file or directory"},
     };
+    // Two agents: a cause that names each one's cgroup is still one cause.
+    const std::string sessions[] = {id, fmt::format("5e55a0c2-0000-4000-8000-{:012x}", ::getpid())};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AgentControl control(ProcFs(), pidfdSignals(), c.cgroups());
-        const test::NamedProcess agent("/bin/bash", agentShell("sleep 300 &"));
-        ASSERT_TRUE(test::waitFor([&] {
-            const auto pids = control.processes({}, control.table());
-            return pids.contains(id) && pids.at(id) == agent.pid() &&
-                   processTree(agent.pid(), control.table()).size() == 2;
-        }));
         const size_t mark = ALog::recent().size();
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(control.pause(agent.pid(), control.table()), (AgentControl::Signalled{2, 0}));
-            EXPECT_TRUE(test::waitFor([&] { return test::runState(agent.pid()) == 'T'; }));
-            EXPECT_EQ(control.resume(agent.pid(), control.table()), (AgentControl::Signalled{2, 0}));
+        for (const std::string& session : sessions) {
+            const test::NamedProcess agent("/bin/bash", agentShell("sleep 300 &", session));
+            ASSERT_TRUE(test::waitFor([&] {
+                const auto pids = control.processes({}, control.table());
+                return pids.contains(session) && pids.at(session) == agent.pid() &&
+                       processTree(agent.pid(), control.table()).size() == 2;
+            }));
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(control.pause(agent.pid(), control.table()), (AgentControl::Signalled{2, 0}));
+                EXPECT_TRUE(test::waitFor([&] { return test::runState(agent.pid()) == 'T'; }));
+                EXPECT_EQ(control.resume(agent.pid(), control.table()), (AgentControl::Signalled{2, 0}));
+            }
         }
         std::vector<std::string> told;
         const auto entries = ALog::recent();

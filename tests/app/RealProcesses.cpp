@@ -40,9 +40,28 @@ bool claimNextPid(pid_t wanted)
 
 } // namespace
 
+std::string PrintToString(Way way)
+{
+    return way == Way::freezer ? "Freezer" : "Signals";
+}
+
+AgentControl controlFor(Way way, const std::string& home)
+{
+    if (way == Way::freezer)
+        return AgentControl(home);
+    return AgentControl(ProcFs(), pidfdSignals(), std::string(), home);
+}
+
 void killTree(pid_t root)
 {
     const std::optional<std::string> paused = pausedCgroup(root);
+    // Stopped (or frozen) first, the root forks no more: a child forked after
+    // the tree was read would be left behind, running, when the root goes.
+    ::kill(root, SIGSTOP);
+    (void)waitFor([&] {
+        const char state = runState(root);
+        return state == 'T' || state == 'Z' || state == 0 || isFrozen(root);
+    });
     std::vector<int32_t> tree = processTree(root, realTable());
     std::reverse(tree.begin(), tree.end());
     for (const int32_t pid : tree)
@@ -87,6 +106,16 @@ bool isPaused(pid_t pid)
     return runState(pid) == 'T' || isFrozen(pid);
 }
 
+bool allPaused(const std::vector<int32_t>& pids)
+{
+    return std::all_of(pids.begin(), pids.end(), [](int32_t pid) { return isPaused(pid); });
+}
+
+bool nonePaused(const std::vector<int32_t>& pids)
+{
+    return std::none_of(pids.begin(), pids.end(), [](int32_t pid) { return isPaused(pid); });
+}
+
 std::optional<std::string> pausedCgroup(pid_t root)
 {
     const auto cgroups = writableCgroups();
@@ -100,7 +129,8 @@ std::optional<std::string> pausedCgroup(pid_t root)
     return std::nullopt;
 }
 
-NamedProcess::NamedProcess(const std::string& program, std::vector<std::string> argv, pid_t wantedPid)
+NamedProcess::NamedProcess(const std::string& program, std::vector<std::string> argv, pid_t wantedPid,
+                           std::vector<std::string> environment)
 {
     if (wantedPid > 0 && !claimNextPid(wantedPid))
         throw std::runtime_error("cannot choose the next process id");
@@ -109,7 +139,9 @@ NamedProcess::NamedProcess(const std::string& program, std::vector<std::string> 
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&files, 1, 2);
-    const int rc = ::posix_spawn(&m_pid, program.c_str(), &files, nullptr, argumentPointers(argv).data(), environ);
+    std::vector<char*> given = argumentPointers(environment);
+    char** const envp = environment.empty() ? environ : given.data();
+    const int rc = ::posix_spawn(&m_pid, program.c_str(), &files, nullptr, argumentPointers(argv).data(), envp);
     posix_spawn_file_actions_destroy(&files);
     if (rc != 0)
         throw std::runtime_error("cannot start " + program);

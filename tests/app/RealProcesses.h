@@ -10,6 +10,16 @@
 
 namespace qv::test {
 
+// The two ways of pausing: the cgroup freezer where the machine has a
+// hierarchy we may write, and the stop and continue signals elsewhere.
+enum class Way { freezer, signals };
+
+std::string PrintToString(Way way);
+
+// Control of the machine's processes the given way, keeping its records in
+// the state folder under `home` (none when empty).
+[[nodiscard]] AgentControl controlFor(Way way, const std::string& home = {});
+
 // Kills a process and every descendant the table shows, the descendants first,
 // and removes the cgroup a pause left them in.
 void killTree(pid_t root);
@@ -23,15 +33,19 @@ void killTree(pid_t root);
 // frozen cgroup.
 [[nodiscard]] bool isPaused(pid_t pid);
 [[nodiscard]] bool isFrozen(pid_t pid);
+[[nodiscard]] bool allPaused(const std::vector<int32_t>& pids);
+[[nodiscard]] bool nonePaused(const std::vector<int32_t>& pids);
 // The cgroup a pause of the root makes, frozen or not; none when absent.
 [[nodiscard]] std::optional<std::string> pausedCgroup(pid_t root);
 
 // Starts a program with the given argv[0] (an agent's name) on a pipe-less,
-// detached standard input and output, optionally wanting a given process id.
-// The process and its descendants are killed when it goes.
+// detached standard input and output, optionally wanting a given process id,
+// with this process's environment or the one given. The process and its
+// descendants are killed when it goes.
 class NamedProcess {
 public:
-    NamedProcess(const std::string& program, std::vector<std::string> argv, pid_t wantedPid = 0);
+    NamedProcess(const std::string& program, std::vector<std::string> argv, pid_t wantedPid = 0,
+                 std::vector<std::string> environment = {});
     NamedProcess(const NamedProcess&) = delete;
     NamedProcess& operator=(const NamedProcess&) = delete;
     ~NamedProcess();

@@ -91,7 +91,7 @@ TEST(Tick, ProcessScanFillsTheFeedsIdSetsAndPublishesOnChangeOnly)
     const AgentSession unknown = pending("unknown", 60, "ls");
     app.processes.pidOf = {{"paused", 11}, {"asking", 12}, {"exactly", 13}, {"running", 14}};
     app.processes.stopped = {11};
-    app.processes.runningShell = {14};
+    app.processes.runningShell = {{14, now - 50}};
     app.report({paused, asking, exactly, running, unknown});
 
     app.model().refresh();
@@ -131,6 +131,88 @@ TEST(Tick, NowPlayingIsControllableOnlyWithAKnownProcess)
     const std::string focused = app.feed().focused()->id;
     EXPECT_THAT(app.log(), Contains(fmt::format("nowPlaying.update({}, {}, 2, {})", focused, app.feed().focusedIndex(),
                                                 focused == "b")));
+}
+
+// A tree the application paused stays paused while its session shows as
+// paused; once the session's record says it is done, the next scan lets it
+// go, as nothing would ever offer to resume it.
+TEST(Tick, APausedTreeWhoseSessionIsDoneIsLetGoAtTheNextScan)
+{
+    AppHarness app({.launch = {.noWindow = true}});
+    app.processes.pidOf = {{"p", 11}};
+    app.processes.stopped = {11};
+    app.processes.pausedHere = {11};
+    app.report({workingSession("p", app.clock.now() + 31)});
+    app.model().refresh();
+    EXPECT_EQ(app.feed().pausedIDs(), std::set<std::string>{"p"});
+    EXPECT_FALSE(loggedPrefix(app.log(), "processes.release"));
+
+    AgentSession done = workingSession("p", app.clock.now() + 31);
+    done.status = AgentStatus::done;
+    app.report({done});
+    app.model().refresh();
+    EXPECT_TRUE(logged(app.log(), "processes.release(11)"));
+    EXPECT_EQ(app.feed().pausedIDs(), std::set<std::string>{});
+}
+
+// A Codex session whose work runs in the shared daemon: no Pause anywhere,
+// and Now Playing says so, until the daemon has gone; a paused one can
+// always be resumed.
+TEST(Tick, ASessionThatCannotBePausedIsOfferedNoPause)
+{
+    AppHarness app({.launch = {.noWindow = true}});
+    app.processes.pidOf = {{"c", 21}};
+    app.processes.unpausable = {21};
+    app.report({workingSession("c", app.clock.now() + 31)});
+    app.clearLog();
+    app.model().refresh();
+    EXPECT_THAT(app.log(), Contains("nowPlaying.update(c, 0, 1, false)"));
+    EXPECT_FALSE(app.model().isControllable("c"));
+    app.model().setPaused(*app.feed().focused(), true);
+    EXPECT_FALSE(loggedPrefix(app.log(), "processes.pause"));
+
+    app.processes.stopped = {21};
+    app.model().refresh();
+    EXPECT_TRUE(app.model().isControllable("c"));
+    app.model().setPaused(*app.feed().focused(), false);
+    EXPECT_TRUE(logged(app.log(), "processes.resume(21)"));
+
+    app.processes.stopped.clear();
+    app.processes.unpausable.clear();
+    app.clearLog();
+    app.model().refresh();
+    EXPECT_THAT(app.log(), Contains("nowPlaying.update(c, 0, 1, true)"));
+}
+
+// The hook's "waiting" stays the last word while an approved command runs:
+// seen running, the session reads as running at the feed's next tick. A
+// command left running in the background before the call is not the one
+// the session waits on.
+TEST(Tick, AWaitingSessionWhoseApprovedCommandRunsReadsAsRunning)
+{
+    AppHarness app({.launch = {.noWindow = true}});
+    const double now = app.clock.now() + 31;
+    const auto waiting = [now](const std::string& id) {
+        AgentSession session = workingSession(id, now);
+        session.status = AgentStatus::waiting;
+        session.attention = "Wants to run the tests";
+        session.actionVerb = "Running";
+        session.actionObject = "npm test";
+        session.pendingBashSince = now - 2;
+        session.pendingBashText = "Wants to run the tests";
+        return session;
+    };
+    app.processes.pidOf = {{"approved", 31}, {"background", 32}};
+    app.processes.runningShell = {{31, now - 1}, {32, now - 120}};
+    app.report({waiting("approved"), waiting("background")});
+    app.model().refresh();
+    EXPECT_EQ(app.feed().runningIDs(), std::set<std::string>{"approved"});
+    app.feed().tick();
+    std::map<std::string, AgentStatus> statuses;
+    for (const AgentSession& session : app.feed().all())
+        statuses[session.id] = session.status;
+    EXPECT_EQ(statuses["approved"], AgentStatus::working);
+    EXPECT_EQ(statuses["background"], AgentStatus::waiting);
 }
 
 TEST(Ledger, CountsNeverFallWithinADayAndContextFollows)

@@ -1,5 +1,8 @@
+#include "core/sys/Files.h"
 #include "tests/app_process/FakeTrayWatcher.h"
 #include "tests/support/FakeDesktopBus.h"
+#include "tests/support/HostilePictures.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Processes.h"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <fstream>
 #include <memory>
@@ -254,15 +258,22 @@ TEST_F(AppProcess, TheLaunchAfterAQuitRunsItself)
     EXPECT_TRUE(quitsOnSigterm(*next));
 }
 
+// The test program's Qt, made on first use.
+QCoreApplication& qtApplication()
+{
+    static int argc = 1;
+    static char program[] = "app_process_tests";
+    static char* argv[] = {program, nullptr};
+    static QCoreApplication qt(argc, argv);
+    return qt;
+}
+
 // The test's own side of a session bus: Qt's connections, closed at its end.
 class BusClient {
 public:
     BusClient(const std::string& address, const QString& name)
     {
-        static int argc = 1;
-        static char program[] = "app_process_tests";
-        static char* argv[] = {program, nullptr};
-        static QCoreApplication qt(argc, argv);
+        (void)qtApplication();
         m_name = name + QLatin1Char('@') + QString::fromStdString(address);
         m_bus = QDBusConnection::connectToBus(QString::fromStdString(address), m_name);
     }
@@ -306,30 +317,36 @@ struct TrayPanel {
     test::FakeTrayWatcher watcher;
 };
 
-// The labels of a menu as a tray host reads it: com.canonical.dbusmenu's
-// layout, a tree of (id, properties, children).
-void readLabels(const QDBusArgument& node, std::vector<std::string>& labels)
+// An entry of a menu as a tray host reads it: com.canonical.dbusmenu's layout,
+// a tree of (id, properties, children).
+struct TrayEntry {
+    std::string label;
+    bool separator = false;
+    bool enabled = true;
+};
+
+void readEntries(const QDBusArgument& node, std::vector<TrayEntry>& entries)
 {
     int id = 0;
     QVariantMap properties;
     node.beginStructure();
     node >> id >> properties;
     if (id != 0)
-        labels.push_back(properties.value(QStringLiteral("type")).toString() == QLatin1String("separator")
-                             ? std::string("-")
-                             : properties.value(QStringLiteral("label")).toString().toStdString());
+        entries.push_back({properties.value(QStringLiteral("label")).toString().toStdString(),
+                           properties.value(QStringLiteral("type")).toString() == QLatin1String("separator"),
+                           properties.value(QStringLiteral("enabled"), true).toBool()});
     node.beginArray();
     while (!node.atEnd()) {
         QDBusVariant child;
         node >> child;
         if (id == 0) // the menu's own entries, not those of its submenus
-            readLabels(qvariant_cast<QDBusArgument>(child.variant()), labels);
+            readEntries(qvariant_cast<QDBusArgument>(child.variant()), entries);
     }
     node.endArray();
     node.endStructure();
 }
 
-std::vector<std::string> trayMenu(BusClient& host, const QString& item)
+std::vector<TrayEntry> trayMenu(BusClient& host, const QString& item)
 {
     const QString service = item.section(QLatin1Char('/'), 0, 0);
     const QString path = QLatin1Char('/') + item.section(QLatin1Char('/'), 1);
@@ -338,7 +355,7 @@ std::vector<std::string> trayMenu(BusClient& host, const QString& item)
     get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
     const QDBusMessage menuPath = host.call(get);
     if (menuPath.type() != QDBusMessage::ReplyMessage)
-        return {"no Menu property: " + menuPath.errorMessage().toStdString()};
+        return {{"no Menu property: " + menuPath.errorMessage().toStdString()}};
     const QString menu = qvariant_cast<QDBusObjectPath>(
                              qvariant_cast<QDBusVariant>(menuPath.arguments().value(0)).variant())
                              .path();
@@ -347,15 +364,15 @@ std::vector<std::string> trayMenu(BusClient& host, const QString& item)
     layout << 0 << -1 << QStringList();
     const QDBusMessage reply = host.call(layout);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
-        return {"no layout: " + reply.errorMessage().toStdString()};
-    std::vector<std::string> labels;
-    readLabels(qvariant_cast<QDBusArgument>(reply.arguments()[1]), labels);
-    return labels;
+        return {{"no layout: " + reply.errorMessage().toStdString()}};
+    std::vector<TrayEntry> entries;
+    readEntries(qvariant_cast<QDBusArgument>(reply.arguments()[1]), entries);
+    return entries;
 }
 
 // A panel that starts after the application (a restarted panel, an extension
-// turned on) gets the tray icon, with the menu ending in Quit; a panel that
-// restarts hears of the icon again.
+// turned on) gets the tray icon, with the menu opening on its heading and
+// ending in Quit; a panel that restarts hears of the icon again.
 TEST_F(AppProcess, ATrayHostStartedLaterGetsTheIcon)
 {
     const auto app = launch({"--demo", "--no-window"}, desktop());
@@ -373,10 +390,16 @@ TEST_F(AppProcess, ATrayHostStartedLaterGetsTheIcon)
     ASSERT_TRUE(panel->watcher.isHostRegistered());
     ASSERT_TRUE(registered(panel->watcher)) << app->output();
     const QString item = panel->watcher.registeredItems().front();
-    const std::vector<std::string> menu = trayMenu(panel->hostSide, item);
-    ASSERT_FALSE(menu.empty());
-    EXPECT_EQ(menu.back(), "Quit");
-    EXPECT_EQ(menu[menu.size() - 2], "-");
+    const std::vector<TrayEntry> menu = trayMenu(panel->hostSide, item);
+    ASSERT_GE(menu.size(), 3U) << (menu.empty() ? "" : menu.front().label);
+    // The hosts of GNOME and Plasma draw a separator as a line, label or not:
+    // the heading is an item of its own, drawn and never chosen.
+    EXPECT_FALSE(menu.front().separator) << "the menu opens with a line";
+    EXPECT_EQ(menu.front().label, "Agents");
+    EXPECT_FALSE(menu.front().enabled);
+    EXPECT_TRUE(menu[1].enabled) << menu[1].label << ": the demo's sessions come under it";
+    EXPECT_EQ(menu.back().label, "Quit");
+    EXPECT_TRUE(menu[menu.size() - 2].separator);
 
     panel.reset();
     panel = std::make_unique<TrayPanel>(bus.address());
@@ -427,6 +450,35 @@ INSTANTIATE_TEST_SUITE_P(Surroundings, WithoutSessionBus,
                                          NoBusCase{"NoAddressNoDisplay", false, false}),
                          [](const testing::TestParamInfo<NoBusCase>& info) { return std::string(info.param.name); });
 
+// --help and --version answer before anything of the desktop is touched,
+// and name the program as it was started; a switch it does not know is refused.
+TEST(AppOptions, HelpNamesTheProgramAndItsSwitches)
+{
+    const std::vector<std::string> environment{"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    const auto help = test::runProgramWithin(startBound, appProgram, {"--help"}, environment);
+    ASSERT_TRUE(help);
+    EXPECT_EQ(test::exitCode(help->status), 0) << help->output;
+    EXPECT_TRUE(help->output.starts_with("Usage: quorvalent [options]\n")) << help->output;
+    EXPECT_EQ(help->output.find('<'), std::string::npos) << help->output;
+    EXPECT_EQ(help->output.find("--help-all"), std::string::npos) << "Qt's switches are not listed:\n" << help->output;
+    for (const char* option : {"--help", "--version", "--demo", "--no-window", "--show-recap", "--preview",
+                               "--start-screen-saver"})
+        EXPECT_NE(help->output.find(option), std::string::npos) << option << " in\n" << help->output;
+
+    const auto version = test::runProgramWithin(startBound, appProgram, {"--version"}, environment);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(test::exitCode(version->status), 0);
+    EXPECT_TRUE(version->output.starts_with("quorvalent ")) << version->output;
+
+    for (const char* unknownSwitch : {"--no-such-switch", "--help-all"}) {
+        const auto unknown = test::runProgramWithin(startBound, appProgram, {unknownSwitch}, environment);
+        ASSERT_TRUE(unknown) << unknownSwitch;
+        EXPECT_EQ(test::exitCode(unknown->status), 2) << unknown->output;
+        EXPECT_TRUE(unknown->output.starts_with("quorvalent: ")) << unknown->output;
+        EXPECT_NE(unknown->output.find(unknownSwitch + 2), std::string::npos) << unknown->output;
+    }
+}
+
 // The user's own picture as the wallpaper, named in the appearance file of
 // the home the application finds in the password database. A scratch home is
 // mounted over that one in a mount namespace of the application's own, which
@@ -446,11 +498,12 @@ protected:
             GTEST_SKIP() << "a mount namespace of its own needs root";
     }
 
-    [[nodiscard]] std::unique_ptr<test::ChildProcess> launchWith(const QByteArray& picture)
+    [[nodiscard]] std::unique_ptr<test::ChildProcess> launchWith(const QByteArray& picture,
+                                                                 const std::string& name = "wallpaper.jpg")
     {
-        folder.write("home/Pictures/wallpaper.jpg", picture.toStdString());
+        folder.write("home/Pictures/" + name, picture.toStdString());
         folder.write("home/.quorvalent/background.json",
-                     R"({"mode": "image", "imagePath": ")" + passwordHome + R"(/Pictures/wallpaper.jpg"})");
+                     R"({"mode": "image", "imagePath": ")" + passwordHome + "/Pictures/" + name + R"("})");
         ::chmod((folder / "home/.quorvalent").c_str(), 0700);
         std::vector<std::string> environment = this->environment(desktop());
         for (std::string& variable : environment)
@@ -499,19 +552,113 @@ TEST_F(OwnWallpaper, APictureClaimingGigapixelsIsRefusedFromItsHeader)
     }
 }
 
+// Resident memory of the process now, in MiB.
+double residentMemory(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+// The application and the picture helpers decoding for it, in MiB.
+double withHelpers(pid_t pid)
+{
+    double sum = residentMemory(pid);
+    for (const test::PictureHelperProcess& helper : test::pictureHelpersOf(pid))
+        sum += residentMemory(helper.pid);
+    return sum;
+}
+
 // A picture within the limits but slow to decode (a progressive JPEG of 225
 // megapixels holds 700 MB of coefficients, for each of the scene, the card
-// and the cut-out in turn) does not keep a quit waiting.
+// and the cut-out in turn) does not keep a quit waiting: the decodes under
+// way end with the application.
 TEST_F(OwnWallpaper, QuittingIsNotHeldUpByADecode)
 {
     const auto app = launchWith(test::progressiveJpegClaiming({15000, 15000}));
     ASSERT_TRUE(app->waitForOutput("Launched", startBound)) << app->output();
     ASSERT_TRUE(showsWithin(settingsTitle, startBound)) << app->output();
     EXPECT_TRUE(keepsRunning(*app));
+    ASSERT_TRUE(test::waitFor([&] { return !test::pictureHelpersOf(app->pid()).empty(); }, startBound))
+        << "a decode under way when the quit comes";
+    const pid_t pid = app->pid();
     EXPECT_TRUE(quitsOnSigterm(*app));
-    EXPECT_NE(app->output().find("quitting without waiting for background work"), std::string::npos)
-        << "the quit came while a decode ran:\n" << app->output();
+    EXPECT_TRUE(test::waitFor([&] { return test::pictureHelpersOf(pid).empty(); }, quitBound))
+        << "no decode outlives the application";
 }
+
+// The pictures that once took the application past its bounds, each as the
+// user's own wallpaper with the settings window open (the card, the picker's
+// thumbnail, the cut-out and its depth map all decode it) and as the picture
+// of a catalogue served on this machine (its check and thumbnail). Whatever
+// each picture hides, it is refused or comes back at the size it is shown:
+// the application itself never holds it whole, every decode stays within the
+// bound, the application stays up and a SIGTERM ends it, its decodes with it.
+class HostileWallpaper : public OwnWallpaper, public testing::WithParamInterface<test::HostilePicture> {
+protected:
+    // What is still under way of the catalogue's refresh and the cut-out's
+    // preparation; empty once both are over.
+    [[nodiscard]] std::string underWay() const
+    {
+        const std::string state = folder / "home/.quorvalent";
+        const std::string depth = state + "/depth/index.json";
+        std::string left;
+        if (!pathExists(state + "/catalog/index.json"))
+            left += " the catalogue";
+        if (!pathExists(depth) || readWholeFile(depth).find(GetParam().name) == std::string::npos)
+            left += " the cut-out";
+        return left;
+    }
+};
+
+TEST_P(HostileWallpaper, StaysWithinTheBoundUpAndQuits)
+{
+    // The application's own memory, far below any of these pictures decoded
+    // whole; and each decode's bound with what its helper program takes.
+    constexpr double ownBound = 1024;
+    constexpr double decodeBound = 1024 + 128;
+    const test::HostilePicture& picture = GetParam();
+    (void)qtApplication();
+    test::LoopbackHttpServer server;
+    server.serve("/wallpapers/catalog.json", {.body = R"({"images": [{"id": "picture", "file": "picture.png"}]})"});
+    server.serve("/wallpapers/picture.png", {.body = picture.bytes});
+    folder.write("config/quorvalent/settings.json",
+                 R"({"catalogURL": ")" + server.url("/wallpapers/catalog.json").toString().toStdString() + R"("})");
+    const auto app = launchWith(picture.bytes, picture.name);
+    const pid_t pid = app->pid();
+    double peak = 0;
+    bool shown = false;
+    std::string left;
+    const bool worked = test::runUntilAskingEvery(
+        100,
+        [&] {
+            peak = std::max(peak, withHelpers(pid));
+            shown = shown || x.shows(settingsTitle);
+            left = underWay();
+            return shown && left.empty();
+        },
+        120'000);
+    ASSERT_TRUE(worked) << (shown ? "" : "no settings window;") << " still under way:" << left << "\n"
+                        << app->output();
+    EXPECT_TRUE(keepsRunning(*app));
+    const double own = peakMemory(pid);
+    EXPECT_LT(own, ownBound);
+    EXPECT_LT(peak, own + 2 * decodeBound) << "two decodes at most, one on screen and one in the background";
+    EXPECT_LE(occurrences(app->output(), "the wallpaper stays empty"), 1u) << app->output();
+    EXPECT_TRUE(quitsOnSigterm(*app));
+    EXPECT_TRUE(test::waitFor([&] { return test::pictureHelpersOf(pid).empty(); }, quitBound));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, HostileWallpaper, testing::ValuesIn(test::hostilePictures()),
+                         [](const testing::TestParamInfo<test::HostilePicture>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 } // namespace
 } // namespace qv

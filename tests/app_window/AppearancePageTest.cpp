@@ -141,9 +141,9 @@ TEST_F(AppearancePageTest, ThePickerOffersTheDesktopDailyDarkAndTheCatalogue)
     EXPECT_TRUE(tile("Desktop")->property("selected").toBool());
     EXPECT_EQ(tile("Morning Coffee")->property("help").toString(), "Morning Coffee · Rachel Michetti");
     EXPECT_EQ(tile("Deep Field")->property("help").toString(), "Deep Field");
-    EXPECT_TRUE(runUntil([&] { return itemNamed(tile("Daily"), "thumbnail")->property("loaded").toBool(); }))
-        << "the daily picture's thumbnail loads";
-    EXPECT_TRUE(itemNamed(tile("Astronaut"), "thumbnail")->property("loaded").toBool());
+    for (const char* title : {"Daily", "Astronaut"})
+        EXPECT_TRUE(runUntil([&] { return itemNamed(tile(title), "thumbnail")->property("loaded").toBool(); }))
+            << title << "'s thumbnail loads";
 }
 
 // Catalogue tiles take their thumbnails from the catalogue store's own

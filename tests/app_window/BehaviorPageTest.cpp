@@ -12,6 +12,7 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QuickItems.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/WindowPictures.h"
 
 #include <QElapsedTimer>
 #include <QPalette>
@@ -425,11 +426,10 @@ TEST_F(BehaviorPageTest, FitsTheNarrowestWindowInLightAndDark)
             EXPECT_GT(box.left(), page->width() / 2) << control << " stays at the trailing edge";
         }
         if (const char* folder = std::getenv("QV_SHOTS_DIR")) {
-            QTest::qWait(300);
             const int height = static_cast<int>(page->height()) + 24;
             window->setHeight(height);
             ASSERT_TRUE(runUntil([&] { return window->height() == height; }));
-            QTest::qWait(300);
+            ASSERT_TRUE(drawsANewFrame(*window)) << "the page laid out at that height";
             window->grabWindow().save(QString::fromStdString(std::string(folder) + "/behavior-" + c.name + ".png"));
         }
     }

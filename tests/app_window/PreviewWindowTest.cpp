@@ -158,8 +158,8 @@ TEST_F(PreviewWindowTest, TheLayoutPillWritesTheLayoutAndTheSceneFollows)
         QQuickItem* item = itemNamed(window->contentItem(), "pillItem_queue");
         return item && item->isVisible() && item->width() > 0 ? item : nullptr;
     };
-    ASSERT_TRUE(runUntil([&] { return pillItem() != nullptr; }));
-    runUntil([] { return false; }, 300); // let the layout's fade settle
+    // The pill is pressed once the side layout has faded in, where the user sees it.
+    ASSERT_TRUE(runUntil([&] { return pillItem() != nullptr && !anyTransitionRunning(window->contentItem()); }));
     const QPointF centre = pillItem()->mapToScene(QPointF(pillItem()->width() / 2, pillItem()->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     EXPECT_TRUE(runUntil([&] { return storedLayout() == SaverLayout::queue; }));

@@ -74,6 +74,18 @@ void click(int x, int y, uint8_t button)
     xcb_disconnect(c);
 }
 
+// The window that has the keyboard focus, as the X server answers on Qt's own
+// connection: a round trip, so the server has handled every request Qt made
+// before it.
+xcb_window_t serverFocus()
+{
+    xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
+    free(reply);
+    return focus;
+}
+
 // A window of another program on the test's X server, on a connection of
 // its own, as another application's window would be.
 class OtherApplication {
@@ -170,8 +182,14 @@ TEST_F(RecapPanelTest, ShownAtTheTopRightWithoutTakingTheFocus)
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
-    // Give a focus change time to arrive, then look again.
-    runUntil([] { return false; }, 300);
+    // The X server's own word, after everything Qt asked of it for the card,
+    // then Qt's once it has heard all the server said before.
+    const xcb_window_t focused = serverFocus();
+    EXPECT_EQ(focused, typing.winId());
+    EXPECT_TRUE(runUntil([&] {
+        const QWindow* qtFocus = QGuiApplication::focusWindow();
+        return qtFocus && qtFocus->winId() == focused;
+    }));
     EXPECT_EQ(QGuiApplication::focusWindow(), &typing);
     EXPECT_FALSE(window->isActive());
     EXPECT_TRUE(typing.isActive());
@@ -369,6 +387,12 @@ TEST_F(RecapPanelTest, ALeftOrRightClickElsewhereClosesIt)
     };
     const std::vector<Case> cases = {
         {"middle button", 2, false}, {"wheel", 4, false}, {"left button", 1, true}, {"right button", 3, true}};
+    // A window of ours, whose left click the card judges and lets be: once
+    // that click is judged, the click before it has been heard too.
+    QWindow ours;
+    ours.setGeometry(40, 40, 200, 150);
+    ours.show();
+    ASSERT_TRUE(runUntil([&] { return ours.isExposed(); }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QPointer<QQuickWindow> window = showAndWait(recapOf(1, 0, 0, clock.now()));
@@ -379,7 +403,10 @@ TEST_F(RecapPanelTest, ALeftOrRightClickElsewhereClosesIt)
             EXPECT_TRUE(runUntil([&] { return panel.window() == nullptr; }));
             EXPECT_TRUE(goesAway(window));
         } else {
-            runUntil([] { return false; }, 300);
+            const int judged = panel.pressesJudged();
+            click(140, 115, 1);
+            ASSERT_TRUE(runUntil([&] { return panel.pressesJudged() > judged; }));
+            EXPECT_EQ(panel.pressesJudged(), judged + 1) << "only the left click is judged";
             EXPECT_EQ(panel.window(), window.data());
         }
     }

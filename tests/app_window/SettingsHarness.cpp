@@ -1,6 +1,10 @@
 #include "tests/app_window/SettingsHarness.h"
 
 #include "tests/support/QuickItems.h"
+#include "tests/support/WindowPictures.h"
+
+#include <QCoreApplication>
+#include <QQmlIncubationController>
 
 #include <QTest>
 
@@ -68,8 +72,13 @@ void SettingsHarness::settle() const
 {
     if (!window())
         return;
-    window()->update();
-    QTest::qWait(50);
+    const QQmlIncubationController* incubation = engine.incubationController();
+    runUntil([&] { return !incubation || incubation->incubatingObjectCount() == 0; });
+    // What Loaders let go is deleted later, which the application's event
+    // loop does and processing events alone does not.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (window()->isExposed())
+        drawsANewFrame(*window());
 }
 
 } // namespace qv::test

@@ -35,8 +35,8 @@ public:
     void click(QQuickItem* item) const;
     // The segment of that title in the picker of that name.
     void chooseSegment(const QString& picker, const QString& title) const;
-    // Keeps the window painting until the frame is drawn, then waits for the
-    // loaders and the scene to settle.
+    // Waits until the items that load by themselves are made and a frame
+    // begun after them is drawn.
     void settle() const;
 
     QGuiApplication& gui = windowTestApplication(); // before anything of Qt's

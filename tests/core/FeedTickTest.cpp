@@ -98,7 +98,7 @@ TEST(FeedOverrides, ProcessKnowledgeChangesStatuses)
     const std::set<std::string> paused{"p"};
     const std::map<std::string, std::string> asking{{"p", "Allow?"}, {"q", "Run rm?"}, {"w", "Run ls?"}, {"d", "?"}};
     const std::optional<std::set<std::string>> alive;
-    const std::set<std::string> running{"r", "rw"};
+    const std::set<std::string> running{"r", "rw", "approved", "approvedBare"};
     const ProcessKnowledge known{paused, asking, alive, running};
 
     struct Case {
@@ -113,6 +113,14 @@ TEST(FeedOverrides, ProcessKnowledgeChangesStatuses)
     AgentSession runningWorker = session("rw", AgentStatus::working);
     runningWorker.actionVerb = "Editing";
     AgentSession pausedDone = session("p", AgentStatus::done);
+    // Approved: the prompt stays the agent's last word while its command runs.
+    AgentSession approved = session("approved", AgentStatus::waiting);
+    approved.attention = "Wants to run the tests";
+    approved.actionVerb = "Running";
+    approved.actionObject = "npm test";
+    approved.actionSymbol = "hand.raised";
+    AgentSession approvedBare = session("approvedBare", AgentStatus::waiting);
+    approvedBare.attention = "Needs your approval";
     const Case cases[] = {
         {session("p", AgentStatus::working), AgentStatus::paused, "", "", ""},        // paused beats asking
         {pausedDone, AgentStatus::done, "", "", ""},                                  // done stays done
@@ -122,6 +130,8 @@ TEST(FeedOverrides, ProcessKnowledgeChangesStatuses)
         {session("d", AgentStatus::done), AgentStatus::done, "", "", ""},
         {session("r", AgentStatus::idle), AgentStatus::working, "", "terminal", "Running"},
         {runningWorker, AgentStatus::working, "", "", "Editing"},                      // keeps its own action
+        {approved, AgentStatus::working, "", "terminal", "Running"},
+        {approvedBare, AgentStatus::working, "", "terminal", "Running"},
     };
     for (const Case& c : cases) {
         const AgentSession out = withOverrides(c.in, known);
@@ -131,6 +141,8 @@ TEST(FeedOverrides, ProcessKnowledgeChangesStatuses)
         EXPECT_EQ(out.actionVerb, c.verb) << c.in.id;
     }
     EXPECT_EQ(withOverrides(session("r", AgentStatus::idle), known).actionObject, "a long command");
+    EXPECT_EQ(withOverrides(approved, known).actionObject, "npm test");
+    EXPECT_EQ(withOverrides(approvedBare, known).actionObject, "a long command");
 }
 
 TEST(FeedOrdering, WaitingFirstThenByStartTime)

@@ -1,5 +1,5 @@
 #include "core/store/AtomicWrite.h"
-#include "hook/FileLock.h"
+#include "core/sys/FileLock.h"
 #include "hook/HookRun.h"
 #include "hook/KeepAwake.h"
 #include "hook/ScreenSaverProbe.h"

@@ -1,9 +1,12 @@
 // The one picture decoder: what a picture's headers claim decides whether it
-// is decoded at all, and a picture that is taken is decoded at the size it
-// is needed.
-#include "scene/qt/JpegFrame.h"
+// is decoded at all, a picture that is taken is decoded at the size it is
+// needed, and whatever a picture hides, its decode stays within the helper's
+// bounds.
+#include "scene/picture/JpegFrame.h"
+#include "scene/picture/PictureReading.h"
 #include "scene/qt/PictureDecoding.h"
 #include "tests/scene_qt/OffscreenApplication.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -12,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace qv::test {
@@ -57,7 +63,7 @@ TEST_F(PictureDecodingTest, PicturesBeyondTheLimitsAreRefusedFromTheirHeaders)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PictureDecoder decoder(file(c.name, c.bytes));
-        EXPECT_FALSE(decoder.usable());
+        EXPECT_FALSE(decoder.check());
         EXPECT_TRUE(decoder.beyondLimits());
         EXPECT_EQ(decoder.refusal().toStdString(), c.refusal);
         EXPECT_TRUE(decoder.decodeWithin(320).isNull());
@@ -84,11 +90,79 @@ TEST_F(PictureDecodingTest, UnreadableFilesAreRefusedWithoutBeingOpened)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PictureDecoder decoder(c.path);
-        EXPECT_FALSE(decoder.usable());
+        EXPECT_FALSE(decoder.check());
         EXPECT_FALSE(decoder.beyondLimits());
         EXPECT_TRUE(decoder.refusal().startsWith(QString::fromUtf8(c.refusal))) << decoder.refusal().toStdString();
-        EXPECT_TRUE(decoder.decode().isNull());
+        EXPECT_TRUE(decoder.decodeWithin(320).isNull());
     }
+}
+
+// The peak resident memory of this process, in bytes.
+int64_t ownPeak()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stoll(line.substr(6)) * 1024;
+    return -1;
+}
+
+rusage ofHelpers()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return usage;
+}
+
+double processorSeconds(const rusage& usage)
+{
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Pictures whose headers hide what their decode costs: a JPEG frame header no
+// header reader reaches, PNGs that Qt decodes whole, containers whose declared
+// size is not what is decoded, an animation's canvas. Each is refused or comes
+// back no larger than asked for; no decode of theirs holds more than the
+// helper's bound, and none of their pixels at full size ever reach this
+// process.
+TEST_F(PictureDecodingTest, PicturesHidingTheirCostStayWithinTheBound)
+{
+    // What the helper's program takes before it decodes, on top of the bound.
+    constexpr int64_t helperItself = int64_t(128) << 20;
+    // Qt and the test's own pictures; any of these decoded whole is more.
+    constexpr int64_t thisProcess = int64_t(400) << 20;
+    for (const HostilePicture& picture : hostilePictures()) {
+        SCOPED_TRACE(picture.name);
+        const QString path = file(picture.name, picture.bytes);
+        PictureDecoder decoder(path);
+        const QImage thumbnail = decoder.decodeWithin(320);
+        if (thumbnail.isNull()) {
+            EXPECT_TRUE(decoder.beyondLimits()) << decoder.refusal().toStdString();
+            // Refused for its cost, it is not tried again while it stays as it is.
+            const double spent = processorSeconds(ofHelpers());
+            PictureDecoder again(path);
+            EXPECT_TRUE(again.decodeFilling({1920, 1080}).isNull());
+            EXPECT_EQ(again.refusal(), decoder.refusal());
+            EXPECT_EQ(processorSeconds(ofHelpers()), spent) << "no helper ran";
+        } else {
+            EXPECT_LE(std::max(thumbnail.width(), thumbnail.height()), 320);
+        }
+    }
+    EXPECT_LT(int64_t(ofHelpers().ru_maxrss) * 1024, PictureLimits::maxDecodeBytes + helperItself);
+    EXPECT_LT(ownPeak(), thisProcess);
+}
+
+// A picture refused for its cost is tried again once its file changes.
+TEST_F(PictureDecodingTest, ARefusedPictureIsTriedAgainWhenItChanges)
+{
+    const QString path = file("wallpaper.jpg", progressiveJpegClaiming({20000, 20000}));
+    PictureDecoder refused(path);
+    EXPECT_TRUE(refused.decodeWithin(320).isNull());
+    EXPECT_TRUE(refused.beyondLimits());
+    folder.write("wallpaper.jpg", photoJpeg({640, 480}).toStdString());
+    PictureDecoder changed(path);
+    EXPECT_EQ(changed.decodeWithin(320).size(), QSize(320, 240)) << changed.refusal().toStdString();
 }
 
 // A 48-megapixel photo is more than Qt allows for one picture, 128 MB, when
@@ -97,13 +171,10 @@ TEST_F(PictureDecodingTest, ALargePhotoIsTakenAndDecodedAtTheSizeShown)
 {
     const QString path = file("phone.jpg", photoJpeg({8000, 6000}));
     PictureDecoder thumbnail(path);
-    ASSERT_TRUE(thumbnail.usable()) << thumbnail.refusal().toStdString();
+    ASSERT_TRUE(thumbnail.check()) << thumbnail.refusal().toStdString();
     EXPECT_EQ(thumbnail.size(), QSize(8000, 6000));
     EXPECT_EQ(thumbnail.decodeWithin(320).size(), QSize(320, 240));
-
-    PictureDecoder wallpaper(path);
-    const QImage covering = wallpaper.decodeCovering({1920, 1080});
-    EXPECT_EQ(covering.size(), QSize(1920, 1440));
+    EXPECT_EQ(thumbnail.decodeWithin({2560, 10240}).size(), QSize(2560, 1920));
 
     const QImage filled = decodeFilling(path, {1920, 1080});
     EXPECT_EQ(filled.size(), QSize(1920, 1080));
@@ -111,7 +182,7 @@ TEST_F(PictureDecodingTest, ALargePhotoIsTakenAndDecodedAtTheSizeShown)
 }
 
 // A small picture is never blown up by the decoder, and a progressive JPEG
-// within the limits decodes as any other.
+// within the limits or an SVG decodes as any other.
 TEST_F(PictureDecodingTest, SmallPicturesDecodeAtTheirOwnSize)
 {
     QImage small(40, 30, QImage::Format_RGB32);
@@ -122,18 +193,23 @@ TEST_F(PictureDecodingTest, SmallPicturesDecodeAtTheirOwnSize)
     QImageWriter writer(&buffer, "jpeg");
     writer.setProgressiveScanWrite(true);
     ASSERT_TRUE(writer.write(small));
+    // Text in an SVG needs fonts, which the helper has too.
+    const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30">)"
+                           R"(<rect width="40" height="30" fill="green"/><text x="2" y="20">Hi</text></svg>)";
     for (const QString& path : {file("small.jpg", progressive), file("small.png", [&] {
              QByteArray png;
              QBuffer out(&png);
              out.open(QIODevice::WriteOnly);
              small.save(&out, "PNG");
              return png;
-         }())}) {
+         }()), file("small.svg", svg)}) {
         SCOPED_TRACE(path.toStdString());
         PictureDecoder decoder(path);
         EXPECT_EQ(decoder.decodeWithin(320).size(), QSize(40, 30));
         PictureDecoder again(path);
-        EXPECT_EQ(again.decode({400, 300}).size(), QSize(40, 30));
+        EXPECT_EQ(again.decodeWithin({400, 300}).size(), QSize(40, 30));
+        // Filling an area, it is drawn larger: the area is what the scene shows.
+        EXPECT_EQ(again.decodeFilling({400, 200}).size(), QSize(400, 200));
     }
 }
 
@@ -167,7 +243,7 @@ TEST(PictureDecodeCost, FollowsWhatTheDecoderHolds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PictureDecoder::decodeBytes(photo, c.target, 4, c.scales, c.jpeg), c.bytes);
+        EXPECT_EQ(decodeBytes(photo, c.target, 4, c.scales, c.jpeg), c.bytes);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <cstdlib>
 #include <fstream>
 
 Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
@@ -22,11 +23,25 @@ QGuiApplication& sceneApplication()
     return testApplication(server, QV_TEST_PROGRAM, QV_TEST_BACKEND);
 }
 
+namespace {
+
+const QColor plainColour(40, 90, 160);
+
+} // namespace
+
+bool isPlainPicture(QColor c)
+{
+    constexpr int tolerance = 12;
+    const auto near = [](int a, int b) { return std::abs(a - b) <= tolerance; };
+    return near(c.red(), plainColour.red()) && near(c.green(), plainColour.green()) &&
+           near(c.blue(), plainColour.blue());
+}
+
 std::string writePicture(const TempDir& dir, const std::string& name, double subjectTop, double subjectBottom)
 {
     sceneApplication();
     QImage image(640, 400, QImage::Format_ARGB32);
-    image.fill(subjectTop < 0 ? QColor(40, 90, 160) : QColor(Qt::transparent));
+    image.fill(subjectTop < 0 ? plainColour : QColor(Qt::transparent));
     if (subjectTop >= 0) {
         QPainter painter(&image);
         painter.fillRect(QRectF(0, subjectTop * image.height(), image.width(),

@@ -3,11 +3,14 @@
 #include "core/feed/AgentFeed.h"
 #include "core/store/BackgroundFile.h"
 #include "scene/qt/SceneFeed.h"
+#include "scene/qt/SceneTransition.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ManualScheduler.h"
+#include "tests/support/QuickItems.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestApplication.h"
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
@@ -28,6 +31,8 @@ QGuiApplication& sceneApplication();
 // band of rows (fractions of the height) and is clear elsewhere.
 std::string writePicture(const TempDir& dir, const std::string& name, double subjectTop = -1,
                          double subjectBottom = -1);
+// Whether a pixel shows the plain colour of such a picture.
+[[nodiscard]] bool isPlainPicture(QColor c);
 
 struct SceneSetup {
     BackgroundFile appearance;
@@ -44,6 +49,17 @@ struct SceneSetup {
     bool layeredMovie = false;
     // The scene's clock at the start.
     double start = 1'700'000'000.0;
+};
+
+// Every transition of the scene runs by the given clock while this lives, and
+// moves only when the test moves it: what a test checks half-way, or after
+// a fade, does not depend on how fast the machine runs.
+class TransitionsByHand {
+public:
+    explicit TransitionsByHand(const Clock& clock) { SceneTransition::runBy(&clock); }
+    TransitionsByHand(const TransitionsByHand&) = delete;
+    TransitionsByHand& operator=(const TransitionsByHand&) = delete;
+    ~TransitionsByHand() { SceneTransition::runBy(nullptr); }
 };
 
 // A feed over a home of its own, drawn in a window of the test's X server.

@@ -3,6 +3,7 @@
 // handing the chosen layout to the scene's host.
 #include "tests/scene_render/SceneHarness.h"
 #include "tests/support/QuickItems.h"
+#include "tests/support/WindowPictures.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -196,11 +197,14 @@ TEST(SideLayoutRender, TheWideBarFillsWithTheTodosDone)
         EXPECT_EQ(bar->property("fill").toString(), c.fill);
         EXPECT_DOUBLE_EQ(bar->property("trackOpacity").toDouble(), 0.22);
         EXPECT_DOUBLE_EQ(bar->property("fillOpacity").toDouble(), 0.9);
-        // The fill glides to its share.
-        runUntil([] { return false; }, 1200);
-        const double share = filledShare(scene.view.grabWindow(), bar);
-        EXPECT_GE(share, c.least);
-        EXPECT_LE(share, c.most);
+        // The fill glides to its share; the picture counts once the glide is
+        // over, as a bar gliding to the wrong share passes the right one.
+        ASSERT_TRUE(runUntil([&] { return !anyTransitionRunning(scene.root()); }));
+        QImage shot;
+        EXPECT_TRUE(drawsWithin(scene.view, [&](const QImage& look) {
+            const double share = filledShare(look, bar);
+            return share >= c.least && share <= c.most;
+        }, &shot)) << "drawn filled: " << filledShare(shot, bar);
     }
 }
 

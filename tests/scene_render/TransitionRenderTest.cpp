@@ -1,6 +1,7 @@
 // The scene's transitions drawn for real, stepped by a clock the test moves:
 // half-way each one stands between its ends, and at its end on the new state.
 #include "core/store/AppearanceFile.h"
+#include "scene/logic/SceneDrift.h"
 #include "scene/qt/GlassSurface.h"
 #include "scene/qt/SceneTransition.h"
 #include "tests/scene_render/SceneHarness.h"
@@ -24,15 +25,6 @@
 namespace qv::test {
 namespace {
 
-// Every transition of the scene runs by the test's clock while it lives.
-class TransitionsByHand {
-public:
-    explicit TransitionsByHand(const Clock& clock) { SceneTransition::runBy(&clock); }
-    TransitionsByHand(const TransitionsByHand&) = delete;
-    TransitionsByHand& operator=(const TransitionsByHand&) = delete;
-    ~TransitionsByHand() { SceneTransition::runBy(nullptr); }
-};
-
 // A scene whose transitions the test steps by a clock of their own, apart
 // from the feed's: moving it moves nothing but them. It is set before the
 // window is made, so that every transition, from the first, runs by it.
@@ -45,20 +37,25 @@ struct Stepped {
         transitionClock.advance(seconds);
         EXPECT_TRUE(runUntil(drawn));
     }
-    // Lets every transition under way end.
+    // Lets every transition under way end, and waits until each has stepped to its end.
     void settle()
     {
         transitionClock.advance(3);
-        runUntil([] { return false; }, 100);
+        EXPECT_TRUE(runUntil([&] { return !anyTransitionRunning(scene.root()); }));
     }
     // The scene laid out in `layout` with `shown` on screen, every
-    // transition of its start over.
+    // transition of its start over. The cards' drift takes the scale of the
+    // window's size at the scene's next second: until then they stand a few
+    // pixels off the place the test measures them at.
     [[nodiscard]] bool settledIn(const char* layout, const char* shown)
     {
         const bool ready = runUntil([&] {
             const QQuickItem* it = item(shown);
-            return scene.model()->property("layout").toString() == layout &&
-                   scene.model()->property("sceneHeight").toDouble() == 800 && it && it->isVisible();
+            const QObject* model = scene.model();
+            const SceneOffset drifted = drift(scene.clock.now(), model->property("s").toDouble());
+            return model->property("layout").toString() == layout && model->property("sceneHeight").toDouble() == 800 &&
+                   it && it->isVisible() && model->property("driftX").toDouble() == drifted.x &&
+                   model->property("driftY").toDouble() == drifted.y;
         });
         settle();
         return ready;

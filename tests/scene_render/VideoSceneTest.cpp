@@ -5,6 +5,7 @@
 #include "scene/qt/VideoWallpaperView.h"
 #include "tests/scene_render/SceneHarness.h"
 #include "tests/support/VideoClips.h"
+#include "tests/support/WindowPictures.h"
 
 #include <QImage>
 
@@ -64,16 +65,12 @@ bool isOrange(QColor c)
 // kept in `shot`.
 bool drawsTheDisc(SceneUnderTest& scene, QPoint point, QImage* shot = nullptr)
 {
-    QImage look;
-    const bool drawn = runUntilAskingEvery(200, [&] {
-        look = scene.view.grabWindow();
-        return isOrange(look.pixelColor(point));
-    });
-    if (shot)
-        *shot = look;
-    return drawn;
+    return drawsWithin(scene.view, [&](const QImage& look) { return isOrange(look.pixelColor(point)); }, shot, 200);
 }
 
+// The wallpaper's fades run by the test's clock: the video's fade-out is
+// still under way when the picture that replaces it appears, however long
+// the picture takes to load.
 TEST(SceneVideo, StillThenVideoThenStill)
 {
     TempDir files;
@@ -81,25 +78,35 @@ TEST(SceneVideo, StillThenVideoThenStill)
     const std::string clip = writePlainClip(files / "sea.mp4");
     SceneSetup setup{wallpaper(still)};
     setup.demo = false;
+    ManualClock fades{0};
+    const TransitionsByHand byHand(fades);
     SceneUnderTest scene(setup);
     ASSERT_TRUE(runUntil([&] { return scene.wallpaper()->property("loaded").toBool(); }));
     EXPECT_EQ(videoOf(scene), nullptr) << "a still wallpaper starts no player";
+    fades.advance(3);
 
     Background::write(scene.home.path(), wallpaper(clip));
     scene.feed->refreshAppearance();
     ASSERT_TRUE(within([&] { return playing(scene); })) << "the video plays";
+    fades.advance(3);
     EXPECT_TRUE(drawsTheDisc(scene, discCentre + QPoint(0, -100))) << "its frames are drawn";
     EXPECT_FALSE(scene.shows("picture"));
 
     Background::write(scene.home.path(), wallpaper(still));
     scene.feed->refreshAppearance();
+    const QQuickItem* background = scene.layer("wallpaperLayer");
+    ASSERT_TRUE(runUntil([&] { return background->property("pictureShown").toBool(); }));
+    fades.advance(0.1);
     EXPECT_TRUE(runUntil([&] { return scene.shows("picture"); }));
     EXPECT_TRUE(scene.layer("videoLoader")->property("active").toBool()) << "the video fades out over the picture";
+    fades.advance(3);
     EXPECT_TRUE(runUntil([&] { return !scene.layer("videoLoader")->property("active").toBool(); }))
         << "the player goes once the video has faded";
-    runUntil([] { return false; }, 1000);
-    const QColor back = scene.view.grabWindow().pixelColor(discCentre + QPoint(0, -100));
-    EXPECT_FALSE(isOrange(back)) << "the picture again, not the last frame";
+    QImage shot;
+    const QPoint point = discCentre + QPoint(0, -100);
+    EXPECT_TRUE(drawsWithin(scene.view, [&](const QImage& look) { return isPlainPicture(look.pixelColor(point)); },
+                            &shot))
+        << "the picture again, not the last frame: " << shot.pixelColor(point).name().toStdString();
 }
 
 // The pixels of the clock's digits, which cross the top of the disc: light
@@ -140,11 +147,18 @@ TEST(SceneVideo, TheClockSitsBetweenTheLayeredMovieAndItsSubject)
     EXPECT_FALSE(scene.shows("clockBehind"));
     EXPECT_FALSE(scene.shows("subjectCutout")) << "the movie brings its own subject";
 
+    // The video, with the clock between its planes, fades in, and the
+    // subject's frames reach the window in their own time: the picture is
+    // looked at once the fade is over and both are in it.
+    ASSERT_TRUE(runUntil([&] { return !anyTransitionRunning(scene.root()); }));
     QImage shot;
-    EXPECT_TRUE(drawsTheDisc(scene, discCentre, &shot)) << "the subject";
+    const bool drawn = drawsWithin(
+        scene.view,
+        [](const QImage& look) { return isOrange(look.pixelColor(discCentre)) && clockPixels(look).offDisc > 50; },
+        &shot, 200);
     const ClockPixels clock = clockPixels(shot);
-    EXPECT_GT(clock.offDisc, 50) << "the clock shows beside the subject";
-    EXPECT_EQ(clock.onDisc, 0) << "and is hidden behind it";
+    EXPECT_TRUE(drawn) << "the subject, with the clock beside it: " << clock.offDisc << " light pixels beside it";
+    EXPECT_EQ(clock.onDisc, 0) << "and the clock is hidden behind the subject";
 }
 
 // The clock then goes behind a subject that nothing draws in front of it.
@@ -160,8 +174,13 @@ TEST(SceneVideo, WithoutItsLayeredMovieTheClockStaysOverTheVideo)
     EXPECT_FALSE(videoOf(scene)->isLayered());
     EXPECT_FALSE(scene.shows("clockInWallpaper"));
     EXPECT_FALSE(scene.shows("subjectCutout"));
-    runUntil([] { return false; }, 500);
-    EXPECT_GT(clockPixels(scene.view.grabWindow()).onDisc, 50) << "over the disc";
+    ASSERT_TRUE(runUntil([&] { return !anyTransitionRunning(scene.root()); }));
+    QImage shot;
+    EXPECT_TRUE(drawsWithin(
+        scene.view,
+        [](const QImage& look) { return isOrange(look.pixelColor(discCentre)) && clockPixels(look).onDisc > 50; },
+        &shot, 200))
+        << "over the disc: " << clockPixels(shot).onDisc;
 }
 // Shades of the clip that turns green, under the glass's tint and the bottom shade.
 bool isBlue(QColor c)
@@ -206,11 +225,10 @@ TEST(SceneVideo, TheGlassShowsThePlayingVideoWhereOpenGLDrawsAndThePosterElsewhe
     // show the given shades.
     QImage shot;
     const auto shows = [&](bool (*video)(QColor), bool (*glass)(QColor)) {
-        return runUntilAskingEvery(100, [&] {
+        return drawsWithin(scene.view, [&](const QImage& look) {
             measure();
-            shot = scene.view.grabWindow();
-            return video(shot.pixelColor(beside)) && (!glass || glass(shot.pixelColor(onGlass)));
-        });
+            return video(look.pixelColor(beside)) && (!glass || glass(look.pixelColor(onGlass)));
+        }, &shot);
     };
     ASSERT_TRUE(shows(isBlue, isBlue)) << "the first half, and the poster, are blue: beside "
                                        << shot.pixelColor(beside).name().toStdString() << ", on the glass "

@@ -58,7 +58,7 @@ QByteArray progressiveJpegClaiming(QSize claimed, bool subsampled)
     return jpeg;
 }
 
-QByteArray photoJpeg(QSize size, int quality)
+QByteArray photoJpeg(QSize size, int quality, bool progressive)
 {
     QImage image(size, QImage::Format_RGB888);
     QPainter painter(&image);
@@ -67,7 +67,7 @@ QByteArray photoJpeg(QSize size, int quality)
     colours.setColorAt(1, QColor(230, 180, 60));
     painter.fillRect(image.rect(), colours);
     painter.end();
-    return jpegOf(image, quality, false);
+    return jpegOf(image, quality, progressive);
 }
 
 } // namespace qv::test

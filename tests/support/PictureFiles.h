@@ -12,7 +12,7 @@ namespace qv::test {
 [[nodiscard]] QByteArray progressiveJpegClaiming(QSize claimed, bool subsampled = true);
 
 // A real JPEG of `size`, colours running across it, as a camera would save it
-// (sequential, 4:2:0).
-[[nodiscard]] QByteArray photoJpeg(QSize size, int quality = 60);
+// (sequential, 4:2:0), or progressive as the web often has it.
+[[nodiscard]] QByteArray photoJpeg(QSize size, int quality = 60, bool progressive = false);
 
 } // namespace qv::test

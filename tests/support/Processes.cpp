@@ -5,6 +5,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -202,6 +204,37 @@ std::optional<Finished> runProgramWithin(double seconds, const std::string& prog
 std::vector<std::string> environmentWithHome(const std::string& home)
 {
     return {"HOME=" + home, "PATH=/usr/bin:/bin"};
+}
+
+namespace {
+
+std::vector<std::string> argumentsOf(const std::string& pid)
+{
+    std::ifstream file("/proc/" + pid + "/cmdline");
+    std::vector<std::string> arguments;
+    for (std::string argument; std::getline(file, argument, '\0');)
+        arguments.push_back(argument);
+    return arguments;
+}
+
+} // namespace
+
+std::vector<PictureHelperProcess> pictureHelpersOf(pid_t application)
+{
+    std::vector<PictureHelperProcess> helpers;
+    const std::string parent = std::to_string(application);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::vector<std::string> arguments = argumentsOf(name);
+        const auto told = std::find(arguments.begin(), arguments.end(), "-p");
+        if (arguments.empty() || arguments[0] != "quorvalent-picture" || told == arguments.end() ||
+            std::next(told) == arguments.end() || *std::next(told) != parent)
+            continue;
+        helpers.push_back({std::stoi(name), std::find(arguments.begin(), arguments.end(), "-b") != arguments.end()});
+    }
+    return helpers;
 }
 
 bool processEnds(pid_t pid, double seconds)

@@ -73,6 +73,15 @@ struct Finished {
 // Whether the process with this id has gone, waiting up to the bound for it.
 [[nodiscard]] bool processEnds(pid_t pid, double seconds);
 
+// The picture helpers (quorvalent-picture) decoding for the process
+// `application` now, by the parent they are told of, which they keep however
+// their application ends.
+struct PictureHelperProcess {
+    pid_t pid = 0;
+    bool background = false; // started for background work
+};
+[[nodiscard]] std::vector<PictureHelperProcess> pictureHelpersOf(pid_t application);
+
 // Whether the condition came true within the bound, checked every 10 ms.
 [[nodiscard]] bool waitFor(const std::function<bool()>& condition, double seconds = 10);
 

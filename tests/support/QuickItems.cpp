@@ -1,5 +1,9 @@
 #include "tests/support/QuickItems.h"
 
+#include "scene/qt/SceneTransition.h"
+
+#include <algorithm>
+
 namespace qv::test {
 
 namespace {
@@ -26,6 +30,17 @@ QQuickItem* itemNamed(QQuickItem* root, const QString& name)
 {
     const std::vector<QQuickItem*> found = itemsNamed(root, name);
     return found.empty() ? nullptr : found.front();
+}
+
+bool anyTransitionRunning(QQuickItem* root)
+{
+    if (!root)
+        return false;
+    const QList<SceneTransition*> own = root->findChildren<SceneTransition*>();
+    if (std::any_of(own.begin(), own.end(), [](const SceneTransition* t) { return t->running(); }))
+        return true;
+    const QList<QQuickItem*> children = root->childItems();
+    return std::any_of(children.begin(), children.end(), [](QQuickItem* child) { return anyTransitionRunning(child); });
 }
 
 } // namespace qv::test

@@ -15,4 +15,8 @@ namespace qv::test {
 // The first of them, or nothing.
 [[nodiscard]] QQuickItem* itemNamed(QQuickItem* root, const QString& name);
 
+// Whether any of the scene's transitions is under way, in the items under
+// `root` and in those its Loaders and Repeaters made.
+[[nodiscard]] bool anyTransitionRunning(QQuickItem* root);
+
 } // namespace qv::test

@@ -5,6 +5,7 @@
 #include "tests/scene_render/SceneHarness.h"
 #include "tests/support/FifoWatch.h"
 #include "tests/support/VideoClips.h"
+#include "tests/support/WindowPictures.h"
 
 #include <QImage>
 #include <QQmlEngine>
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
+#include <vector>
 #include <unistd.h>
 
 namespace qv::test {
@@ -78,17 +82,59 @@ public:
         return runUntilAskingEvery(50, [&] { return player().playing() && position() > ms; });
     }
 
-    // The window as drawn once a few more frames have gone by.
-    [[nodiscard]] QImage drawn()
+    // Whether the position comes to stand still: the same at two looks a
+    // few frames apart. A playing video never does.
+    [[nodiscard]] bool holdsStill() const
     {
-        runUntil([] { return false; }, 300);
-        return view.grabWindow();
+        std::optional<qint64> last;
+        return runUntilAskingEvery(300, [&] {
+            const qint64 now = position();
+            const bool still = last == now;
+            last = now;
+            return still;
+        });
+    }
+
+    // Whether the player is done with what it was given: it has read the
+    // file, found it unplayable, or was never given one.
+    [[nodiscard]] bool settled() const
+    {
+        const QMediaPlayer& p = player().player();
+        const QMediaPlayer::MediaStatus status = p.mediaStatus();
+        return p.source().isEmpty() || p.error() != QMediaPlayer::NoError ||
+               status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
+               status == QMediaPlayer::InvalidMedia || status == QMediaPlayer::EndOfMedia;
     }
 
     QGuiApplication& app = sceneApplication();
     TempDir dir;
     QQuickView view;
 };
+
+struct Point {
+    int x, y;
+    Shade shade;
+    const char* what;
+};
+
+// Whether the window comes to show every point in its shade: the frames of a
+// playing video reach the window in their own time.
+testing::AssertionResult drawsShades(VideoWindow& window, const std::vector<Point>& points)
+{
+    QImage shot;
+    const auto matches = [&](const QImage& look) {
+        return std::all_of(points.begin(), points.end(),
+                           [&](const Point& p) { return shadeOf(look.pixelColor(p.x, p.y)) == p.shade; });
+    };
+    if (drawsWithin(window.view, matches, &shot))
+        return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure();
+    for (const Point& p : points)
+        if (const Shade drawn = shadeOf(shot.pixelColor(p.x, p.y)); drawn != p.shade)
+            failure << p.what << " at " << p.x << "," << p.y << " is " << nameOf(drawn) << ", not " << nameOf(p.shade)
+                    << "\n";
+    return failure;
+}
 
 class VideoWallpaperTest : public testing::Test {
 protected:
@@ -118,10 +164,11 @@ TEST_F(VideoWallpaperTest, APlainVideoLoopsFillingTheWindowWithoutTheMiddle)
         << "a one-second clip starts again";
     EXPECT_TRUE(window.player().playing());
 
-    const QImage shot = window.drawn();
-    EXPECT_EQ(shadeOf(shot.pixelColor(200, 200)), Shade::disc);
-    EXPECT_EQ(shadeOf(shot.pixelColor(20, 200)), Shade::ground) << "the middle shows only over a layered movie";
-    EXPECT_EQ(shadeOf(shot.pixelColor(20, 20)), Shade::ground);
+    EXPECT_TRUE(drawsShades(window, {
+                                        {200, 200, Shade::disc, "the disc"},
+                                        {20, 200, Shade::ground, "the picture: no middle without a layered movie"},
+                                        {20, 20, Shade::ground, "the picture, high"},
+                                    }));
 }
 
 TEST_F(VideoWallpaperTest, TheSubjectStandsInFrontOfTheMiddle)
@@ -134,24 +181,15 @@ TEST_F(VideoWallpaperTest, TheSubjectStandsInFrontOfTheMiddle)
     EXPECT_EQ(window.player().pictureSize(), QSizeF(320, 180));
     EXPECT_EQ(window.player().back(), QRectF(0, 0, 320, 360)) << "the matte half hangs below the window";
 
-    const QImage shot = window.drawn();
-    struct Point {
-        int x, y;
-        Shade shade;
-        const char* what;
-    };
-    const Point points[] = {
-        {160, 90, Shade::disc, "the subject's centre, over the middle"},
-        {130, 90, Shade::disc, "the subject, over the middle"},
-        {190, 90, Shade::disc, "the subject, beside the middle"},
-        {20, 90, Shade::middle, "the middle, where there is no subject"},
-        {60, 170, Shade::middle, "the middle, low"},
-        {300, 90, Shade::ground, "the picture, where there is neither"},
-        {300, 10, Shade::ground, "the picture, high"},
-    };
-    for (const Point& p : points)
-        EXPECT_EQ(shadeOf(shot.pixelColor(p.x, p.y)), p.shade)
-            << p.what << " at " << p.x << "," << p.y << ": " << nameOf(shadeOf(shot.pixelColor(p.x, p.y)));
+    EXPECT_TRUE(drawsShades(window, {
+                                        {160, 90, Shade::disc, "the subject's centre, over the middle"},
+                                        {130, 90, Shade::disc, "the subject, over the middle"},
+                                        {190, 90, Shade::disc, "the subject, beside the middle"},
+                                        {20, 90, Shade::middle, "the middle, where there is no subject"},
+                                        {60, 170, Shade::middle, "the middle, low"},
+                                        {300, 90, Shade::ground, "the picture, where there is neither"},
+                                        {300, 10, Shade::ground, "the picture, high"},
+                                    }));
 }
 
 TEST_F(VideoWallpaperTest, PausesOffScreenAndInLowPowerModeAndResumesAfter)
@@ -177,9 +215,7 @@ TEST_F(VideoWallpaperTest, PausesOffScreenAndInLowPowerModeAndResumesAfter)
         step.act();
         EXPECT_TRUE(runUntil([&] { return window.player().playing() == step.playing; })) << step.what;
         if (!step.playing) {
-            const qint64 held = window.position();
-            runUntil([] { return false; }, 300);
-            EXPECT_EQ(window.position(), held) << step.what << ": the picture holds still";
+            EXPECT_TRUE(window.holdsStill()) << step.what << ": the picture holds still";
         }
     }
     const qint64 resumed = window.position();
@@ -197,8 +233,15 @@ TEST_F(VideoWallpaperTest, TheSamePathAgainKeepsPlayingWithoutAReload)
         window.player().load(QString::fromStdString(clip), layered);
     EXPECT_EQ(loads.count(), 0);
     EXPECT_FALSE(window.player().isLayered()) << "the flag of a path already loaded is not taken";
-    runUntil([] { return false; }, 200);
-    EXPECT_GE(window.position(), before) << "no restart from the beginning";
+    // Plays on from where it was: every position it reports until it has
+    // moved on lies past the one before the loads.
+    qint64 lowest = window.position();
+    const QMetaObject::Connection watching = QObject::connect(
+        &window.player().player(), &QMediaPlayer::positionChanged, &window.view,
+        [&](qint64 now) { lowest = std::min(lowest, now); });
+    EXPECT_TRUE(runUntilAskingEvery(50, [&] { return window.position() > before + 200; }));
+    QObject::disconnect(watching);
+    EXPECT_GE(lowest, before) << "no restart from the beginning";
     EXPECT_TRUE(window.player().playing());
 
     // Another file reloads, keeping the old picture size until its own is known.
@@ -216,7 +259,7 @@ TEST_F(VideoWallpaperTest, AFileWithoutPicturesNeverPlaysNorLaysOut)
     clips.write("broken.mp4", "not a video");
     for (const std::string& path : {sound, clips / "broken.mp4", clips / "missing.mp4"}) {
         VideoWindow window(path, "");
-        runUntil([] { return false; }, 1500);
+        ASSERT_TRUE(runUntil([&] { return window.settled(); })) << path;
         EXPECT_FALSE(window.player().playing()) << path;
         EXPECT_EQ(window.player().pictureSize(), QSizeF(0, 0)) << path;
         EXPECT_EQ(window.player().fitted(), QRectF()) << path;
@@ -234,7 +277,7 @@ TEST_F(VideoWallpaperTest, AFifoIsNeverOpenedAndPlaysAsAMissingFile)
         for (const bool layered : {false, true}) {
             SCOPED_TRACE(path + (layered ? ", layered" : ""));
             VideoWindow window(layered ? clips / "missing.mp4" : path, layered ? path : "");
-            runUntil([] { return false; }, 1500);
+            ASSERT_TRUE(runUntil([&] { return window.settled(); }));
             EXPECT_EQ(window.player().loaded().toStdString(), path);
             EXPECT_FALSE(window.player().playing());
             EXPECT_EQ(window.player().pictureSize(), QSizeF(0, 0));

@@ -1,4 +1,4 @@
-#include "scene/qt/JpegFrame.h"
+#include "scene/picture/JpegFrame.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "hook/FileLock.h"
+#include "core/sys/FileLock.h"
 
 #include <cerrno>
 #include <fcntl.h>
