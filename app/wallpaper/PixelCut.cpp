@@ -122,6 +122,20 @@ cv::Mat largestOverlap(const cv::Mat& kept, const cv::Mat& region)
     return (withoutHoles(subject) & (region | subject));
 }
 
+// The largest overlap of the refined cut with each part of the candidate:
+// one for a single thing, one for each of several things together.
+cv::Mat overlapOfEachPart(const cv::Mat& kept, const RegionGraph& graph, const std::vector<bool>& candidate)
+{
+    cv::Mat subject = cv::Mat::zeros(kept.size(), CV_8U);
+    for (const auto& part : graph.parts(candidate)) {
+        std::vector<bool> in(candidate.size(), false);
+        for (const int r : part)
+            in[static_cast<size_t>(r)] = true;
+        subject |= largestOverlap(kept, graph.maskOf(in));
+    }
+    return subject;
+}
+
 // GrabCut's labels from the regions: sure background where the edges' prior
 // is sure or the picture out of focus, sure subject in the candidate's most
 // salient regions (shrunk, so that an edge running through one of them is
@@ -202,7 +216,7 @@ cv::Mat refined(const cv::Mat& picture, const RegionGraph& graph, const Boundary
         return kept;
     if (const cv::Rect open = openPart(labels, refineMargin); !open.empty())
         grabCut(picture(open), labels(open).clone(), refineRounds).copyTo(kept(open));
-    return largestOverlap(kept, graph.maskOf(candidate));
+    return overlapOfEachPart(kept, graph, candidate);
 }
 
 cv::Mat followed(const cv::Mat& picture, const cv::Mat& before)

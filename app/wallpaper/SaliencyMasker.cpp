@@ -90,11 +90,8 @@ struct Weighed {
     SubjectEvidence evidence;
 };
 
-std::optional<Weighed> weigh(const Seen& seen, const BoundarySaliency& saliency)
+Weighed weigh(const Seen& seen, const BoundarySaliency& saliency, const SubjectCandidate& candidate)
 {
-    const SubjectCandidate candidate = SubjectCandidate::of(seen.graph, saliency, seen.edges);
-    if (candidate.empty())
-        return std::nullopt;
     Weighed weighed;
     weighed.subject = PixelCut::refined(seen.picture, seen.graph, saliency, candidate.regions, seen.side);
     weighed.evidence =
@@ -103,16 +100,24 @@ std::optional<Weighed> weigh(const Seen& seen, const BoundarySaliency& saliency)
     return weighed;
 }
 
+// Each candidate a prior finds, weighed; the one the cues speak for most.
+void weighAll(const Seen& seen, const BoundarySaliency& saliency, std::optional<Weighed>& best)
+{
+    for (const SubjectCandidate& candidate : SubjectCandidate::of(seen.graph, saliency, seen.edges))
+        if (Weighed other = weigh(seen, saliency, candidate);
+            !best || other.evidence.confidence() > best->evidence.confidence())
+            best = std::move(other);
+}
+
 // The candidates of the picture's edges and, where much of it is blurred,
 // of its focus: the one the cues speak for most.
 std::optional<Weighed> strongest(const Seen& seen)
 {
     const BoundarySaliency saliency = BoundarySaliency::of(seen.graph, seen.edges.within(seen.side));
-    std::optional<Weighed> best = weigh(seen, saliency);
+    std::optional<Weighed> best;
+    weighAll(seen, saliency, best);
     if (const auto focused = saliency.byFocus(seen.graph, seen.edges.within(1)))
-        if (auto other = weigh(seen, *focused);
-            other && (!best || other->evidence.confidence() > best->evidence.confidence()))
-            best = std::move(other);
+        weighAll(seen, *focused, best);
     return best;
 }
 

@@ -25,6 +25,15 @@ constexpr int peelRounds = 6;
 // unless it draws the eye as the subject does.
 constexpr double smallHole = 0.02;
 constexpr double salientHole = 0.25;
+// Several like things make one subject together when at least this many
+// groups are salient on the whole and have at least this share of their
+// outlines along sharp edges, and the main group weighs less than this share
+// of all: none stands out from the others. A region at least `backdropLevel`
+// background is surely so.
+constexpr size_t leastThings = 3;
+constexpr double leastSharpThing = 0.8;
+constexpr double mostMainShareOfThings = 1.0 / 3;
+constexpr double backdropLevel = 0.8;
 
 double areaOf(const RegionGraph& graph, const std::vector<int>& part)
 {
@@ -107,45 +116,102 @@ void peelBlurredRim(const RegionGraph& graph, const RegionBorders& borders, std:
     }
 }
 
-// The salient groups, each peeled of its blurred rim, and the one that
-// weighs most: by saliency times area, and by the square of its outline's
-// share along sharp edges, so that what is out of focus weighs little. A
-// group holds the regions at least `salient` and those at least
-// `alsoSalient` joined to them.
-SubjectCandidate mainGroup(const RegionGraph& graph, const BoundarySaliency& saliency, const SharpEdges& edges)
+// A salient group, peeled of its blurred rim, and what it weighs: its
+// saliency times its area, times the square of its outline's share along
+// sharp edges, so that what is out of focus weighs little.
+struct Group {
+    std::vector<bool> regions;
+    double saliency = 0; // mean, by area
+    double sharp = 0;
+    double weight = 0;
+};
+
+// The salient groups: each holds the regions at least `salient` and those at
+// least `alsoSalient` joined to them.
+std::vector<Group> salientGroups(const RegionGraph& graph, const BoundarySaliency& saliency, const SharpEdges& edges)
 {
     std::vector<bool> chosen(graph.regions.size());
     for (size_t r = 0; r < chosen.size(); ++r)
         chosen[r] = saliency.subject[r] >= alsoSalient;
     const RegionBorders borders(graph, edges.within(1));
-    SubjectCandidate found;
-    found.regions.assign(graph.regions.size(), false);
-    double best = 0;
-    double all = 0;
+    std::vector<Group> groups;
     for (const auto& part : graph.parts(chosen)) {
         const bool seeded = std::any_of(part.begin(), part.end(), [&](int r) {
             return saliency.subject[static_cast<size_t>(r)] >= BoundarySaliency::salient;
         });
         if (!seeded)
             continue;
-        std::vector<bool> in(graph.regions.size(), false);
+        Group group{std::vector<bool>(graph.regions.size(), false), 0, 0, 0};
         for (const int r : part)
-            in[static_cast<size_t>(r)] = true;
-        peelBlurredRim(graph, borders, in);
+            group.regions[static_cast<size_t>(r)] = true;
+        peelBlurredRim(graph, borders, group.regions);
         double mass = 0;
-        for (size_t r = 0; r < in.size(); ++r)
-            mass += in[r] ? saliency.subject[r] * graph.regions[r].area : 0;
+        double area = 0;
+        for (size_t r = 0; r < group.regions.size(); ++r) {
+            mass += group.regions[r] ? saliency.subject[r] * graph.regions[r].area : 0;
+            area += group.regions[r] ? graph.regions[r].area : 0;
+        }
         if (mass <= 0)
             continue;
-        const double sharp = edges.alongOutline(graph.maskOf(in));
-        const double weight = mass * sharp * sharp;
-        all += weight;
-        if (weight > best) {
-            best = weight;
-            found.regions = std::move(in);
+        group.saliency = mass / area;
+        group.sharp = edges.alongOutline(graph.maskOf(group.regions));
+        group.weight = mass * group.sharp * group.sharp;
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+// The group that weighs most, and its share of what all weigh.
+SubjectCandidate mainGroup(const RegionGraph& graph, const std::vector<Group>& groups)
+{
+    SubjectCandidate found;
+    found.regions.assign(graph.regions.size(), false);
+    double best = 0;
+    double all = 0;
+    for (const Group& group : groups) {
+        all += group.weight;
+        if (group.weight > best) {
+            best = group.weight;
+            found.regions = group.regions;
         }
     }
     found.share = all > 0 ? best / all : 0;
+    return found;
+}
+
+// Several like things as one subject, such as sweets strewn on a
+// tablecloth: the salient groups bounded by sharp edges, when none of them
+// weighs more than half as much as the others together. Its share is that of
+// the rest of the picture that is surely background: a backdrop, not more
+// things. Nothing when there are no such things.
+SubjectCandidate likeThings(const RegionGraph& graph, const BoundarySaliency& saliency, const std::vector<Group>& groups,
+                            double mainShare)
+{
+    SubjectCandidate found;
+    found.regions.assign(graph.regions.size(), false);
+    if (mainShare >= mostMainShareOfThings)
+        return found;
+    size_t things = 0;
+    for (const Group& group : groups) {
+        if (group.sharp < leastSharpThing || group.saliency < BoundarySaliency::salient)
+            continue;
+        ++things;
+        for (size_t r = 0; r < group.regions.size(); ++r)
+            found.regions[r] = found.regions[r] || group.regions[r];
+    }
+    if (things < leastThings) {
+        found.regions.assign(graph.regions.size(), false);
+        return found;
+    }
+    double rest = 0;
+    double backdrop = 0;
+    for (size_t r = 0; r < found.regions.size(); ++r) {
+        if (found.regions[r])
+            continue;
+        rest += graph.regions[r].area;
+        backdrop += saliency.background[r] >= backdropLevel ? graph.regions[r].area : 0;
+    }
+    found.share = rest > 0 ? backdrop / rest : 0;
     return found;
 }
 
@@ -169,12 +235,18 @@ void fillHoles(const RegionGraph& graph, const BoundarySaliency& saliency, std::
 
 } // namespace
 
-SubjectCandidate SubjectCandidate::of(const RegionGraph& graph, const BoundarySaliency& saliency,
-                                      const SharpEdges& edges)
+std::vector<SubjectCandidate> SubjectCandidate::of(const RegionGraph& graph, const BoundarySaliency& saliency,
+                                                   const SharpEdges& edges)
 {
-    SubjectCandidate found = mainGroup(graph, saliency, edges);
-    if (!found.empty())
-        fillHoles(graph, saliency, found.regions);
+    const std::vector<Group> groups = salientGroups(graph, saliency, edges);
+    std::vector<SubjectCandidate> found;
+    if (groups.empty())
+        return found;
+    found.push_back(mainGroup(graph, groups));
+    if (SubjectCandidate things = likeThings(graph, saliency, groups, found.front().share); !things.empty())
+        found.push_back(std::move(things));
+    for (SubjectCandidate& candidate : found)
+        fillHoles(graph, saliency, candidate.regions);
     return found;
 }
 

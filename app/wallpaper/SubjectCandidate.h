@@ -9,16 +9,20 @@ struct RegionGraph;
 class SharpEdges;
 
 // The subject as the regions of a picture say it: the group of salient
-// regions that stands out most, its rim peeled where no sharp edge bounds
-// it, its small holes filled.
+// regions that stands out most, or all of them together, each group's rim
+// peeled where no sharp edge bounds it, its small holes filled.
 struct SubjectCandidate {
-    std::vector<bool> regions; // per region of the graph; all false when none stands out
-    // Its share of what all salient groups weigh, each by saliency times
-    // area times the square of its outline's share along sharp edges.
+    std::vector<bool> regions; // per region of the graph
+    // How far it is all that draws the eye. For one group, its share of what
+    // all salient groups weigh, each by saliency times area times the square
+    // of its outline's share along sharp edges; for all of them together,
+    // the share of the rest of the picture that is not salient at all.
     double share = 0;
 
-    [[nodiscard]] static SubjectCandidate of(const RegionGraph& graph, const BoundarySaliency& saliency,
-                                             const SharpEdges& edges);
+    // The main group, and all groups together where there are several; none
+    // when nothing stands out.
+    [[nodiscard]] static std::vector<SubjectCandidate> of(const RegionGraph& graph,
+                                                          const BoundarySaliency& saliency, const SharpEdges& edges);
     [[nodiscard]] bool empty() const;
 };
 

@@ -310,6 +310,49 @@ TEST_F(SaliencyMaskerTest, ASubjectInFocusMayShareTheColoursOfTheBlurBehindIt)
     EXPECT_LT(fit.extra, 0.1);
 }
 
+// Sweets strewn on a white tablecloth, none of them standing out from the
+// others: the cut-out is all of them together, and none of the cloth.
+TEST_F(SaliencyMaskerTest, LikeThingsOnABackdropAreCutOutTogether)
+{
+    const QSize size(900, 600);
+    const struct {
+        Disc disc;
+        QColor colour;
+    } sweets[] = {
+        {{{180, 200}, 45}, {210, 30, 40}},  {{{330, 140}, 45}, {40, 170, 60}},  {{{520, 230}, 45}, {40, 80, 200}},
+        {{{700, 160}, 45}, {230, 120, 30}}, {{{250, 400}, 45}, {90, 40, 30}},   {{{450, 430}, 45}, {210, 30, 40}},
+        {{{660, 420}, 45}, {40, 170, 60}},
+    };
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(245, 245, 250));
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (const auto& sweet : sweets) {
+            painter.setBrush(sweet.colour);
+            painter.drawEllipse(sweet.disc.centre, sweet.disc.radius, sweet.disc.radius);
+        }
+    }
+    test::addGrain(picture);
+    const QImage mask = masker.mask(picture);
+    ASSERT_FALSE(mask.isNull());
+    double sweetArea = 0;
+    double outside = 0;
+    for (const auto& sweet : sweets) {
+        SCOPED_TRACE(sweet.disc.centre.x());
+        const Fit fit = fitOf(asCutout(mask), sweet.disc);
+        EXPECT_GE(fit.kept, 0.9);
+        sweetArea += M_PI * sweet.disc.radius * sweet.disc.radius;
+    }
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (mask.constScanLine(y)[x] > 127 &&
+                std::none_of(std::begin(sweets), std::end(sweets), [&](const auto& sweet) { return sweet.disc.holds(x, y); }))
+                ++outside;
+    EXPECT_LT(outside / sweetArea, 0.05);
+}
+
 // What decides between a cut-out and none: every cue must clear what it
 // needs; one that falls short is enough for none.
 TEST(SubjectEvidenceTest, EveryCueMustAgree)
