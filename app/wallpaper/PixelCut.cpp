@@ -123,7 +123,7 @@ cv::Mat largestOverlap(const cv::Mat& kept, const cv::Mat& region)
 }
 
 // The largest overlap of the refined cut with each part of the candidate:
-// one for a single thing, one for each of several things together.
+// one for each of several things together.
 cv::Mat overlapOfEachPart(const cv::Mat& kept, const RegionGraph& graph, const std::vector<bool>& candidate)
 {
     cv::Mat subject = cv::Mat::zeros(kept.size(), CV_8U);
@@ -208,7 +208,7 @@ cv::Mat followingSeeds(const cv::Mat& before)
 namespace PixelCut {
 
 cv::Mat refined(const cv::Mat& picture, const RegionGraph& graph, const BoundarySaliency& saliency,
-                const std::vector<bool>& candidate, int side)
+                const std::vector<bool>& candidate, int side, bool severalThings)
 {
     const cv::Mat labels = seedsOf(graph, saliency, candidate, side);
     cv::Mat kept = labels == cv::GC_FGD;
@@ -216,7 +216,8 @@ cv::Mat refined(const cv::Mat& picture, const RegionGraph& graph, const Boundary
         return kept;
     if (const cv::Rect open = openPart(labels, refineMargin); !open.empty())
         grabCut(picture(open), labels(open).clone(), refineRounds).copyTo(kept(open));
-    return overlapOfEachPart(kept, graph, candidate);
+    // One thing peeled into pieces is still one: its stray pieces go.
+    return severalThings ? overlapOfEachPart(kept, graph, candidate) : largestOverlap(kept, graph.maskOf(candidate));
 }
 
 cv::Mat followed(const cv::Mat& picture, const cv::Mat& before)

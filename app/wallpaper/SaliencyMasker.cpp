@@ -93,7 +93,8 @@ struct Weighed {
 Weighed weigh(const Seen& seen, const BoundarySaliency& saliency, const SubjectCandidate& candidate)
 {
     Weighed weighed;
-    weighed.subject = PixelCut::refined(seen.picture, seen.graph, saliency, candidate.regions, seen.side);
+    weighed.subject = PixelCut::refined(seen.picture, seen.graph, saliency, candidate.regions, seen.side,
+                                        candidate.severalThings);
     weighed.evidence =
         SubjectEvidence::of(seen.picture, seen.graph, saliency, seen.edges, candidate.regions, weighed.subject);
     weighed.evidence.mainShare = candidate.share;

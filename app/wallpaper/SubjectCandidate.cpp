@@ -212,6 +212,7 @@ SubjectCandidate likeThings(const RegionGraph& graph, const BoundarySaliency& sa
         backdrop += saliency.background[r] >= backdropLevel ? graph.regions[r].area : 0;
     }
     found.share = rest > 0 ? backdrop / rest : 0;
+    found.severalThings = true;
     return found;
 }
 

@@ -16,8 +16,10 @@ struct SubjectCandidate {
     // How far it is all that draws the eye. For one group, its share of what
     // all salient groups weigh, each by saliency times area times the square
     // of its outline's share along sharp edges; for all of them together,
-    // the share of the rest of the picture that is not salient at all.
+    // the share of the rest of the picture that is surely background.
     double share = 0;
+    // Several like things together rather than one.
+    bool severalThings = false;
 
     // The main group, and all groups together where there are several; none
     // when nothing stands out.
