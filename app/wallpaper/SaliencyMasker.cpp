@@ -34,6 +34,9 @@ constexpr double guideSmoothness = 20.0 * 20.0;
 // A followed subject's edge is feathered by this share of the picture's
 // longer side.
 constexpr double featherShare = 0.002;
+// The outline this many regions' sides from what a subject stands on is
+// where it was cut from it.
+constexpr double supportReach = 0.3;
 
 cv::Mat analysisCopy(const cv::Mat& picture)
 {
@@ -90,6 +93,16 @@ struct Weighed {
     SubjectEvidence evidence;
 };
 
+// The pixels within `supportReach` regions' sides of what the candidate stands on.
+cv::Mat nearSupport(const Seen& seen, const SubjectCandidate& candidate)
+{
+    const int reach = std::max(1, static_cast<int>(std::lround(supportReach * seen.side)));
+    cv::Mat near;
+    cv::dilate(seen.graph.maskOf(candidate.support), near,
+               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    return near;
+}
+
 Weighed weigh(const Seen& seen, const BoundarySaliency& saliency, const SubjectCandidate& candidate)
 {
     Weighed weighed;
@@ -98,6 +111,11 @@ Weighed weigh(const Seen& seen, const BoundarySaliency& saliency, const SubjectC
     weighed.evidence =
         SubjectEvidence::of(seen.picture, seen.graph, saliency, seen.edges, candidate.regions, weighed.subject);
     weighed.evidence.mainShare = candidate.share;
+    // Where it was cut from what it stands on, the outline runs where the
+    // cut put it (its feet, the shadow beneath it), not along edges of its
+    // own: only the rest of the outline tells whether it is in focus.
+    if (!candidate.support.empty())
+        weighed.evidence.sharpOutline = seen.edges.alongOutline(weighed.subject, ~nearSupport(seen, candidate));
     return weighed;
 }
 

@@ -20,9 +20,13 @@ struct SubjectCandidate {
     double share = 0;
     // Several like things together rather than one.
     bool severalThings = false;
+    // What it was cut away from, per region: what it stands on. Empty for a
+    // candidate that stands free.
+    std::vector<bool> support;
 
-    // The main group, and all groups together where there are several; none
-    // when nothing stands out.
+    // The main group, all groups together where there are several, and the
+    // main group without what it stands on where the frame holds a support
+    // below it; none when nothing stands out.
     [[nodiscard]] static std::vector<SubjectCandidate> of(const RegionGraph& graph,
                                                           const BoundarySaliency& saliency, const SharpEdges& edges);
     [[nodiscard]] bool empty() const;
