@@ -132,31 +132,42 @@ std::vector<double> optimised(const RegionGraph& graph, const std::vector<double
     return saliency;
 }
 
+// Each region's length along the picture's edges, as far as it counts for
+// the background's colours: the bottom edge counts where it is background by
+// its connections, since a subject standing on it lends it its own colours.
+std::vector<double> alongTheEdges(const RegionGraph& graph, const std::vector<double>& connected)
+{
+    std::vector<double> along(graph.regions.size());
+    for (size_t r = 0; r < graph.regions.size(); ++r) {
+        const auto& region = graph.regions[r];
+        along[r] = region.edgePixels - (connected[r] >= 0.5 ? 0 : region.footPixels);
+    }
+    return along;
+}
+
 // How much of the picture's edges has each region's colour, from 0 (none)
 // to 1 (at least `edgeColourShare` of their length): the sky, ground or
 // backdrop seen again elsewhere in the picture, beyond the subject. A colour
 // met along only a short stretch of the edges is a thing the frame cuts off,
-// and no background's. The bottom edge counts where it is background by its
-// connections: a subject standing on it lends it its own colours.
-std::vector<double> likeTheEdges(const RegionGraph& graph, const std::vector<double>& connected)
+// and no background's. Each stretch of the edges counts by its `weight`,
+// from 0 to 1, against their whole length.
+std::vector<double> likeTheEdges(const RegionGraph& graph, const std::vector<double>& along,
+                                 const std::vector<double>& weight)
 {
-    std::vector<std::pair<int, double>> edge; // region, length along the edges
+    std::vector<std::pair<int, double>> edge; // region, weighed length along the edges
     double length = 0;
     for (size_t r = 0; r < graph.regions.size(); ++r) {
-        const auto& region = graph.regions[r];
-        const double along = region.edgePixels - (connected[r] >= 0.5 ? 0 : region.footPixels);
-        if (along > 0) {
-            edge.emplace_back(static_cast<int>(r), along);
-            length += along;
-        }
+        length += along[r];
+        if (along[r] > 0 && weight[r] > 0)
+            edge.emplace_back(static_cast<int>(r), along[r] * weight[r]);
     }
     std::vector<double> like(graph.regions.size(), 0);
     if (length <= 0)
         return like;
     for (size_t r = 0; r < graph.regions.size(); ++r) {
         double met = 0;
-        for (const auto& [e, along] : edge)
-            met += along * gauss(graph.colourDistance(static_cast<int>(r), e), colourSpread);
+        for (const auto& [e, weighed] : edge)
+            met += weighed * gauss(graph.colourDistance(static_cast<int>(r), e), colourSpread);
         like[r] = std::min(1.0, met / (edgeColourShare * length));
     }
     return like;
@@ -185,7 +196,8 @@ BoundarySaliency BoundarySaliency::of(const RegionGraph& graph, const cv::Mat& i
     if (graph.regions.empty())
         return saliency;
     const std::vector<double> connected = backgroundOf(graph);
-    saliency.edgeColour = likeTheEdges(graph, connected);
+    saliency.alongEdges = alongTheEdges(graph, connected);
+    saliency.edgeColour = likeTheEdges(graph, saliency.alongEdges, std::vector<double>(connected.size(), 1.0));
     const std::vector<double>& like = saliency.edgeColour;
     saliency.background.resize(connected.size());
     saliency.focus = focusOf(graph, inFocus);
@@ -218,6 +230,11 @@ std::optional<BoundarySaliency> BoundarySaliency::byFocus(const RegionGraph& gra
     for (size_t r = 0; r < focus.size(); ++r)
         focused.background[r] = focus[r] < blurred ? 1 : 0;
     focused.subject = optimised(graph, focused.background, detail);
+    // What is blurred is the background here, so a colour met along blurred
+    // edges is no sign of it: the subject in focus may well share it (a
+    // robin and the foliage behind it, a water drop and the water). The
+    // edges' colours still mark the background where the edges show detail.
+    focused.edgeColour = likeTheEdges(graph, alongEdges, detail);
     return focused;
 }
 

@@ -29,6 +29,9 @@ struct BoundarySaliency {
     std::vector<double> edgeColour;
     // Per region, the share of its pixels near a sharp edge.
     std::vector<double> focus;
+    // Per region, its length in pixels along the picture's edges that counts
+    // for the background's colours.
+    std::vector<double> alongEdges;
 
     // `inFocus`: 255 where the picture is sharp, at the graph's size.
     [[nodiscard]] static BoundarySaliency of(const RegionGraph& graph, const cv::Mat& inFocus);
@@ -36,8 +39,9 @@ struct BoundarySaliency {
     // The same question asked of focus alone, for a picture a good part of
     // which is out of focus: what is sharp is the subject, what is blurred
     // the background, whatever the picture's edges hold (a face or a cat cut
-    // off by the frame). Nothing when too little of the picture is blurred
-    // for focus to tell.
+    // off by the frame), and the edges' colours mark the background only
+    // where the edges are in focus. Nothing when too little of the picture
+    // is blurred for focus to tell.
     // `onEdges`: 255 on the picture's sharp edges.
     [[nodiscard]] std::optional<BoundarySaliency> byFocus(const RegionGraph& graph, const cv::Mat& onEdges) const;
 };

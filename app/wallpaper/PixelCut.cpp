@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace qv {
 
@@ -28,6 +29,9 @@ constexpr double backgroundBand = 0.05;
 constexpr double followReach = 0.015;
 constexpr double followMargin = 0.03;
 constexpr int followRounds = 2;
+// GrabCut starts its colour models from a random draw: one seed for every
+// cut, so that a picture always gives the same mask, whatever was cut before.
+constexpr uint64_t randomSeed = 0x5eed5eedULL;
 
 cv::Mat disc(int radius)
 {
@@ -36,6 +40,7 @@ cv::Mat disc(int radius)
 
 cv::Mat grabCut(const cv::Mat& picture, cv::Mat labels, int rounds)
 {
+    cv::theRNG().state = randomSeed;
     cv::Mat backgroundModel;
     cv::Mat subjectModel;
     cv::grabCut(picture, labels, cv::Rect(), backgroundModel, subjectModel, rounds, cv::GC_INIT_WITH_MASK);
@@ -117,6 +122,20 @@ cv::Mat largestOverlap(const cv::Mat& kept, const cv::Mat& region)
     return (withoutHoles(subject) & (region | subject));
 }
 
+// The largest overlap of the refined cut with each part of the candidate:
+// one for each of several things together.
+cv::Mat overlapOfEachPart(const cv::Mat& kept, const RegionGraph& graph, const std::vector<bool>& candidate)
+{
+    cv::Mat subject = cv::Mat::zeros(kept.size(), CV_8U);
+    for (const auto& part : graph.parts(candidate)) {
+        std::vector<bool> in(candidate.size(), false);
+        for (const int r : part)
+            in[static_cast<size_t>(r)] = true;
+        subject |= largestOverlap(kept, graph.maskOf(in));
+    }
+    return subject;
+}
+
 // GrabCut's labels from the regions: sure background where the edges' prior
 // is sure or the picture out of focus, sure subject in the candidate's most
 // salient regions (shrunk, so that an edge running through one of them is
@@ -189,7 +208,7 @@ cv::Mat followingSeeds(const cv::Mat& before)
 namespace PixelCut {
 
 cv::Mat refined(const cv::Mat& picture, const RegionGraph& graph, const BoundarySaliency& saliency,
-                const std::vector<bool>& candidate, int side)
+                const std::vector<bool>& candidate, int side, bool severalThings)
 {
     const cv::Mat labels = seedsOf(graph, saliency, candidate, side);
     cv::Mat kept = labels == cv::GC_FGD;
@@ -197,7 +216,8 @@ cv::Mat refined(const cv::Mat& picture, const RegionGraph& graph, const Boundary
         return kept;
     if (const cv::Rect open = openPart(labels, refineMargin); !open.empty())
         grabCut(picture(open), labels(open).clone(), refineRounds).copyTo(kept(open));
-    return largestOverlap(kept, graph.maskOf(candidate));
+    // One thing peeled into pieces is still one: its stray pieces go.
+    return severalThings ? overlapOfEachPart(kept, graph, candidate) : largestOverlap(kept, graph.maskOf(candidate));
 }
 
 cv::Mat followed(const cv::Mat& picture, const cv::Mat& before)

@@ -17,9 +17,11 @@ namespace PixelCut {
 // The candidate's outline settled near the regions' one, in `picture` (8-bit
 // BGR, the graph's size), whose regions are `side` pixels across: sure
 // background where the edges' prior is sure or the picture out of focus,
-// sure subject in the candidate's most salient regions. A 0/255 mask.
+// sure subject in the candidate's most salient regions. A 0/255 mask: the
+// one piece that overlaps the candidate most, or with `severalThings` the
+// piece that overlaps each of the candidate's parts most.
 [[nodiscard]] cv::Mat refined(const cv::Mat& picture, const RegionGraph& graph, const BoundarySaliency& saliency,
-                              const std::vector<bool>& candidate, int side);
+                              const std::vector<bool>& candidate, int side, bool severalThings);
 
 // The subject of a frame that follows closely on one whose subject was
 // `before` (0/255 at the picture's size): sure well inside the old outline,

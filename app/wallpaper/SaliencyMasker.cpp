@@ -34,8 +34,9 @@ constexpr double guideSmoothness = 20.0 * 20.0;
 // A followed subject's edge is feathered by this share of the picture's
 // longer side.
 constexpr double featherShare = 0.002;
-// One seed for every call, so that a picture always gives the same mask.
-constexpr uint64_t randomSeed = 0x5eed5eedULL;
+// The outline this many regions' sides from what a subject stands on is
+// where it was cut from it.
+constexpr double supportReach = 0.3;
 
 cv::Mat analysisCopy(const cv::Mat& picture)
 {
@@ -92,17 +93,39 @@ struct Weighed {
     SubjectEvidence evidence;
 };
 
-std::optional<Weighed> weigh(const Seen& seen, const BoundarySaliency& saliency)
+// The pixels within `supportReach` regions' sides of what the candidate stands on.
+cv::Mat nearSupport(const Seen& seen, const SubjectCandidate& candidate)
 {
-    const SubjectCandidate candidate = SubjectCandidate::of(seen.graph, saliency, seen.edges);
-    if (candidate.empty())
-        return std::nullopt;
+    const int reach = std::max(1, static_cast<int>(std::lround(supportReach * seen.side)));
+    cv::Mat near;
+    cv::dilate(seen.graph.maskOf(candidate.support), near,
+               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    return near;
+}
+
+Weighed weigh(const Seen& seen, const BoundarySaliency& saliency, const SubjectCandidate& candidate)
+{
     Weighed weighed;
-    weighed.subject = PixelCut::refined(seen.picture, seen.graph, saliency, candidate.regions, seen.side);
+    weighed.subject = PixelCut::refined(seen.picture, seen.graph, saliency, candidate.regions, seen.side,
+                                        candidate.severalThings);
     weighed.evidence =
         SubjectEvidence::of(seen.picture, seen.graph, saliency, seen.edges, candidate.regions, weighed.subject);
     weighed.evidence.mainShare = candidate.share;
+    // Where it was cut from what it stands on, the outline runs where the
+    // cut put it (its feet, the shadow beneath it), not along edges of its
+    // own: only the rest of the outline tells whether it is in focus.
+    if (!candidate.support.empty())
+        weighed.evidence.sharpOutline = seen.edges.alongOutline(weighed.subject, ~nearSupport(seen, candidate));
     return weighed;
+}
+
+// Each candidate a prior finds, weighed; the one the cues speak for most.
+void weighAll(const Seen& seen, const BoundarySaliency& saliency, std::optional<Weighed>& best)
+{
+    for (const SubjectCandidate& candidate : SubjectCandidate::of(seen.graph, saliency, seen.edges))
+        if (Weighed other = weigh(seen, saliency, candidate);
+            !best || other.evidence.confidence() > best->evidence.confidence())
+            best = std::move(other);
 }
 
 // The candidates of the picture's edges and, where much of it is blurred,
@@ -110,11 +133,10 @@ std::optional<Weighed> weigh(const Seen& seen, const BoundarySaliency& saliency)
 std::optional<Weighed> strongest(const Seen& seen)
 {
     const BoundarySaliency saliency = BoundarySaliency::of(seen.graph, seen.edges.within(seen.side));
-    std::optional<Weighed> best = weigh(seen, saliency);
+    std::optional<Weighed> best;
+    weighAll(seen, saliency, best);
     if (const auto focused = saliency.byFocus(seen.graph, seen.edges.within(1)))
-        if (auto other = weigh(seen, *focused);
-            other && (!best || other->evidence.confidence() > best->evidence.confidence()))
-            best = std::move(other);
+        weighAll(seen, *focused, best);
     return best;
 }
 
@@ -180,7 +202,6 @@ SaliencyMasker::Finding SaliencyMasker::find(const QImage& picture) const
 {
     if (tooSmall(picture))
         return {};
-    cv::theRNG().state = randomSeed;
     try {
         return findSubject(picture);
     } catch (const cv::Exception&) {
@@ -200,7 +221,6 @@ QImage SaliencyMasker::follow(const QImage& picture, const QImage& previous) con
         return mask(picture);
     if (tooSmall(picture))
         return {};
-    cv::theRNG().state = randomSeed;
     try {
         return followMask(picture, previous);
     } catch (const cv::Exception&) {

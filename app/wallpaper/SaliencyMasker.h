@@ -14,13 +14,14 @@ namespace qv {
 // apart from it and is in focus draws the eye (BoundarySaliency). Where much
 // of the picture is blurred, focus alone is asked too. Each prior's salient
 // group that stands out most, peeled of any rim that no sharp edge bounds,
-// is its candidate (SubjectCandidate); GrabCut settles its outline pixel by
-// pixel close to the regions' one (PixelCut), and a guided filter carries it
-// to the picture's full size along the picture's own edges.
+// is a candidate, and so are several like things together where none stands
+// out from the others (SubjectCandidate); GrabCut settles each outline pixel
+// by pixel close to the regions' one (PixelCut), and a guided filter carries
+// it to the picture's full size along the picture's own edges.
 //
 // A cut-out of sky, ground, water or a backdrop is worse than none: a
 // candidate is a subject only when every cue agrees (SubjectEvidence), the
-// strongest one if both priors give one; otherwise the picture has none.
+// strongest one where there are several; otherwise the picture has none.
 //
 // Following a subject from the frame before, the edges are not asked at
 // all: GrabCut starts from the old outline, sure inside it and outside it,

@@ -81,7 +81,7 @@ cv::Mat SharpEdges::within(int reach) const
     return near;
 }
 
-double SharpEdges::alongOutline(const cv::Mat& region) const
+double SharpEdges::alongOutline(const cv::Mat& region, const cv::Mat& judged) const
 {
     if (region.rows < 3 || region.cols < 3)
         return 0;
@@ -97,8 +97,9 @@ double SharpEdges::alongOutline(const cv::Mat& region) const
     int along = 0;
     for (int y = 0; y < region.rows; ++y) {
         const uchar* onOutline = outline.ptr<uchar>(y);
+        const uchar* isJudged = judged.empty() ? nullptr : judged.ptr<uchar>(y);
         for (int x = 0; x < region.cols; ++x) {
-            if (!onOutline[x])
+            if (!onOutline[x] || (isJudged && !isJudged[x]))
                 continue;
             ++length;
             along += runsAlong(x, y, nx.at<float>(y, x), ny.at<float>(y, x), leastAlignment) ? 1 : 0;

@@ -15,7 +15,9 @@ public:
     // The share of `region`'s outline (0/255 at the picture's size; the
     // picture's own border left out) that runs along a sharp edge: one near
     // it, and crossing it at no steep angle.
-    [[nodiscard]] double alongOutline(const cv::Mat& region) const;
+    // Where `judged` (0/255, the same size) is given, only the outline within
+    // it counts.
+    [[nodiscard]] double alongOutline(const cv::Mat& region, const cv::Mat& judged = {}) const;
 
     // 255 within `reach` pixels of a sharp edge: the parts of the picture
     // in focus.

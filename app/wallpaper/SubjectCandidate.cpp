@@ -25,6 +25,30 @@ constexpr int peelRounds = 6;
 // unless it draws the eye as the subject does.
 constexpr double smallHole = 0.02;
 constexpr double salientHole = 0.25;
+// Several like things make one subject together when at least this many
+// groups are salient on the whole and have at least this share of their
+// outlines along sharp edges, and the main group weighs less than this share
+// of all: none stands out from the others. A region at least `backdropLevel`
+// background is surely so.
+constexpr size_t leastThings = 3;
+constexpr double leastSharpThing = 0.8;
+constexpr double mostMainShareOfThings = 1.0 / 3;
+constexpr double backdropLevel = 0.8;
+// What a subject stands on (a perch, a branch, a table) reaches the frame
+// below it: the candidate's regions at the picture's edges and those joined
+// to them by one surface, where colour changes by less than `sameSurface`, or
+// by less than `shadedSurface` across a border without a sharp edge (the
+// lit top of a rounded perch). It is cut away when it lies at least
+// `standsBelow` of the picture's height lower than what is left, differs from
+// it by at least `apartFromSubject` in colour, and at least `leastLeft` of
+// the candidate remains. A thing the frame cuts off sideways, or one of a
+// piece with what is left, is no such support: a ribbon running out of the
+// picture stays whole.
+constexpr double sameSurface = 12;
+constexpr double shadedSurface = 20;
+constexpr double standsBelow = 0.2;
+constexpr double apartFromSubject = 25;
+constexpr double leastLeft = 0.5;
 
 double areaOf(const RegionGraph& graph, const std::vector<int>& part)
 {
@@ -107,45 +131,196 @@ void peelBlurredRim(const RegionGraph& graph, const RegionBorders& borders, std:
     }
 }
 
-// The salient groups, each peeled of its blurred rim, and the one that
-// weighs most: by saliency times area, and by the square of its outline's
-// share along sharp edges, so that what is out of focus weighs little. A
-// group holds the regions at least `salient` and those at least
-// `alsoSalient` joined to them.
-SubjectCandidate mainGroup(const RegionGraph& graph, const BoundarySaliency& saliency, const SharpEdges& edges)
+// A salient group, peeled of its blurred rim, and what it weighs: its
+// saliency times its area, times the square of its outline's share along
+// sharp edges, so that what is out of focus weighs little.
+struct Group {
+    std::vector<bool> regions;
+    double saliency = 0; // mean, by area
+    double sharp = 0;
+    double weight = 0;
+};
+
+// The salient groups: each holds the regions at least `salient` and those at
+// least `alsoSalient` joined to them.
+std::vector<Group> salientGroups(const RegionGraph& graph, const BoundarySaliency& saliency, const SharpEdges& edges,
+                                 const RegionBorders& borders)
 {
     std::vector<bool> chosen(graph.regions.size());
     for (size_t r = 0; r < chosen.size(); ++r)
         chosen[r] = saliency.subject[r] >= alsoSalient;
-    const RegionBorders borders(graph, edges.within(1));
-    SubjectCandidate found;
-    found.regions.assign(graph.regions.size(), false);
-    double best = 0;
-    double all = 0;
+    std::vector<Group> groups;
     for (const auto& part : graph.parts(chosen)) {
         const bool seeded = std::any_of(part.begin(), part.end(), [&](int r) {
             return saliency.subject[static_cast<size_t>(r)] >= BoundarySaliency::salient;
         });
         if (!seeded)
             continue;
-        std::vector<bool> in(graph.regions.size(), false);
+        Group group{std::vector<bool>(graph.regions.size(), false), 0, 0, 0};
         for (const int r : part)
-            in[static_cast<size_t>(r)] = true;
-        peelBlurredRim(graph, borders, in);
+            group.regions[static_cast<size_t>(r)] = true;
+        peelBlurredRim(graph, borders, group.regions);
         double mass = 0;
-        for (size_t r = 0; r < in.size(); ++r)
-            mass += in[r] ? saliency.subject[r] * graph.regions[r].area : 0;
+        double area = 0;
+        for (size_t r = 0; r < group.regions.size(); ++r) {
+            mass += group.regions[r] ? saliency.subject[r] * graph.regions[r].area : 0;
+            area += group.regions[r] ? graph.regions[r].area : 0;
+        }
         if (mass <= 0)
             continue;
-        const double sharp = edges.alongOutline(graph.maskOf(in));
-        const double weight = mass * sharp * sharp;
-        all += weight;
-        if (weight > best) {
-            best = weight;
-            found.regions = std::move(in);
+        group.saliency = mass / area;
+        group.sharp = edges.alongOutline(graph.maskOf(group.regions));
+        group.weight = mass * group.sharp * group.sharp;
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+// The group that weighs most, and its share of what all weigh.
+SubjectCandidate mainGroup(const RegionGraph& graph, const std::vector<Group>& groups)
+{
+    SubjectCandidate found;
+    found.regions.assign(graph.regions.size(), false);
+    double best = 0;
+    double all = 0;
+    for (const Group& group : groups) {
+        all += group.weight;
+        if (group.weight > best) {
+            best = group.weight;
+            found.regions = group.regions;
         }
     }
     found.share = all > 0 ? best / all : 0;
+    return found;
+}
+
+// Several like things as one subject, such as sweets strewn on a
+// tablecloth: the salient groups bounded by sharp edges, when none of them
+// weighs more than half as much as the others together. Its share is that of
+// the rest of the picture that is surely background: a backdrop, not more
+// things. Nothing when there are no such things.
+SubjectCandidate likeThings(const RegionGraph& graph, const BoundarySaliency& saliency, const std::vector<Group>& groups,
+                            double mainShare)
+{
+    SubjectCandidate found;
+    found.regions.assign(graph.regions.size(), false);
+    if (mainShare >= mostMainShareOfThings)
+        return found;
+    size_t things = 0;
+    for (const Group& group : groups) {
+        if (group.sharp < leastSharpThing || group.saliency < BoundarySaliency::salient)
+            continue;
+        ++things;
+        for (size_t r = 0; r < group.regions.size(); ++r)
+            found.regions[r] = found.regions[r] || group.regions[r];
+    }
+    if (things < leastThings) {
+        found.regions.assign(graph.regions.size(), false);
+        return found;
+    }
+    double rest = 0;
+    double backdrop = 0;
+    for (size_t r = 0; r < found.regions.size(); ++r) {
+        if (found.regions[r])
+            continue;
+        rest += graph.regions[r].area;
+        backdrop += saliency.background[r] >= backdropLevel ? graph.regions[r].area : 0;
+    }
+    found.share = rest > 0 ? backdrop / rest : 0;
+    found.severalThings = true;
+    return found;
+}
+
+// The regions of `candidate` that the frame holds: those at the picture's
+// edges and those one surface with them.
+std::vector<bool> framedSurface(const RegionGraph& graph, const RegionBorders& borders, const std::vector<bool>& candidate)
+{
+    std::vector<bool> framed(graph.regions.size(), false);
+    std::vector<int> open;
+    for (size_t r = 0; r < graph.regions.size(); ++r)
+        if (candidate[r] && graph.regions[r].edgePixels > 0) {
+            framed[r] = true;
+            open.push_back(static_cast<int>(r));
+        }
+    const auto oneSurface = [&](int a, int b) {
+        const double step = graph.colourDistance(a, b);
+        if (step < sameSurface)
+            return true;
+        const auto border = borders.between(a, b);
+        return step < shadedSurface && border.length > 0 && border.sharp < leastSharpRim * border.length;
+    };
+    while (!open.empty()) {
+        const int r = open.back();
+        open.pop_back();
+        for (const int n : graph.regions[static_cast<size_t>(r)].neighbours)
+            if (candidate[static_cast<size_t>(n)] && !framed[static_cast<size_t>(n)] && oneSurface(r, n)) {
+                framed[static_cast<size_t>(n)] = true;
+                open.push_back(n);
+            }
+    }
+    return framed;
+}
+
+// The mean colour and height of the regions `chosen`, weighed by area.
+struct Extent {
+    cv::Vec3d colour{0, 0, 0};
+    double height = 0;
+    double area = 0;
+};
+
+Extent extentOf(const RegionGraph& graph, const std::vector<bool>& chosen)
+{
+    Extent extent;
+    for (size_t r = 0; r < chosen.size(); ++r) {
+        if (!chosen[r])
+            continue;
+        const auto& region = graph.regions[r];
+        extent.colour += cv::Vec3d(region.colour) * region.area;
+        extent.height += region.centre.y * region.area;
+        extent.area += region.area;
+    }
+    if (extent.area > 0) {
+        extent.colour /= extent.area;
+        extent.height /= extent.area;
+    }
+    return extent;
+}
+
+// The candidate without what it stands on, its blurred rim peeled again
+// where that support hid it; nothing when it stands on nothing.
+SubjectCandidate withoutSupport(const RegionGraph& graph, const RegionBorders& borders,
+                                const SubjectCandidate& candidate)
+{
+    SubjectCandidate found;
+    found.share = candidate.share;
+    found.regions.assign(graph.regions.size(), false);
+    const std::vector<bool> framed = framedSurface(graph, borders, candidate.regions);
+    std::vector<bool> left(graph.regions.size());
+    for (size_t r = 0; r < left.size(); ++r)
+        left[r] = candidate.regions[r] && !framed[r];
+    std::vector<int> largest;
+    double largestArea = 0;
+    for (const auto& part : graph.parts(left))
+        if (const double area = areaOf(graph, part); area > largestArea) {
+            largestArea = area;
+            largest = part;
+        }
+    const Extent support = extentOf(graph, framed);
+    if (support.area <= 0 || largestArea < leastLeft * extentOf(graph, candidate.regions).area)
+        return found;
+    for (const int r : largest)
+        found.regions[static_cast<size_t>(r)] = true;
+    peelBlurredRim(graph, borders, found.regions);
+    std::vector<bool> cutAway(graph.regions.size());
+    for (size_t r = 0; r < cutAway.size(); ++r)
+        cutAway[r] = candidate.regions[r] && !found.regions[r];
+    const Extent subject = extentOf(graph, found.regions);
+    const Extent away = extentOf(graph, cutAway);
+    if (subject.area <= 0 || away.height < subject.height + standsBelow ||
+        cv::norm(away.colour - subject.colour) < apartFromSubject)
+        found.regions.assign(graph.regions.size(), false);
+    else
+        found.support = cutAway;
     return found;
 }
 
@@ -169,12 +344,22 @@ void fillHoles(const RegionGraph& graph, const BoundarySaliency& saliency, std::
 
 } // namespace
 
-SubjectCandidate SubjectCandidate::of(const RegionGraph& graph, const BoundarySaliency& saliency,
-                                      const SharpEdges& edges)
+std::vector<SubjectCandidate> SubjectCandidate::of(const RegionGraph& graph, const BoundarySaliency& saliency,
+                                                   const SharpEdges& edges)
 {
-    SubjectCandidate found = mainGroup(graph, saliency, edges);
-    if (!found.empty())
-        fillHoles(graph, saliency, found.regions);
+    const RegionBorders borders(graph, edges.within(1));
+    const std::vector<Group> groups = salientGroups(graph, saliency, edges, borders);
+    std::vector<SubjectCandidate> found;
+    if (groups.empty())
+        return found;
+    found.push_back(mainGroup(graph, groups));
+    if (SubjectCandidate things = likeThings(graph, saliency, groups, found.front().share); !things.empty())
+        found.push_back(std::move(things));
+    if (SubjectCandidate standing = withoutSupport(graph, borders, found.front());
+        !standing.empty())
+        found.push_back(std::move(standing));
+    for (SubjectCandidate& candidate : found)
+        fillHoles(graph, saliency, candidate.regions);
     return found;
 }
 

@@ -20,8 +20,9 @@ class SharpEdges;
 struct SubjectEvidence {
     // Mean saliency of the candidate's regions less that of the rest.
     double saliencyGap = 0;
-    // The candidate's share of what all candidates weigh: one main part, not
-    // one of many things that draw the eye as much. Set by whoever weighed them.
+    // How far the candidate is all that draws the eye (SubjectCandidate's
+    // share): one main part, or several like things on a backdrop, not one of
+    // many things that draw the eye as much. Set by whoever weighed them.
     double mainShare = 0;
     // The share of the candidate's area whose colour is not one met along
     // the picture's edges.

@@ -228,6 +228,24 @@ TEST_F(SaliencyMaskerTest, ALandscapeHasNoSubject)
     }
 }
 
+// The picture as a lens out of focus would show it.
+QImage outOfFocus(const QImage& picture, double sigma)
+{
+    const cv::Mat soft = bgrCopy(picture);
+    cv::GaussianBlur(soft, soft, cv::Size(), sigma);
+    const QImage view(soft.data, soft.cols, soft.rows, static_cast<qsizetype>(soft.step), QImage::Format_BGR888);
+    return view.convertToFormat(QImage::Format_RGB32);
+}
+
+// A mask (white on the subject) as a cut-out: opaque where it is white.
+QImage asCutout(const QImage& mask)
+{
+    QImage cutout(mask.size(), QImage::Format_ARGB32);
+    cutout.fill(Qt::black);
+    cutout.setAlphaChannel(mask);
+    return cutout;
+}
+
 // A disc in focus beside a large blurred shape of another colour, as a
 // shallow focus leaves the things behind a subject: the cut-out is the disc,
 // and nothing of the blur.
@@ -236,11 +254,7 @@ TEST_F(SaliencyMaskerTest, TheBlurredShapesBesideASubjectInFocusStayOut)
     const QSize size(900, 600);
     const Disc sharp{{620, 330}, 120};
     const Disc blurred{{230, 220}, 150};
-    QImage picture = discOnGradient(size, blurred, {{70, 110, 60}, {120, 150, 90}, {240, 170, 40}});
-    const cv::Mat soft = bgrCopy(picture);
-    cv::GaussianBlur(soft, soft, cv::Size(), 25);
-    QImage view(soft.data, soft.cols, soft.rows, static_cast<qsizetype>(soft.step), QImage::Format_BGR888);
-    picture = view.convertToFormat(QImage::Format_RGB32);
+    QImage picture = outOfFocus(discOnGradient(size, blurred, {{70, 110, 60}, {120, 150, 90}, {240, 170, 40}}), 25);
     {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -266,6 +280,77 @@ TEST_F(SaliencyMaskerTest, TheBlurredShapesBesideASubjectInFocusStayOut)
         }
     EXPECT_GE(double(inSharp) / sharpArea, 0.95);
     EXPECT_EQ(inBlurred, 0);
+}
+
+// A striped disc in focus, green as the blurred foliage all along the
+// picture's edges, before a blurred orange glow: the colours of a blurred
+// background are no sign that a subject in focus is part of it.
+TEST_F(SaliencyMaskerTest, ASubjectInFocusMayShareTheColoursOfTheBlurBehindIt)
+{
+    const QSize size(900, 600);
+    const Disc subject{{450, 300}, 110};
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(60, 140, 60));
+    {
+        QPainter painter(&picture);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(230, 140, 50));
+        painter.drawEllipse(QPointF(450, 300), 300, 220);
+    }
+    picture = outOfFocus(picture, 40);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (subject.holds(x, y))
+                picture.setPixelColor(x, y, (x / 12) % 2 ? QColor(60, 140, 60) : QColor(100, 180, 95));
+    test::addGrain(picture);
+    const QImage mask = masker.mask(picture);
+    ASSERT_FALSE(mask.isNull());
+    const Fit fit = fitOf(asCutout(mask), subject);
+    EXPECT_GE(fit.kept, 0.9);
+    EXPECT_LT(fit.extra, 0.1);
+}
+
+// Sweets strewn on a white tablecloth, none of them standing out from the
+// others: the cut-out is all of them together, and none of the cloth.
+TEST_F(SaliencyMaskerTest, LikeThingsOnABackdropAreCutOutTogether)
+{
+    const QSize size(900, 600);
+    const struct {
+        Disc disc;
+        QColor colour;
+    } sweets[] = {
+        {{{180, 200}, 45}, {210, 30, 40}},  {{{330, 140}, 45}, {40, 170, 60}},  {{{520, 230}, 45}, {40, 80, 200}},
+        {{{700, 160}, 45}, {230, 120, 30}}, {{{250, 400}, 45}, {90, 40, 30}},   {{{450, 430}, 45}, {210, 30, 40}},
+        {{{660, 420}, 45}, {40, 170, 60}},
+    };
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(245, 245, 250));
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (const auto& sweet : sweets) {
+            painter.setBrush(sweet.colour);
+            painter.drawEllipse(sweet.disc.centre, sweet.disc.radius, sweet.disc.radius);
+        }
+    }
+    test::addGrain(picture);
+    const QImage mask = masker.mask(picture);
+    ASSERT_FALSE(mask.isNull());
+    double sweetArea = 0;
+    double outside = 0;
+    for (const auto& sweet : sweets) {
+        SCOPED_TRACE(sweet.disc.centre.x());
+        const Fit fit = fitOf(asCutout(mask), sweet.disc);
+        EXPECT_GE(fit.kept, 0.9);
+        sweetArea += M_PI * sweet.disc.radius * sweet.disc.radius;
+    }
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (mask.constScanLine(y)[x] > 127 &&
+                std::none_of(std::begin(sweets), std::end(sweets), [&](const auto& sweet) { return sweet.disc.holds(x, y); }))
+                ++outside;
+    EXPECT_LT(outside / sweetArea, 0.05);
 }
 
 // What decides between a cut-out and none: every cue must clear what it
