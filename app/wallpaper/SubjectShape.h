@@ -21,17 +21,9 @@ struct SubjectShape {
     // surrounds it, and was cut there only by a band or by chance.
     double seamlessOutline = 0;
 
-    static constexpr double mostSpanning = 0.4;
-    static constexpr double mostSeamlessOutline = 0.35;
-
     // Measures `region` (0 or 255, of `picture`'s size) in `picture` (8-bit
     // BGR), whose top and side bands `band` pixels deep are held as background.
     [[nodiscard]] static SubjectShape of(const cv::Mat& picture, const cv::Mat& region, int band);
-
-    [[nodiscard]] bool isBackground() const
-    {
-        return spanning >= mostSpanning || seamlessOutline >= mostSeamlessOutline;
-    }
 };
 
 } // namespace qv

@@ -167,7 +167,8 @@ QImage discRegion(QSize size, const Disc& disc)
 }
 
 // Regions a masker might keep, at the size it looks at pictures: those that
-// go on into what surrounds them, or run from side to side, are background.
+// go on into what surrounds them, or run from side to side, are background by
+// the very bounds the masker weighs a candidate with.
 TEST(SubjectShapeTest, BackgroundIsToldFromSubjects)
 {
     const QSize size(512, 341);
@@ -190,7 +191,9 @@ TEST(SubjectShapeTest, BackgroundIsToldFromSubjects)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const SubjectShape shape = SubjectShape::of(bgrCopy(c.picture), regionOf(c.region), band);
-        EXPECT_EQ(shape.isBackground(), c.background)
+        const bool background = shape.spanning >= SubjectEvidence::mostSpanning
+                                || 1 - shape.seamlessOutline < SubjectEvidence::leastOutlineOnEdges;
+        EXPECT_EQ(background, c.background)
             << "spanning " << shape.spanning << ", seamless outline " << shape.seamlessOutline;
     }
 }
