@@ -171,9 +171,10 @@ void printCues(const std::optional<qv::SubjectEvidence>& evidence)
     }
     const qv::SubjectEvidence& e = *evidence;
     fmt::print("    saliency gap {:.2f}, main share {:.2f}, colour apart {:.2f}, outline on edges {:.2f}, spanning "
-               "{:.2f}, sharp outline {:.2f}, edge contact {:.2f}, band {:.2f}, agreement {:.2f}: confidence {:+.2f}\n",
+               "{:.2f}, sharp outline {:.2f}, edge contact {:.2f}, band {:.2f}, thickness {:.2f}, agreement {:.2f}: "
+               "confidence {:+.2f}\n",
                e.saliencyGap, e.mainShare, e.colourApart, 1 - e.shape.seamlessOutline, e.shape.spanning,
-               e.sharpOutline, e.edgeContact, e.band, e.agreement, e.confidence());
+               e.sharpOutline, e.edgeContact, e.band, e.thickness, e.agreement, e.confidence());
 }
 
 void printTally(const std::vector<Verdict>& verdicts)

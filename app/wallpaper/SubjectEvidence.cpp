@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <vector>
 
 namespace qv {
 
@@ -69,6 +70,36 @@ double bandOf(const cv::Mat& mask)
     return tall < wide * flatBand ? wide : 0;
 }
 
+// The mask's largest piece, as a 0/255 mask.
+cv::Mat largestPiece(const cv::Mat& mask)
+{
+    cv::Mat labels;
+    cv::Mat stats;
+    cv::Mat centres;
+    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centres, 8, CV_32S);
+    int largest = 0;
+    for (int i = 1; i < count; ++i)
+        if (largest == 0 || stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA))
+            largest = i;
+    return largest > 0 ? cv::Mat(labels == largest) : cv::Mat::zeros(mask.size(), CV_8U);
+}
+
+double thicknessOf(const cv::Mat& mask)
+{
+    const cv::Mat piece = largestPiece(mask);
+    std::vector<cv::Point> points;
+    cv::findNonZero(piece, points);
+    if (points.empty())
+        return 0;
+    const cv::Size2f extent = cv::minAreaRect(points).size;
+    const double length = std::max(extent.width, extent.height);
+    cv::Mat inside;
+    cv::distanceTransform(piece, inside, cv::DIST_L2, cv::DIST_MASK_PRECISE);
+    double radius = 0;
+    cv::minMaxLoc(inside, nullptr, &radius);
+    return length > 0 ? std::min(1.0, 2 * radius / length) : 0;
+}
+
 double agreementOf(const cv::Mat& a, const cv::Mat& b)
 {
     const int either = cv::countNonZero(a | b);
@@ -79,6 +110,15 @@ double agreementOf(const cv::Mat& a, const cv::Mat& b)
 double aboveLeast(double value, double least)
 {
     return (value - least) / (1 - least);
+}
+
+// How far `value` clears `least`, in shares of `least` up to 1: for a cue
+// whose usual values lie far above what it needs, so that it speaks only
+// near its bound and never outweighs the cues that tell one candidate from
+// another.
+double wellAboveLeast(double value, double least)
+{
+    return std::min(1.0, (value - least) / least);
 }
 
 // How far `value` stays under `most`, from 0 there to 1 at 0; negative above it.
@@ -99,6 +139,7 @@ SubjectEvidence SubjectEvidence::of(const cv::Mat& picture, const RegionGraph& g
     evidence.sharpOutline = edges.alongOutline(refined);
     evidence.edgeContact = edgeContactOf(refined);
     evidence.band = bandOf(refined);
+    evidence.thickness = thicknessOf(refined);
     evidence.agreement = agreementOf(graph.maskOf(part), refined);
     return evidence;
 }
@@ -110,7 +151,7 @@ double SubjectEvidence::confidence() const
                      aboveLeast(1 - shape.seamlessOutline, leastOutlineOnEdges),
                      belowMost(shape.spanning, mostSpanning), aboveLeast(sharpOutline, leastSharpOutline),
                      belowMost(edgeContact, mostEdgeContact), belowMost(band, mostBand),
-                     aboveLeast(agreement, leastAgreement)});
+                     wellAboveLeast(thickness, leastThickness), aboveLeast(agreement, leastAgreement)});
 }
 
 } // namespace qv

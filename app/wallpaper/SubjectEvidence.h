@@ -41,6 +41,12 @@ struct SubjectEvidence {
     // share is less than 0.6 of that; 0 otherwise. A glow along the horizon,
     // a shore or a row of hills is such a band.
     double band = 0;
+    // How far it has a body rather than being a stroke: the width of the
+    // widest disc its largest piece holds, as a share of that piece's length.
+    // A swept ribbon of an abstract wallpaper is long and everywhere thin; a
+    // thing standing in the picture is thick somewhere (a body, a head, a
+    // blossom) for its length.
+    double thickness = 0;
     // How well the outline found pixel by pixel agrees with the one made of
     // regions (intersection over union).
     double agreement = 0;
@@ -54,6 +60,7 @@ struct SubjectEvidence {
     static constexpr double mostEdgeContact = 0.15;
     static constexpr double mostBand = 0.6;
     static constexpr double leastAgreement = 0.3;
+    static constexpr double leastThickness = 0.15;
 
     // `part` marks the candidate's regions; `refined` is its mask as the
     // pixel-level cut found it (0/255 at the graph's size).

@@ -356,6 +356,31 @@ TEST_F(SaliencyMaskerTest, LikeThingsOnABackdropAreCutOutTogether)
     EXPECT_LT(outside / sweetArea, 0.05);
 }
 
+// A swept ribbon across a gradient, as abstract wallpapers draw: sharp,
+// apart from the picture's edges in colour, the one thing that stands out,
+// yet no subject, since it has no body anywhere along its length. Every other
+// cue speaks for it, so only its thinness keeps it from a cut-out.
+TEST_F(SaliencyMaskerTest, ASweptRibbonIsNoSubject)
+{
+    const QSize size(900, 600);
+    QImage picture = discOnGradient(size, {{0, 0}, 0});
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath sweep({240, 110});
+        sweep.cubicTo(760, 160, 160, 440, 680, 500);
+        painter.strokePath(sweep, QPen(QColor(230, 120, 40), 44, Qt::SolidLine, Qt::RoundCap));
+    }
+    test::addGrain(picture);
+    const SaliencyMasker::Finding finding = masker.find(picture);
+    ASSERT_TRUE(finding.evidence);
+    EXPECT_TRUE(finding.mask.isNull());
+    EXPECT_LT(finding.evidence->thickness, SubjectEvidence::leastThickness);
+    SubjectEvidence withABody = *finding.evidence;
+    withABody.thickness = 0.5;
+    EXPECT_TRUE(withABody.isSubject()) << withABody.confidence();
+}
+
 // What decides between a cut-out and none: every cue must clear what it
 // needs; one that falls short is enough for none.
 TEST(SubjectEvidenceTest, EveryCueMustAgree)
@@ -366,6 +391,7 @@ TEST(SubjectEvidenceTest, EveryCueMustAgree)
     clear.colourApart = 0.95;
     clear.shape.seamlessOutline = 0.02;
     clear.sharpOutline = 0.95;
+    clear.thickness = 0.5;
     clear.agreement = 0.9;
     ASSERT_TRUE(clear.isSubject()) << clear.confidence();
     const struct {
@@ -380,6 +406,7 @@ TEST(SubjectEvidenceTest, EveryCueMustAgree)
         {"an outline off the picture's sharp edges", [](SubjectEvidence& e) { e.sharpOutline = 0.5; }},
         {"cut off by the frame", [](SubjectEvidence& e) { e.edgeContact = 0.3; }},
         {"a band across the picture", [](SubjectEvidence& e) { e.band = 0.8; }},
+        {"a thin ribbon", [](SubjectEvidence& e) { e.thickness = 0.1; }},
         {"where the pixels and the regions disagree", [](SubjectEvidence& e) { e.agreement = 0.1; }},
     };
     for (const auto& c : cases) {
