@@ -146,12 +146,15 @@ SubjectEvidence SubjectEvidence::of(const cv::Mat& picture, const RegionGraph& g
 
 double SubjectEvidence::confidence() const
 {
+    // Slender and seen whole (a rocket, a tower) is a thing; only what the
+    // frame cuts off must show a body.
+    const double body = edgeContact > 0 ? wellAboveLeast(thickness, leastThickness) : 1;
     return std::min({aboveLeast(saliencyGap, leastSaliencyGap), aboveLeast(mainShare, leastMainShare),
                      aboveLeast(colourApart, leastColourApart),
                      aboveLeast(1 - shape.seamlessOutline, leastOutlineOnEdges),
                      belowMost(shape.spanning, mostSpanning), aboveLeast(sharpOutline, leastSharpOutline),
                      belowMost(edgeContact, mostEdgeContact), belowMost(band, mostBand),
-                     wellAboveLeast(thickness, leastThickness), aboveLeast(agreement, leastAgreement)});
+                     body, aboveLeast(agreement, leastAgreement)});
 }
 
 } // namespace qv

@@ -43,9 +43,10 @@ struct SubjectEvidence {
     double band = 0;
     // How far it has a body rather than being a stroke: the width of the
     // widest disc its largest piece holds, as a share of that piece's length.
-    // A swept ribbon of an abstract wallpaper is long and everywhere thin; a
-    // thing standing in the picture is thick somewhere (a body, a head, a
-    // blossom) for its length.
+    // A swept ribbon of an abstract wallpaper, or a strap, runs out of the
+    // frame and is everywhere thin; a thing the frame cuts off is thick
+    // somewhere (a body, a head, a blossom) for its length. Asked only of
+    // what the frame cuts: a slender thing seen whole is one.
     double thickness = 0;
     // How well the outline found pixel by pixel agrees with the one made of
     // regions (intersection over union).

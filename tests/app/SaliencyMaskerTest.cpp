@@ -356,10 +356,11 @@ TEST_F(SaliencyMaskerTest, LikeThingsOnABackdropAreCutOutTogether)
     EXPECT_LT(outside / sweetArea, 0.05);
 }
 
-// A swept ribbon across a gradient, as abstract wallpapers draw: sharp,
-// apart from the picture's edges in colour, the one thing that stands out,
-// yet no subject, since it has no body anywhere along its length. Every other
-// cue speaks for it, so only its thinness keeps it from a cut-out.
+// A ribbon swept in from the picture's side across a gradient, as abstract
+// wallpapers draw: sharp, apart from the picture's edges in colour, the one
+// thing that stands out, yet no subject, since it has no body anywhere along
+// its length. Every other cue speaks for it, so only its thinness keeps it
+// from a cut-out.
 TEST_F(SaliencyMaskerTest, ASweptRibbonIsNoSubject)
 {
     const QSize size(900, 600);
@@ -367,7 +368,7 @@ TEST_F(SaliencyMaskerTest, ASweptRibbonIsNoSubject)
     {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath sweep({240, 110});
+        QPainterPath sweep({-30, 110});
         sweep.cubicTo(760, 160, 160, 440, 680, 500);
         painter.strokePath(sweep, QPen(QColor(230, 120, 40), 44, Qt::SolidLine, Qt::RoundCap));
     }
@@ -394,6 +395,9 @@ TEST(SubjectEvidenceTest, EveryCueMustAgree)
     clear.thickness = 0.5;
     clear.agreement = 0.9;
     ASSERT_TRUE(clear.isSubject()) << clear.confidence();
+    SubjectEvidence slenderAndWhole = clear;
+    slenderAndWhole.thickness = 0.1;
+    EXPECT_TRUE(slenderAndWhole.isSubject()) << "a slender thing seen whole, such as a rocket";
     const struct {
         const char* name;
         void (*spoil)(SubjectEvidence&);
@@ -406,7 +410,10 @@ TEST(SubjectEvidenceTest, EveryCueMustAgree)
         {"an outline off the picture's sharp edges", [](SubjectEvidence& e) { e.sharpOutline = 0.5; }},
         {"cut off by the frame", [](SubjectEvidence& e) { e.edgeContact = 0.3; }},
         {"a band across the picture", [](SubjectEvidence& e) { e.band = 0.8; }},
-        {"a thin ribbon", [](SubjectEvidence& e) { e.thickness = 0.1; }},
+        {"a thin ribbon the frame cuts off", [](SubjectEvidence& e) {
+             e.thickness = 0.1;
+             e.edgeContact = 0.02;
+         }},
         {"where the pixels and the regions disagree", [](SubjectEvidence& e) { e.agreement = 0.1; }},
     };
     for (const auto& c : cases) {
