@@ -6,6 +6,7 @@
 #include "app/wallpaper/RegionGraph.h"
 #include "app/wallpaper/SharpEdges.h"
 #include "app/wallpaper/SubjectCandidate.h"
+#include "app/wallpaper/SubjectHoles.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -106,8 +107,9 @@ cv::Mat nearSupport(const Seen& seen, const SubjectCandidate& candidate)
 Weighed weigh(const Seen& seen, const BoundarySaliency& saliency, const SubjectCandidate& candidate)
 {
     Weighed weighed;
-    weighed.subject = PixelCut::refined(seen.picture, seen.graph, saliency, candidate.regions, seen.side,
-                                        candidate.severalThings);
+    weighed.subject = SubjectHoles::withSmoothInsideFilled(
+        PixelCut::refined(seen.picture, seen.graph, saliency, candidate.regions, seen.side, candidate.severalThings),
+        seen.edges);
     weighed.evidence =
         SubjectEvidence::of(seen.picture, seen.graph, saliency, seen.edges, candidate.regions, weighed.subject);
     weighed.evidence.mainShare = candidate.share;

@@ -15,9 +15,11 @@ namespace qv {
 // of the picture is blurred, focus alone is asked too. Each prior's salient
 // group that stands out most, peeled of any rim that no sharp edge bounds,
 // is a candidate, and so are several like things together where none stands
-// out from the others (SubjectCandidate); GrabCut settles each outline pixel
-// by pixel close to the regions' one (PixelCut), and a guided filter carries
-// it to the picture's full size along the picture's own edges.
+// out from the others, and one cut away from what it stands on or rises from
+// (SubjectCandidate); GrabCut settles each outline pixel by pixel close to
+// the regions' one (PixelCut), the smooth inside it left out is filled
+// (SubjectHoles), and a guided filter carries it to the picture's full size
+// along the picture's own edges.
 //
 // A cut-out of sky, ground, water or a backdrop is worse than none: a
 // candidate is a subject only when every cue agrees (SubjectEvidence), the

@@ -49,6 +49,14 @@ constexpr double shadedSurface = 20;
 constexpr double standsBelow = 0.2;
 constexpr double apartFromSubject = 25;
 constexpr double leastLeft = 0.5;
+// A thing standing free in the picture may rise from a surface below it: the
+// water a splash stands in, the lit stretch its reflection falls on. Such a
+// piece lies below the middle of the rest, across a sharp edge (a border at
+// least `sharpBorder` of whose length runs along one), and is at least
+// `likerAround` times nearer in colour to what surrounds it than to the thing
+// across that edge: it is cut away.
+constexpr double sharpBorder = 0.5;
+constexpr double likerAround = 2;
 
 double areaOf(const RegionGraph& graph, const std::vector<int>& part)
 {
@@ -324,6 +332,108 @@ SubjectCandidate withoutSupport(const RegionGraph& graph, const RegionBorders& b
     return found;
 }
 
+// The candidate's pieces: its regions joined across borders that no sharp
+// edge runs along. Each region's piece, and the pieces' regions.
+struct Pieces {
+    std::vector<int> of;
+    std::vector<std::vector<int>> regions;
+};
+
+Pieces piecesOf(const RegionGraph& graph, const RegionBorders& borders, const std::vector<bool>& candidate)
+{
+    Pieces pieces{std::vector<int>(graph.regions.size(), -1), {}};
+    for (size_t start = 0; start < candidate.size(); ++start) {
+        if (!candidate[start] || pieces.of[start] >= 0)
+            continue;
+        const int id = static_cast<int>(pieces.regions.size());
+        std::vector<int> piece{static_cast<int>(start)};
+        pieces.of[start] = id;
+        for (size_t next = 0; next < piece.size(); ++next)
+            for (const int n : graph.regions[static_cast<size_t>(piece[next])].neighbours) {
+                const auto border = borders.between(piece[next], n);
+                if (!candidate[static_cast<size_t>(n)] || pieces.of[static_cast<size_t>(n)] >= 0 ||
+                    border.sharp >= sharpBorder * border.length)
+                    continue;
+                pieces.of[static_cast<size_t>(n)] = id;
+                piece.push_back(n);
+            }
+        pieces.regions.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+// The mean colour step from a piece to its neighbours around it and to the
+// rest of the candidate, each weighed by the length of the borders.
+struct Steps {
+    double around = 0;
+    double toRest = 0;
+};
+
+Steps stepsOf(const RegionGraph& graph, const RegionBorders& borders, const std::vector<bool>& candidate,
+              const Pieces& pieces, int piece)
+{
+    double around = 0;
+    double aroundLength = 0;
+    double toRest = 0;
+    double restLength = 0;
+    for (const int r : pieces.regions[static_cast<size_t>(piece)])
+        for (const int n : graph.regions[static_cast<size_t>(r)].neighbours) {
+            const double length = borders.between(r, n).length;
+            const double step = length * graph.colourDistance(r, n);
+            if (!candidate[static_cast<size_t>(n)]) {
+                around += step;
+                aroundLength += length;
+            } else if (pieces.of[static_cast<size_t>(n)] != piece) {
+                toRest += step;
+                restLength += length;
+            }
+        }
+    if (aroundLength <= 0 || restLength <= 0)
+        return {};
+    return {around / aroundLength, toRest / restLength};
+}
+
+// Whether the piece lies below the middle of the rest of the candidate.
+bool liesBelowTheRest(const RegionGraph& graph, const std::vector<bool>& candidate, const Pieces& pieces, int piece)
+{
+    double top = 1;
+    for (const int r : pieces.regions[static_cast<size_t>(piece)])
+        top = std::min(top, double(graph.regions[static_cast<size_t>(r)].centre.y));
+    std::vector<bool> rest(candidate.size());
+    for (size_t r = 0; r < rest.size(); ++r)
+        rest[r] = candidate[r] && pieces.of[r] != piece;
+    const Extent extent = extentOf(graph, rest);
+    return extent.area > 0 && top > extent.height;
+}
+
+// The candidate without the surface it rises from; nothing when it stands on
+// none, or when the frame holds it (what it stands on is then withoutSupport's).
+SubjectCandidate withoutSurfaceBelow(const RegionGraph& graph, const RegionBorders& borders,
+                                     const SubjectCandidate& candidate)
+{
+    SubjectCandidate found;
+    found.share = candidate.share;
+    found.regions.assign(graph.regions.size(), false);
+    for (size_t r = 0; r < graph.regions.size(); ++r)
+        if (candidate.regions[r] && graph.regions[r].edgePixels > 0)
+            return found;
+    const Pieces pieces = piecesOf(graph, borders, candidate.regions);
+    found.regions = candidate.regions;
+    bool cut = false;
+    for (int piece = 0; piece < static_cast<int>(pieces.regions.size()); ++piece) {
+        const Steps steps = stepsOf(graph, borders, candidate.regions, pieces, piece);
+        if (steps.around * likerAround >= steps.toRest ||
+            !liesBelowTheRest(graph, candidate.regions, pieces, piece))
+            continue;
+        for (const int r : pieces.regions[static_cast<size_t>(piece)])
+            found.regions[static_cast<size_t>(r)] = false;
+        cut = true;
+    }
+    if (!cut)
+        found.regions.assign(graph.regions.size(), false);
+    return found;
+}
+
 void fillHoles(const RegionGraph& graph, const BoundarySaliency& saliency, std::vector<bool>& part)
 {
     std::vector<int> members;
@@ -358,6 +468,8 @@ std::vector<SubjectCandidate> SubjectCandidate::of(const RegionGraph& graph, con
     if (SubjectCandidate standing = withoutSupport(graph, borders, found.front());
         !standing.empty())
         found.push_back(std::move(standing));
+    if (SubjectCandidate risen = withoutSurfaceBelow(graph, borders, found.front()); !risen.empty())
+        found.push_back(std::move(risen));
     for (SubjectCandidate& candidate : found)
         fillHoles(graph, saliency, candidate.regions);
     return found;

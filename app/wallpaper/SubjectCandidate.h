@@ -24,9 +24,10 @@ struct SubjectCandidate {
     // candidate that stands free.
     std::vector<bool> support;
 
-    // The main group, all groups together where there are several, and the
-    // main group without what it stands on where the frame holds a support
-    // below it; none when nothing stands out.
+    // The main group, all groups together where there are several, the main
+    // group without what it stands on where the frame holds a support below
+    // it, and, where it stands free, without the surface it rises from; none
+    // when nothing stands out.
     [[nodiscard]] static std::vector<SubjectCandidate> of(const RegionGraph& graph,
                                                           const BoundarySaliency& saliency, const SharpEdges& edges);
     [[nodiscard]] bool empty() const;
