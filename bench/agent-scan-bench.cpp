@@ -2,7 +2,8 @@
 // live: the process table, the sessions tied to their agents, which of them
 // are paused and which run a shell command. Measured in a process namespace of
 // its own (root only), so that /proc holds exactly the processes asked for:
-// six agents with a shell command each, and sleeping processes up to N.
+// six agents with a shell command each, and sleeping processes up to N. Each
+// count is measured with the tick's table and with one that reads every row.
 //   agent-scan-bench [--processes N]... [--rounds R]
 #include "app/agents/AgentControl.h"
 
@@ -70,12 +71,13 @@ struct Scan {
     double cpu = 0;  // milliseconds
 };
 
-// What the tick asks: the table, the roots, stopped or not, running a shell.
-Scan scanOnce(qv::AgentControl& control, const std::vector<qv::AgentSession>& sessions)
+// What the tick asks: the table, the roots, stopped or not, running a shell;
+// from the tick's table, or from one that reads every row (as a pause does).
+Scan scanOnce(qv::AgentControl& control, const std::vector<qv::AgentSession>& sessions, bool everyRow)
 {
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = cpuSeconds();
-    const qv::ProcTable table = control.table();
+    const qv::ProcTable table = everyRow ? control.table() : control.tickTable();
     const auto pids = control.processes(sessions, table);
     size_t answers = 0;
     for (const auto& [id, pid] : pids)
@@ -106,16 +108,18 @@ void measure(int processes, int rounds)
         sessions.push_back(std::move(session));
     }
 
-    qv::AgentControl control;
-    const Scan first = scanOnce(control, sessions);
-    std::vector<double> wall, cpu;
-    for (int round = 0; round < rounds; ++round) {
-        const Scan scan = scanOnce(control, sessions);
-        wall.push_back(scan.wall);
-        cpu.push_back(scan.cpu);
+    for (const bool everyRow : {false, true}) {
+        qv::AgentControl control;
+        const Scan first = scanOnce(control, sessions, everyRow);
+        std::vector<double> wall, cpu;
+        for (int round = 0; round < rounds; ++round) {
+            const Scan scan = scanOnce(control, sessions, everyRow);
+            wall.push_back(scan.wall);
+            cpu.push_back(scan.cpu);
+        }
+        fmt::print("{:5} processes  {}  first scan {:7.3f} ms  then wall {}  cpu {}\n", processCount(),
+                   everyRow ? "every row " : "tick table", first.wall, summary(wall), summary(cpu));
     }
-    fmt::print("{:5} processes  first scan {:7.3f} ms  then wall {}  cpu {}\n", processCount(), first.wall,
-               summary(wall), summary(cpu));
     std::fflush(stdout); // the namespace's first process ends with _exit
 }
 

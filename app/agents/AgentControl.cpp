@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <set>
 #include <unistd.h>
 
 namespace qv {
@@ -30,42 +31,85 @@ AgentControl::AgentControl(ProcFs procFs, std::unique_ptr<ProcessSignals> signal
         m_requests.pause(entry.root);
 }
 
-// Each process's stat line is read anew, as its state and parent may have
-// changed; its command line and user only when the process is new.
 ProcTable AgentControl::table()
 {
+    return readTable(true);
+}
+
+ProcTable AgentControl::tickTable()
+{
+    return readTable(false);
+}
+
+// A process's stat line tells its state, its parent and whether it is still
+// the process read before; its command line and user are read only when it
+// is new.
+ProcTable AgentControl::readTable(bool everyRow)
+{
+    ++m_tables;
     ProcTable rows;
-    std::map<Incarnation, Known> cache;
+    std::map<int32_t, Known> next;
     for (const int32_t pid : m_procFs.pids()) {
-        auto stat = m_procFs.stat(pid);
-        if (!stat || hasEnded(*stat))
-            continue; // gone since the listing, or as good as gone
-        Incarnation process{pid, stat->startTime, std::move(stat->name)};
-        const Known* facts = nullptr;
-        if (auto node = m_argsCache.extract(process); !node.empty())
-            facts = &cache.insert(std::move(node)).position->second;
-        else if (auto fresh = known(process))
-            facts = &cache.emplace(std::move(process), std::move(*fresh)).first->second;
-        if (!facts)
-            continue;
-        const bool stopped = stat->state == 'T' || stat->state == 't' || (facts->kind && isFrozenAgent(pid));
-        rows.push_back(Proc{pid, stat->ppid, stopped ? "T" : "S", facts->args, stat->startTime, facts->uid});
+        auto old = m_known.extract(pid);
+        Known* facts = nullptr;
+        if (!old.empty() && !everyRow && !isDue(pid, old.mapped())) {
+            facts = &next.insert(std::move(old)).position->second;
+        } else {
+            const auto stat = m_procFs.stat(pid);
+            if (!stat || hasEnded(*stat))
+                continue; // gone since the listing, or as good as gone
+            if (!old.empty() && old.mapped().isSame(*stat))
+                facts = &next.insert(std::move(old)).position->second;
+            else if (auto fresh = known(pid, *stat))
+                facts = &next.emplace(pid, std::move(*fresh)).first->second;
+            else
+                continue;
+            facts->ppid = stat->ppid;
+            facts->stopped = stat->state == 'T' || stat->state == 't' || (facts->kind && isFrozenAgent(pid));
+        }
+        rows.push_back(Proc{pid, facts->ppid, facts->stopped ? "T" : "S", facts->args, facts->startTime, facts->uid});
     }
-    m_argsCache = std::move(cache);
+    m_known = std::move(next);
+    watchAgentTrees(rows);
     return rows;
+}
+
+// The slices of the sweep go by process id, which spreads the processes
+// evenly enough.
+bool AgentControl::isDue(int32_t pid, const Known& facts) const
+{
+    return facts.watched || m_tables - facts.firstTable <= youngTables || pid % sweepTables == m_tables % sweepTables;
 }
 
 // Nothing when the process changed meanwhile, so that one program's arguments
 // never go with another's start time or name.
-std::optional<AgentControl::Known> AgentControl::known(const Incarnation& process) const
+std::optional<AgentControl::Known> AgentControl::known(int32_t pid, const ProcStat& stat) const
 {
-    std::string args = m_procFs.commandLine(process.pid).value_or("");
-    const auto uids = m_procFs.uids(process.pid);
-    const auto stat = m_procFs.stat(process.pid);
-    if (!uids || !stat || stat->startTime != process.startTime || stat->name != process.name)
+    std::string args = m_procFs.commandLine(pid).value_or("");
+    const auto uids = m_procFs.uids(pid);
+    const auto again = m_procFs.stat(pid);
+    if (!uids || !again || again->startTime != stat.startTime || again->name != stat.name)
         return std::nullopt;
     const auto kind = agentKind(args);
-    return Known{std::move(args), uids->real, kind};
+    return Known{.startTime = stat.startTime,
+                 .name = stat.name,
+                 .args = std::move(args),
+                 .uid = uids->real,
+                 .kind = kind,
+                 .firstTable = m_tables};
+}
+
+// The tick asks about agents' trees only: a process joins one as a new
+// process, so these are read every time and the others in turn.
+void AgentControl::watchAgentTrees(const ProcTable& rows)
+{
+    std::vector<int32_t> agents;
+    for (const Proc& proc : rows)
+        if (m_known.at(proc.pid).kind)
+            agents.push_back(proc.pid);
+    const std::set<int32_t> watched = treesOf(agents, rows);
+    for (auto& [pid, facts] : m_known)
+        facts.watched = watched.contains(pid);
 }
 
 std::map<std::string, int32_t> AgentControl::processes(const std::vector<AgentSession>& sessions,

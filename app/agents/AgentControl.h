@@ -55,8 +55,15 @@ public:
                  std::variant<CgroupFs, std::string> cgroups = std::string(), const std::string& home = {});
 
     // Every live process of the machine (one that ended and waits to be
-    // reaped is none); empty when /proc cannot be listed.
+    // reaped is none), each row read now; empty when /proc cannot be listed.
     [[nodiscard]] ProcTable table();
+    // The same for the tick, which asks about agents only, every second:
+    // the rows of agents, of the processes below them and of processes new in
+    // the last tables are read now. Any other row may be up to `sweepTables`
+    // tables old in its run state and parent, and in noticing that it started
+    // another program or that its id went to another process: each table reads
+    // a slice of them in turn, as reading every process is most of a scan's cost.
+    [[nodiscard]] ProcTable tickTable();
 
     // Session id → process id of that session's agent root process. Remembers
     // each root it gives, so that a later pause reaches that process only.
@@ -87,26 +94,42 @@ public:
     // it let go. The tick calls it after each scan.
     std::set<int32_t> release(const std::set<int32_t>& shown, const ProcTable& table);
 
+    // Tables between two readings of a process that tickTable() may skip.
+    static constexpr int64_t sweepTables = 10;
+    // Tables after its first reading in which a process is read each time: a
+    // process forked by another may start its own program just after.
+    static constexpr int64_t youngTables = 2;
+
 private:
-    // One process between two program starts.
-    struct Incarnation {
-        int32_t pid = 0;
+    // One process between two program starts, as the tables last read it.
+    struct Known {
+        // The process: a later one with the same id has another start time,
+        // and a process that starts another program mostly another name.
         uint64_t startTime = 0;
         std::string name;
-
-        auto operator<=>(const Incarnation&) const = default;
-    };
-    struct Known {
         std::string args;
         uint32_t uid = 0;
         std::optional<std::string_view> kind;
+        int32_t ppid = 0;
+        bool stopped = false;
+        int64_t firstTable = 0;
+        // An agent or below one at the last table.
+        bool watched = false;
+
+        [[nodiscard]] bool isSame(const ProcStat& stat) const
+        {
+            return stat.startTime == startTime && stat.name == name;
+        }
     };
     struct Root {
         uint64_t startTime = 0;
         std::string_view kind;
     };
 
-    [[nodiscard]] std::optional<Known> known(const Incarnation& process) const;
+    [[nodiscard]] ProcTable readTable(bool everyRow);
+    [[nodiscard]] bool isDue(int32_t pid, const Known& facts) const;
+    [[nodiscard]] std::optional<Known> known(int32_t pid, const ProcStat& stat) const;
+    void watchAgentTrees(const ProcTable& rows);
     [[nodiscard]] bool isFoundRoot(int32_t pid, const ProcTable& table) const;
     // The root the last match found under this id; only for one isFoundRoot() gave.
     [[nodiscard]] ProcessKey rootKey(int32_t pid) const { return {pid, m_roots.at(pid).startTime}; }
@@ -144,11 +167,10 @@ private:
 
     ProcFs m_procFs;
     std::unique_ptr<ProcessSignals> m_signals;
-    // Read once per process and program: a later process with the same id has
-    // another start time, and a process that starts another program (a shell
-    // forked by the agent for a command) mostly another name, so neither keeps
-    // a stale command line.
-    std::map<Incarnation, Known> m_argsCache;
+    // Command line and user read once per process and program, so that a
+    // shell forked by the agent for a command shows its own; by process id.
+    std::map<int32_t, Known> m_known;
+    int64_t m_tables = 0;
     std::map<int32_t, Root> m_roots;
     std::optional<CgroupFs> m_cgroups;
     std::string m_whyNoCgroups;

@@ -190,8 +190,8 @@ ProcTable AgentControl::bareTable() const
         auto stat = m_procFs.stat(pid);
         if (!stat || hasEnded(*stat))
             continue;
-        const auto cached = m_argsCache.find({pid, stat->startTime, stat->name});
-        if (cached != m_argsCache.end()) {
+        const auto cached = m_known.find(pid);
+        if (cached != m_known.end() && cached->second.isSame(*stat)) {
             rows.push_back(Proc{pid, stat->ppid, "S", cached->second.args, stat->startTime, cached->second.uid});
         } else if (const auto uids = m_procFs.uids(pid)) {
             rows.push_back(Proc{pid, stat->ppid, "S", m_procFs.commandLine(pid).value_or(""), stat->startTime,

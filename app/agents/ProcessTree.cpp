@@ -14,16 +14,16 @@ std::vector<int32_t> processTree(int32_t pid, const ProcTable& table)
     return processTree(pid, table, [](const Proc&) { return false; });
 }
 
-std::vector<int32_t> processTree(int32_t pid, const ProcTable& table, const std::function<bool(const Proc&)>& leaveOut)
+namespace {
+
+using Children = std::map<int32_t, std::vector<int32_t>>;
+
+// Appends the descendants of the queue's processes to it, breadth first. One
+// table's parent links form a tree; the visited set guards against a table
+// that says otherwise.
+std::set<int32_t> walkDown(std::vector<int32_t>& queue, const Children& children)
 {
-    std::map<int32_t, std::vector<int32_t>> children;
-    for (const Proc& proc : table)
-        if (proc.pid == pid || !leaveOut(proc))
-            children[proc.ppid].push_back(proc.pid);
-    // One table's parent links form a tree; the visited set guards against a
-    // table that says otherwise.
-    std::vector<int32_t> queue{pid};
-    std::set<int32_t> visited{pid};
+    std::set<int32_t> visited(queue.begin(), queue.end());
     for (size_t next = 0; next < queue.size(); ++next) {
         const auto found = children.find(queue[next]);
         if (found == children.end())
@@ -32,9 +32,33 @@ std::vector<int32_t> processTree(int32_t pid, const ProcTable& table, const std:
             if (visited.insert(child).second)
                 queue.push_back(child);
     }
+    return visited;
+}
+
+} // namespace
+
+std::vector<int32_t> processTree(int32_t pid, const ProcTable& table, const std::function<bool(const Proc&)>& leaveOut)
+{
+    Children children;
+    for (const Proc& proc : table)
+        if (proc.pid == pid || !leaveOut(proc))
+            children[proc.ppid].push_back(proc.pid);
+    std::vector<int32_t> queue{pid};
+    (void)walkDown(queue, children);
     const int32_t self = ::getpid();
     std::erase_if(queue, [self](int32_t id) { return id < 2 || id == self; });
     return queue;
+}
+
+std::set<int32_t> treesOf(const std::vector<int32_t>& roots, const ProcTable& table)
+{
+    if (roots.empty())
+        return {};
+    Children children;
+    for (const Proc& proc : table)
+        children[proc.ppid].push_back(proc.pid);
+    std::vector<int32_t> queue = roots;
+    return walkDown(queue, children);
 }
 
 bool isStopped(int32_t pid, const ProcTable& table)

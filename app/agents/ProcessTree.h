@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace qv {
@@ -17,6 +18,9 @@ namespace qv {
 // without their descendants.
 [[nodiscard]] std::vector<int32_t> processTree(int32_t pid, const ProcTable& table,
                                                const std::function<bool(const Proc&)>& leaveOut);
+
+// The processes and all their descendants, whatever their ids.
+[[nodiscard]] std::set<int32_t> treesOf(const std::vector<int32_t>& roots, const ProcTable& table);
 
 // Whether the first row with this id is stopped; false when there is none.
 [[nodiscard]] bool isStopped(int32_t pid, const ProcTable& table);

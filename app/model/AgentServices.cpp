@@ -49,6 +49,11 @@ std::unique_ptr<ProcessTable> AgentProcessControl::table()
     return std::make_unique<ControlTable>(m_control, m_control.table());
 }
 
+std::unique_ptr<ProcessTable> AgentProcessControl::tickTable()
+{
+    return std::make_unique<ControlTable>(m_control, m_control.tickTable());
+}
+
 bool ClaudeHookSwitch::isEnabled()
 {
     return m_hooks.isEnabled();

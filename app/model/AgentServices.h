@@ -14,6 +14,7 @@ public:
     explicit AgentProcessControl(const std::string& home) : m_control(home) {}
 
     [[nodiscard]] std::unique_ptr<ProcessTable> table() override;
+    [[nodiscard]] std::unique_ptr<ProcessTable> tickTable() override;
 
 private:
     AgentControl m_control;

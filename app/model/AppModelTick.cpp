@@ -65,7 +65,7 @@ void AppModel::scanProcesses()
 {
     if (!m_env.processes)
         return;
-    const std::unique_ptr<ProcessTable> table = m_env.processes->table();
+    const std::unique_ptr<ProcessTable> table = m_env.processes->tickTable();
     const std::vector<AgentSession>& all = m_feed->all();
     assign(m_pids, table->processes(all), &AppModel::pidsChanged);
 

@@ -41,7 +41,11 @@ public:
 class AgentProcesses {
 public:
     virtual ~AgentProcesses() = default;
+    // Every process as it is now: what a pause or resume signals from.
     [[nodiscard]] virtual std::unique_ptr<ProcessTable> table() = 0;
+    // What the tick asks about every second: the agents and their trees as
+    // they are now, other processes as lately read.
+    [[nodiscard]] virtual std::unique_ptr<ProcessTable> tickTable() { return table(); }
 };
 
 // The approval hook in Claude Code's settings. The operations give the

@@ -30,11 +30,13 @@ void AgentFeed::publish()
         file.alive = sorted(*m_aliveIDs);
     if (!m_runningIDs.empty())
         file.running = sorted(m_runningIDs);
-    // A failure is left for the next publication, at the latest five seconds on.
+    // A failure is left for the next publication, at the latest five seconds on;
+    // so is a file lost to a crash, which is why it is not flushed to disk: a
+    // flush every five seconds would keep the disk awake for nothing.
     try {
         const std::string bytes = encodeControlFile(file);
         Background::makeDir(home());
-        writeFileAtomically(Background::file(home(), "control.json"), bytes);
+        writeFileAtomically(Background::file(home(), "control.json"), bytes, {.sync = false});
     } catch (const std::exception&) {
     }
 }

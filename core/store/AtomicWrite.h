@@ -8,7 +8,8 @@
 namespace qv {
 
 struct AtomicWriteOptions {
-    // The hook's state file is rebuilt by the next event, so it may skip the
+    // The hook's state file is rebuilt by the next event, and the control file
+    // by the next publication at most five seconds on, so they may skip the
     // flush to disk; every other document is flushed before it replaces the old.
     bool sync = true;
     mode_t mode = 0600;

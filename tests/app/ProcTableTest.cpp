@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace qv {
 namespace {
@@ -87,6 +88,77 @@ TEST_F(ProcTableTest, ACommandLineIsReadOncePerProcessLife)
     EXPECT_TRUE(control.table().empty());
     proc.put({.pid = 40, .args = {"claude"}, .startTime = 100});
     EXPECT_EQ(row(40).args, "claude");
+}
+
+// The tick's table reads the agents' trees every time: a command forked by
+// the agent shows as soon as it runs, stopped or not, whatever it was before.
+TEST_F(ProcTableTest, TheTicksTableReadsTheAgentsTreesEachTime)
+{
+    proc.put({.pid = 50, .args = {"claude", "--resume", "x"}, .startTime = 100});
+    proc.put({.pid = 51, .ppid = 50, .args = {"node", "claude"}, .startTime = 100});
+    proc.put({.pid = 52, .ppid = 51, .args = {"sleep", "9"}, .startTime = 100});
+    (void)control.tickTable();
+    for (int table = 0; table < AgentControl::youngTables; ++table)
+        (void)control.tickTable(); // no longer new
+    proc.put({.pid = 51, .ppid = 50, .args = {"bash", "-c", "make"}, .startTime = 100, .name = "bash"});
+    proc.put({.pid = 52, .ppid = 50, .args = {"sleep", "9"}, .state = 'T', .startTime = 100});
+    const ProcTable table = control.tickTable();
+    EXPECT_EQ(findProc(table, 51)->args, "bash -c make");
+    EXPECT_EQ(findProc(table, 52)->stat, "T");
+    EXPECT_EQ(findProc(table, 52)->ppid, 50);
+}
+
+// Outside the agents' trees the tick's table reads a slice of the processes
+// each time: what changed there shows within one sweep, and a process id
+// given to another process never lends it the old one's command line.
+TEST_F(ProcTableTest, TheTicksTableSeesEveryOtherChangeWithinASweep)
+{
+    const auto found = [&](int32_t pid, const std::function<bool(const Proc&)>& shows) {
+        for (int64_t table = 0; table < AgentControl::sweepTables; ++table) {
+            const ProcTable rows = control.tickTable();
+            if (const Proc* row = findProc(rows, pid); row && shows(*row))
+                return true;
+        }
+        return false;
+    };
+    const auto settle = [&] {
+        for (int table = 0; table <= AgentControl::youngTables; ++table)
+            (void)control.tickTable();
+    };
+    for (int32_t pid = 60; pid < 60 + AgentControl::sweepTables; ++pid) {
+        SCOPED_TRACE(pid);
+        proc.put({.pid = pid, .args = {"bash"}, .startTime = 100, .name = "bash"});
+        settle();
+        // The shell started an agent in its place.
+        proc.put({.pid = pid, .args = {"claude"}, .startTime = 100, .name = "claude"});
+        EXPECT_TRUE(found(pid, [](const Proc& row) { return row.args == "claude"; }));
+        // The agent ended; its id went to a shell, then to an agent started
+        // under the same program name.
+        proc.put({.pid = pid, .args = {"bash"}, .startTime = 200, .name = "bash"});
+        settle();
+        proc.put({.pid = pid, .args = {"claude"}, .startTime = 300, .name = "bash"});
+        EXPECT_TRUE(found(pid, [](const Proc& row) { return row.args == "claude" && row.startTime == 300; }));
+        // A process that is no agent was stopped and lost its parent.
+        proc.put({.pid = pid, .args = {"vim"}, .startTime = 400, .name = "vim"});
+        settle();
+        proc.put({.pid = pid, .ppid = 7, .args = {"vim"}, .state = 'T', .startTime = 400, .name = "vim"});
+        EXPECT_TRUE(found(pid, [](const Proc& row) { return row.stat == "T" && row.ppid == 7; }));
+        proc.remove(pid);
+        EXPECT_EQ(findProc(control.tickTable(), pid), nullptr);
+    }
+}
+
+// A forked process runs its parent's program until it starts its own, which
+// it mostly does at once: a new process is read again at the next tables.
+TEST_F(ProcTableTest, TheTicksTableReadsANewProcessAgain)
+{
+    proc.put({.pid = 70, .args = {"bash"}, .startTime = 100, .name = "bash"});
+    (void)control.tickTable();
+    for (int table = 0; table < AgentControl::youngTables; ++table) {
+        proc.put({.pid = 70, .args = {"claude", "-" + std::to_string(table)}, .startTime = 100,
+                  .name = "claude" + std::to_string(table)});
+        EXPECT_EQ(findProc(control.tickTable(), 70)->args, "claude -" + std::to_string(table));
+    }
 }
 
 TEST_F(ProcTableTest, AMissingProcFolderGivesAnEmptyTable)
