@@ -165,7 +165,9 @@ std::optional<QPoint> cellsShown(const QImage& screen, const Colours& colours, Q
     return origin;
 }
 
-CellsWindow::CellsWindow(const WaylandCompositor& compositor) : m_screen(compositor.xDisplay())
+CellsWindow::CellsWindow(const WaylandCompositor& compositor) : CellsWindow(compositor.xDisplay()) {}
+
+CellsWindow::CellsWindow(const std::string& xDisplay) : m_screen(xDisplay)
 {
     QQmlComponent component(&m_engine);
     component.setData(cellsScene, QUrl());
