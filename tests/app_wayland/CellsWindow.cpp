@@ -203,4 +203,16 @@ std::optional<QPoint> CellsWindow::waitForCells(const Colours& colours, QSize si
     return origin;
 }
 
+std::optional<int> CellsWindow::firstChangeNotShown(Colours& colours, QSize size, int changes, int stride)
+{
+    for (int change = 1; change <= changes; ++change) {
+        const int cell = (change * stride) % cells;
+        colours[size_t(cell)] = colourOf(cell, change);
+        setColours(colours);
+        if (!waitForCells(colours, size))
+            return change;
+    }
+    return std::nullopt;
+}
+
 } // namespace qv::test

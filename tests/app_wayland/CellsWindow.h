@@ -64,6 +64,10 @@ public:
     // Waits until the screen shows the cells in their colours at `size` pixels
     // each, once: a stale cell shows in the frame it is drawn in, and stays.
     [[nodiscard]] std::optional<QPoint> waitForCells(const Colours& colours, QSize size);
+    // Changes `changes` cells one after another, each `stride` cells on from
+    // the one before, and waits until each change shows: the first change
+    // (from 1) that never did, if any.
+    [[nodiscard]] std::optional<int> firstChangeNotShown(Colours& colours, QSize size, int changes, int stride);
 
 private:
     QQmlEngine m_engine;

@@ -66,12 +66,7 @@ TEST_F(SceneWindowOnX11, TheServerShowsEveryChange)
     cellsWindow.show(colours);
     ASSERT_TRUE(cellsWindow.waitForCells(colours, cell)) << "the first frame, put whole";
 
-    for (int change = 1; change <= 10; ++change) {
-        const int at = (change * 5) % cells;
-        colours[size_t(at)] = colourOf(at, change);
-        cellsWindow.setColours(colours);
-        ASSERT_TRUE(cellsWindow.waitForCells(colours, cell)) << "after change " << change << " to cell " << at;
-    }
+    ASSERT_EQ(cellsWindow.firstChangeNotShown(colours, cell, 10, 5), std::nullopt) << "one cell changed at a time";
 
     // Pixel for pixel what the renderer draws; a grab draws the scene past
     // the window's picture, and the next frame still shows everything.
