@@ -164,11 +164,15 @@ void X11Frames::put(const QRect& rect)
         const int rows = std::min(rowsPerPut, rect.bottom() + 1 - top);
         const uchar* data = m_picture.constScanLine(top);
         if (!wholeRows) {
-            m_rows.resize(rowBytes * static_cast<size_t>(rows));
+            const size_t bytes = rowBytes * static_cast<size_t>(rows);
+            if (bytes > m_rowsBytes) {
+                m_rows = std::make_unique_for_overwrite<uchar[]>(bytes);
+                m_rowsBytes = bytes;
+            }
             for (int row = 0; row < rows; ++row)
-                std::memcpy(m_rows.data() + rowBytes * static_cast<size_t>(row),
+                std::memcpy(m_rows.get() + rowBytes * static_cast<size_t>(row),
                             m_picture.constScanLine(top + row) + rect.left() * bytesPerPixel, rowBytes);
-            data = m_rows.data();
+            data = m_rows.get();
         }
         xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_context, static_cast<uint16_t>(rect.width()),
                       static_cast<uint16_t>(rows), static_cast<int16_t>(rect.left()), static_cast<int16_t>(top), 0,

@@ -5,7 +5,6 @@
 #include <QSize>
 
 #include <memory>
-#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -59,7 +58,9 @@ private:
     QImage m_picture;
     bool m_blank = true;
     bool m_putWhole = true;
-    std::vector<uchar> m_rows;
+    // Rows of a part of the picture gathered for one put, never cleared.
+    std::unique_ptr<uchar[]> m_rows;
+    size_t m_rowsBytes = 0;
     bool m_failureReported = false;
 };
 
