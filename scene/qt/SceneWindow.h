@@ -47,7 +47,7 @@ private:
     void requestFrame();
     void drawFrame();
     // Draws the scene into `picture`, which holds the last frame shown
-    // unless the buffers say it is blank; returns the pixels painted.
+    // unless it is `blank`; returns the pixels painted.
     [[nodiscard]] QRegion renderInto(QImage& picture, bool blank, qreal ratio);
     // The picture the next frame is drawn into, and how it is shown.
     [[nodiscard]] QImage* nextPicture(qreal ratio);
@@ -56,6 +56,7 @@ private:
     [[nodiscard]] wl_surface* surface();
     void forgetSurface();
 
+    // One of them, or neither (OpenGL, or a display whose pixels do not fit).
     std::unique_ptr<WaylandBuffers> m_buffers;
     std::unique_ptr<X11Frames> m_xFrames;
     std::unique_ptr<QQuickRenderControl> m_control;
