@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace qv {
 
 namespace {
@@ -47,6 +49,31 @@ bool ProgressBar::fillsShare() const
     return m_fill == QLatin1String("fraction") || m_fill == QLatin1String("full");
 }
 
+bool ProgressBar::shimmers() const { return m_fill == QLatin1String("shimmer"); }
+
+QRectF ProgressBar::band() const
+{
+    const QRectF bar = boundingRect();
+    return {Shimmer::bandOffset(bar.width(), m_date), bar.top(), Shimmer::bandFraction * bar.width(), bar.height()};
+}
+
+// The capsule clips nothing of a band that lies, with the pixels its edges
+// touch and one more, between the ends' curves, over rows the bar covers
+// whole. Anywhere else it is clipped as drawn.
+ProgressBar::BandPlace ProgressBar::bandPlace(qreal ratio) const
+{
+    const QRectF bar = boundingRect();
+    const QRectF at = band();
+    if (at.left() >= bar.right() || at.right() <= bar.left())
+        return BandPlace::beyond;
+    const qreal rows = bar.height() * ratio;
+    if (bar.top() != 0 || rows != std::round(rows))
+        return BandPlace::ends;
+    const qreal curve = std::ceil(std::min(bar.width(), bar.height()) / 2 * ratio) + 1;
+    const bool middle = std::floor(at.left() * ratio) >= curve && std::ceil(at.right() * ratio) <= std::floor(bar.width() * ratio) - curve;
+    return middle ? BandPlace::middle : BandPlace::ends;
+}
+
 void ProgressBar::setFill(const QString& fill)
 {
     if (fill == m_fill)
@@ -71,7 +98,9 @@ void ProgressBar::setDate(double date)
     if (date == m_date)
         return;
     m_date = date;
-    if (m_fill == QLatin1String("shimmer"))
+    // A band that stays beyond the bar leaves its picture as it was: no frame
+    // is drawn for a step that shows nothing new.
+    if (shimmers() && !(m_bandWasBeyond && bandPlace(ratio()) == BandPlace::beyond))
         rerender();
     Q_EMIT changed();
 }
@@ -104,18 +133,22 @@ const QPainterPath& ProgressBar::capsule()
 
 void ProgressBar::drawTrack(QPainter& painter) { painter.fillPath(capsule(), white(m_trackOpacity)); }
 
-void ProgressBar::drawBand(QPainter& painter)
+void ProgressBar::drawBand(QPainter& painter, BandPlace place)
 {
-    const QRectF bar = boundingRect();
-    const qreal left = Shimmer::bandOffset(bar.width(), m_date);
-    const qreal band = Shimmer::bandFraction * bar.width();
-    QLinearGradient gradient(left, 0, left + band, 0);
+    if (place == BandPlace::beyond)
+        return;
+    const QRectF at = band();
+    QLinearGradient gradient(at.left(), 0, at.right(), 0);
     gradient.setColorAt(0, white(0));
     gradient.setColorAt(0.5, white(Shimmer::peakOpacity));
     gradient.setColorAt(1, white(0));
+    if (place == BandPlace::middle) {
+        painter.fillRect(at, gradient);
+        return;
+    }
     painter.save();
     painter.setClipPath(capsule());
-    painter.fillRect(QRectF(left, bar.top(), band, bar.height()), gradient);
+    painter.fillRect(at, gradient);
     painter.restore();
 }
 
@@ -126,7 +159,7 @@ void ProgressBar::render(QPainter& painter)
         const QRectF bar = boundingRect();
         const qreal w = TurnProgress::fillWidth(m_fraction, bar.width(), bar.height());
         painter.fillPath(capsuleOf(QRectF(bar.topLeft(), QSizeF(w, bar.height()))), white(m_fillOpacity));
-    } else if (m_fill == QLatin1String("shimmer")) {
+    } else if (shimmers()) {
         drawBand(painter);
     }
 }
@@ -148,14 +181,19 @@ const QImage& ProgressBar::trackPicture(qreal ratio)
 
 QImage ProgressBar::picture(qreal ratio)
 {
-    if (m_fill != QLatin1String("shimmer"))
+    const BandPlace place = shimmers() ? bandPlace(ratio) : BandPlace::ends;
+    m_bandWasBeyond = shimmers() && place == BandPlace::beyond;
+    if (!shimmers())
         return RenderedItem::picture(ratio);
+    // The kept track itself, the same picture as at the step before.
+    if (place == BandPlace::beyond)
+        return trackPicture(ratio);
     QImage image = trackPicture(ratio).copy();
     if (image.isNull())
         return image;
     QPainter painter(&image);
     preparePainter(painter, ratio);
-    drawBand(painter);
+    drawBand(painter, place);
     return image;
 }
 

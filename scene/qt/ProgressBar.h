@@ -62,11 +62,20 @@ private:
         bool operator==(const TrackLook&) const = default;
     };
 
+    // Where the band lies on the bar: beyond it (nothing of it shows), over
+    // the bar's straight middle only, or over one of its rounded ends.
+    enum class BandPlace { beyond, middle, ends };
+
     [[nodiscard]] bool fillsShare() const;
+    [[nodiscard]] bool shimmers() const;
+    // The band's rectangle at the date, in points.
+    [[nodiscard]] QRectF band() const;
+    [[nodiscard]] BandPlace bandPlace(qreal ratio) const;
     // The bar's capsule, made anew only when the bar's size changes.
     [[nodiscard]] const QPainterPath& capsule();
     void drawTrack(QPainter& painter);
-    void drawBand(QPainter& painter);
+    // Clipped to the capsule, unless `place` says the capsule would clip nothing.
+    void drawBand(QPainter& painter, BandPlace place = BandPlace::ends);
     [[nodiscard]] const QImage& trackPicture(qreal ratio);
 
     QString m_fill = QStringLiteral("track");
@@ -79,6 +88,8 @@ private:
     QRectF m_capsuleBar;
     QImage m_track;
     TrackLook m_trackLook;
+    // The last picture made shows the band beyond the bar: the track alone.
+    bool m_bandWasBeyond = false;
 };
 
 } // namespace qv

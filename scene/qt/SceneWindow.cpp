@@ -1,6 +1,7 @@
 #include "scene/qt/SceneWindow.h"
 
 #include "scene/qt/WaylandBuffers.h"
+#include "scene/qt/X11Frames.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -48,6 +49,18 @@ std::unique_ptr<WaylandBuffers> ownFrameBuffers()
     return WaylandBuffers::create(static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")));
 }
 
+// A picture of the window's own put on it where Qt's backing store would wait
+// on the server before every frame: an X server with the software renderer.
+std::unique_ptr<X11Frames> ownX11Frames()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !softwareRenderer())
+        return nullptr;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (!native)
+        return nullptr;
+    return X11Frames::create(static_cast<xcb_connection_t*>(native->nativeResourceForIntegration("connection")));
+}
+
 // The renderer paints in the window's own units, the buffers are in pixels.
 QRegion inPixels(const QRegion& region, qreal ratio)
 {
@@ -61,18 +74,20 @@ QRegion inPixels(const QRegion& region, qreal ratio)
 
 } // namespace
 
-SceneWindow::SceneWindow() : SceneWindow(ownFrameBuffers()) {}
+// At most one of them is made: they ask for different platforms.
+SceneWindow::SceneWindow() : SceneWindow(ownFrameBuffers(), ownX11Frames()) {}
 
-SceneWindow::SceneWindow(std::unique_ptr<WaylandBuffers> buffers)
-    : QQuickWindow(buffers ? new QQuickRenderControl : static_cast<QQuickRenderControl*>(nullptr)),
-      m_buffers(std::move(buffers))
+SceneWindow::SceneWindow(std::unique_ptr<WaylandBuffers> buffers, std::unique_ptr<X11Frames> xFrames)
+    : QQuickWindow(buffers || xFrames ? new QQuickRenderControl : static_cast<QQuickRenderControl*>(nullptr)),
+      m_buffers(std::move(buffers)), m_xFrames(std::move(xFrames))
 {
-    if (!m_buffers)
+    if (!drawsOwnFrames())
         return;
     m_control.reset(QQuickWindowPrivate::get(this)->renderControl);
     // A window without Qt's render loop would be made for OpenGL.
     setSurfaceType(QSurface::RasterSurface);
-    keepFrameless();
+    if (m_buffers)
+        keepFrameless();
     connect(m_control.get(), &QQuickRenderControl::renderRequested, this, &SceneWindow::requestFrame);
     connect(m_control.get(), &QQuickRenderControl::sceneChanged, this, &SceneWindow::requestFrame);
     connect(
@@ -84,10 +99,12 @@ SceneWindow::SceneWindow(std::unique_ptr<WaylandBuffers> buffers)
             requestFrame();
         },
         Qt::DirectConnection);
-    m_buffers->setOnReady([this] {
-        if (m_frameWanted)
-            requestFrame();
-    });
+    if (m_buffers) {
+        m_buffers->setOnReady([this] {
+            if (m_frameWanted)
+                requestFrame();
+        });
+    }
 }
 
 SceneWindow::~SceneWindow()
@@ -101,7 +118,7 @@ bool SceneWindow::event(QEvent* event)
 {
     if (m_buffers && event->type() == QEvent::Show)
         keepFrameless();
-    if (m_buffers) {
+    if (drawsOwnFrames()) {
         const bool surfaceGoes = event->type() == QEvent::Hide ||
                                  (event->type() == QEvent::PlatformSurface &&
                                   static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
@@ -109,13 +126,21 @@ bool SceneWindow::event(QEvent* event)
         if (surfaceGoes)
             forgetSurface();
     }
+    // On X, frames come at Qt's pace for the screen, as its own render loop
+    // draws them.
+    if (m_xFrames && event->type() == QEvent::UpdateRequest) {
+        drawFrame();
+        return true;
+    }
     return QQuickWindow::event(event);
 }
 
 void SceneWindow::exposeEvent(QExposeEvent* event)
 {
     QQuickWindow::exposeEvent(event);
-    if (m_buffers && configured())
+    if (m_xFrames)
+        m_xFrames->exposed();
+    if (drawsOwnFrames() && configured())
         requestFrame();
 }
 
@@ -131,6 +156,10 @@ void SceneWindow::keepFrameless()
 void SceneWindow::requestFrame()
 {
     m_frameWanted = true;
+    if (m_xFrames) {
+        requestUpdate();
+        return;
+    }
     if (m_framePosted || m_buffers->waitingForFrame())
         return;
     m_framePosted = true;
@@ -156,7 +185,10 @@ wl_surface* SceneWindow::surface()
 
 void SceneWindow::forgetSurface()
 {
-    m_buffers->reset();
+    if (m_xFrames)
+        m_xFrames->reset();
+    if (m_buffers)
+        m_buffers->reset();
     m_surface = nullptr;
 }
 
@@ -168,29 +200,50 @@ bool SceneWindow::configured() const
     return isExposed() && handle() && handle()->isExposed();
 }
 
+QImage* SceneWindow::nextPicture(qreal ratio)
+{
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const bool opaque = color().alpha() == 255;
+    if (m_xFrames)
+        return m_xFrames->next(static_cast<xcb_window_t>(winId()), pixels, opaque);
+    if (m_buffers->waitingForFrame() || !surface())
+        return nullptr;
+    return m_buffers->next(pixels, opaque);
+}
+
+bool SceneWindow::nextIsBlank() const
+{
+    return m_xFrames ? m_xFrames->nextIsBlank() : m_buffers->nextIsBlank();
+}
+
+void SceneWindow::present(const QRegion& painted)
+{
+    if (m_xFrames)
+        m_xFrames->present(painted);
+    else
+        m_buffers->present(m_surface, painted, static_cast<int>(handle()->devicePixelRatio()));
+}
+
 void SceneWindow::drawFrame()
 {
-    if (!m_frameWanted || !configured() || m_buffers->waitingForFrame())
-        return;
-    wl_surface* target = surface();
-    if (!target)
+    if (!m_frameWanted || !configured())
         return;
     const qreal ratio = devicePixelRatio();
-    QImage* picture = m_buffers->next((QSizeF(size()) * ratio).toSize(), color().alpha() == 255);
+    QImage* picture = nextPicture(ratio);
     if (!picture)
         return;
     QElapsedTimer timer;
     timer.start();
     m_frameWanted = false;
-    const QRegion painted = renderInto(*picture, ratio);
-    m_buffers->present(target, painted, static_cast<int>(handle()->devicePixelRatio()));
+    const QRegion painted = renderInto(*picture, nextIsBlank(), ratio);
+    present(painted);
     qCDebug(sceneFrames, "Frame rendered into the scene's own buffers in %lld ms, %dx%d, %lld pixels painted",
             static_cast<long long>(timer.elapsed()), picture->width(), picture->height(),
             static_cast<long long>(painted.boundingRect().width()) * painted.boundingRect().height());
     Q_EMIT frameSwapped();
 }
 
-QRegion SceneWindow::renderInto(QImage& picture, qreal ratio)
+QRegion SceneWindow::renderInto(QImage& picture, bool blank, qreal ratio)
 {
     picture.setDevicePixelRatio(ratio);
     // The items take their pictures' resolution from the target's ratio.
@@ -201,7 +254,7 @@ QRegion SceneWindow::renderInto(QImage& picture, qreal ratio)
     m_control->beginFrame();
     m_control->sync();
     auto* renderer = static_cast<QSGSoftwareRenderer*>(QQuickWindowPrivate::get(this)->renderer);
-    if (renderer && (m_buffers->nextIsBlank() || m_repaintWhole))
+    if (renderer && (blank || m_repaintWhole))
         renderer->markDirty();
     m_repaintWhole = false;
     m_drawing = true;

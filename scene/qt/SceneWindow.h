@@ -11,16 +11,20 @@ struct wl_surface;
 namespace qv {
 
 class WaylandBuffers;
+class X11Frames;
 
-// The window the full scene is drawn in. Under a Wayland compositor with Qt
-// Quick's software renderer it draws each frame itself, into shared-memory
-// buffers of its own that are brought up to date by the region that changed
+// The window the full scene is drawn in. With Qt Quick's software renderer
+// it draws each frame itself and hands over only the region that changed:
+// under a Wayland compositor into shared-memory buffers of its own
 // (WaylandBuffers), instead of through Qt's backing store, which copies the
 // whole picture into a fresh buffer for every frame while the compositor
-// holds the last one. Anywhere else it is a Qt Quick window like any other.
-// Either way it stays the real window: input, focus, title, size and full
-// screen are Qt's own. Drawing its own frames, it is frameless, as the
-// preview is anyway: Qt would draw a window frame into its own buffers.
+// holds the last one; on an X server from a picture of its own put on the
+// window (X11Frames), instead of through Qt's backing store, which waits on
+// the server before every frame. With OpenGL it is a Qt Quick window like
+// any other. Either way it stays the real window: input, focus, title, size
+// and full screen are Qt's own. Drawing its own frames under Wayland, it is
+// frameless, as the preview is anyway: Qt would draw a window frame into its
+// own buffers.
 class SceneWindow : public QQuickWindow {
     Q_OBJECT
     QML_ELEMENT
@@ -30,25 +34,31 @@ public:
     ~SceneWindow() override;
 
     // Whether frames go through buffers of the window's own.
-    [[nodiscard]] bool drawsOwnFrames() const { return m_buffers != nullptr; }
+    [[nodiscard]] bool drawsOwnFrames() const { return m_buffers || m_xFrames; }
 
 protected:
     bool event(QEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
 
 private:
-    explicit SceneWindow(std::unique_ptr<WaylandBuffers> buffers);
+    SceneWindow(std::unique_ptr<WaylandBuffers> buffers, std::unique_ptr<X11Frames> xFrames);
     void keepFrameless();
     [[nodiscard]] bool configured() const;
     void requestFrame();
     void drawFrame();
     // Draws the scene into `picture`, which holds the last frame shown
-    // unless the buffers say it is blank; returns the pixels painted.
-    [[nodiscard]] QRegion renderInto(QImage& picture, qreal ratio);
+    // unless it is `blank`; returns the pixels painted.
+    [[nodiscard]] QRegion renderInto(QImage& picture, bool blank, qreal ratio);
+    // The picture the next frame is drawn into, and how it is shown.
+    [[nodiscard]] QImage* nextPicture(qreal ratio);
+    [[nodiscard]] bool nextIsBlank() const;
+    void present(const QRegion& painted);
     [[nodiscard]] wl_surface* surface();
     void forgetSurface();
 
+    // One of them, or neither (OpenGL, or a display whose pixels do not fit).
     std::unique_ptr<WaylandBuffers> m_buffers;
+    std::unique_ptr<X11Frames> m_xFrames;
     std::unique_ptr<QQuickRenderControl> m_control;
     wl_surface* m_surface = nullptr;
     bool m_frameWanted = false;

@@ -165,7 +165,9 @@ std::optional<QPoint> cellsShown(const QImage& screen, const Colours& colours, Q
     return origin;
 }
 
-CellsWindow::CellsWindow(const WaylandCompositor& compositor) : m_screen(compositor.xDisplay())
+CellsWindow::CellsWindow(const WaylandCompositor& compositor) : CellsWindow(compositor.xDisplay()) {}
+
+CellsWindow::CellsWindow(const std::string& xDisplay) : m_screen(xDisplay)
 {
     QQmlComponent component(&m_engine);
     component.setData(cellsScene, QUrl());
@@ -199,6 +201,18 @@ std::optional<QPoint> CellsWindow::waitForCells(const Colours& colours, QSize si
         return origin.has_value();
     });
     return origin;
+}
+
+std::optional<int> CellsWindow::firstChangeNotShown(Colours& colours, QSize size, int changes, int stride)
+{
+    for (int change = 1; change <= changes; ++change) {
+        const int cell = (change * stride) % cells;
+        colours[size_t(cell)] = colourOf(cell, change);
+        setColours(colours);
+        if (!waitForCells(colours, size))
+            return change;
+    }
+    return std::nullopt;
 }
 
 } // namespace qv::test

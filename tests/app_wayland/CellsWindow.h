@@ -49,19 +49,25 @@ private:
 [[nodiscard]] std::optional<QPoint> cellsShown(const QImage& screen, const Colours& colours, QSize size);
 
 // A scene window of sixteen cells of plain colour, 400×300, on the
-// compositor the test program's application is a client of; a press or a
-// key says which (its properties `clicked` and `typed`).
+// compositor or the X server the test program's application is a client of;
+// a press or a key says which (its properties `clicked` and `typed`).
 class CellsWindow {
 public:
     explicit CellsWindow(const WaylandCompositor& compositor);
+    // Read back from the X server at `xDisplay`, where the window is shown.
+    explicit CellsWindow(const std::string& xDisplay);
 
     [[nodiscard]] SceneWindow* window() const { return m_window.get(); }
     [[nodiscard]] XScreen& screen() { return m_screen; }
     void show(const Colours& colours);
     void setColours(const Colours& colours);
-    // Waits until weston shows the cells in their colours at `size` pixels
+    // Waits until the screen shows the cells in their colours at `size` pixels
     // each, once: a stale cell shows in the frame it is drawn in, and stays.
     [[nodiscard]] std::optional<QPoint> waitForCells(const Colours& colours, QSize size);
+    // Changes `changes` cells one after another, each `stride` cells on from
+    // the one before, and waits until each change shows: the first change
+    // (from 1) that never did, if any.
+    [[nodiscard]] std::optional<int> firstChangeNotShown(Colours& colours, QSize size, int changes, int stride);
 
 private:
     QQmlEngine m_engine;

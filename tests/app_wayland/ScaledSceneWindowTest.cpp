@@ -36,12 +36,7 @@ TEST(ScaledSceneWindow, DrawsAndUpdatesAtTheOutputsScale)
     EXPECT_EQ(window->devicePixelRatio(), 2);
     EXPECT_EQ(window->effectiveDevicePixelRatio(), 2) << "the ratio the scene's items make their pictures at";
 
-    for (int change = 1; change <= 4; ++change) {
-        const int cell = (change * 7) % cells;
-        colours[size_t(cell)] = colourOf(cell, change);
-        shown.setColours(colours);
-        ASSERT_TRUE(shown.waitForCells(colours, {200, 150})) << "after change " << change << " to cell " << cell;
-    }
+    EXPECT_EQ(shown.firstChangeNotShown(colours, {200, 150}, 4, 7), std::nullopt) << "one cell changed at a time";
 }
 
 } // namespace

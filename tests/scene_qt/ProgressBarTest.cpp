@@ -1,3 +1,4 @@
+#include "scene/logic/Shimmer.h"
 #include "scene/qt/ProgressBar.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 
@@ -47,6 +48,51 @@ TEST(ProgressBarTest, TheShimmerStepLooksAsTheWholeBar)
         ASSERT_FALSE(step.isNull());
         EXPECT_EQ(step, bar.whole(s.ratio)) << "at " << s.date - 1'700'000'000.0 << " s";
     }
+}
+
+// Over a whole sweep, the band lies beyond the bar, over its middle (drawn
+// without the capsule's clip) and over its rounded ends: every step looks as
+// the bar drawn whole, clipped, for bars of whole and part pixels and at
+// several pixel ratios.
+TEST(ProgressBarTest, EveryStepOfASweepLooksAsTheWholeBar)
+{
+    application();
+    Bar bar;
+    bar.setFill(QStringLiteral("shimmer"));
+    const QSizeF sizes[] = {{318.5, 6}, {319, 7}, {200, 4}, {120.25, 5.5}};
+    for (const QSizeF size : sizes) {
+        bar.setSize(size);
+        for (const qreal ratio : {1.0, 1.25, 2.0}) {
+            for (int step = 0; step < 80; ++step) {
+                const double date = 1'700'000'000.0 + step / 30.0;
+                bar.setDate(date);
+                ASSERT_EQ(bar.step(ratio), bar.whole(ratio))
+                    << size.width() << "×" << size.height() << " at ratio " << ratio << ", step " << step;
+            }
+        }
+    }
+}
+
+// Steps that leave the band beyond the bar give the very picture of the step
+// before, which the item then does not hand on to be drawn again; the first
+// step that brings the band back makes a new one.
+TEST(ProgressBarTest, ABandBeyondTheBarKeepsThePicture)
+{
+    application();
+    Bar bar;
+    bar.setSize(QSizeF(300, 6));
+    bar.setFill(QStringLiteral("shimmer"));
+    // From 0.85 of the sweep on, the band's trailing edge is past the bar's end.
+    const double sweepStart = 1'700'000'000.0 - Shimmer::phase(1'700'000'000.0) * Shimmer::period;
+    const auto at = [&](double phase) { return sweepStart + phase * Shimmer::period; };
+    bar.setDate(at(0.9));
+    const QImage beyond = bar.step(1);
+    bar.setDate(at(0.95));
+    const QImage later = bar.step(1);
+    EXPECT_EQ(later.cacheKey(), beyond.cacheKey()) << "the same picture, so nothing on screen to redraw";
+    EXPECT_EQ(later, bar.whole(1));
+    bar.setDate(at(1.3));
+    EXPECT_NE(bar.step(1), later) << "the band back over the bar";
 }
 
 } // namespace

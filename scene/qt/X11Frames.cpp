@@ -1,0 +1,192 @@
+#include "scene/qt/X11Frames.h"
+
+#include "core/sys/ALog.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+constexpr int bytesPerPixel = 4;
+
+// A request's own fields, ahead of its pixels.
+constexpr size_t putImageHeader = 32;
+
+// Past this, a put is split by rows, so that one large change does not hold
+// the connection for the whole of a full-screen picture at once.
+constexpr size_t mostBytesPerPut = 4 * 1024 * 1024;
+
+// Past this many rectangles, what is put is their bounding rectangle: fewer,
+// longer rows.
+constexpr int mostPutRects = 32;
+
+bool hostOrder(const xcb_setup_t* setup)
+{
+    const uint8_t host = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
+    return setup->image_byte_order == host;
+}
+
+// Pixels of `depth` take 32 bits each, as a QImage's do.
+bool wholeWords(const xcb_setup_t* setup, uint8_t depth)
+{
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats)) {
+        if (formats.data->depth == depth)
+            return formats.data->bits_per_pixel == 32 && formats.data->scanline_pad == 32;
+    }
+    return false;
+}
+
+// Red, green and blue in the bytes a QImage keeps them in.
+bool rgbInOrder(const xcb_setup_t* setup, xcb_visualid_t visual)
+{
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens)) {
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem; xcb_depth_next(&depths)) {
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals)) {
+                if (visuals.data->visual_id == visual)
+                    return visuals.data->red_mask == 0xff0000 && visuals.data->green_mask == 0xff00 &&
+                           visuals.data->blue_mask == 0xff;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<X11Frames> X11Frames::create(xcb_connection_t* connection)
+{
+    if (!connection || xcb_connection_has_error(connection))
+        return nullptr;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const auto screens = xcb_setup_roots_iterator(setup);
+    if (!screens.rem || !hostOrder(setup) || !wholeWords(setup, 24) || !rgbInOrder(setup, screens.data->root_visual))
+        return nullptr;
+    return std::make_unique<X11Frames>(connection);
+}
+
+X11Frames::X11Frames(xcb_connection_t* connection)
+    : m_connection(connection),
+      m_mostBytes(std::min(static_cast<size_t>(xcb_get_maximum_request_length(connection)) * 4, mostBytesPerPut) -
+                  putImageHeader)
+{
+}
+
+X11Frames::~X11Frames() { reset(); }
+
+void X11Frames::reset()
+{
+    if (m_context != XCB_NONE) {
+        xcb_free_gc(m_connection, m_context);
+        xcb_flush(m_connection);
+    }
+    m_context = XCB_NONE;
+    m_window = XCB_NONE;
+    m_usable = false;
+    m_picture = QImage();
+    m_blank = true;
+    m_putWhole = true;
+}
+
+// The window's depth and visual, asked once for each window; a picture of
+// another layout could not be put as it is.
+bool X11Frames::bind(xcb_window_t window)
+{
+    if (window == m_window)
+        return m_usable;
+    reset();
+    m_window = window;
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    if (geometry && attributes) {
+        m_depth = geometry->depth;
+        m_usable = (m_depth == 24 || m_depth == 32) && wholeWords(setup, m_depth) && rgbInOrder(setup, attributes->visual);
+    }
+    std::free(geometry);
+    std::free(attributes);
+    if (!m_usable) {
+        reportFailure("its pixels are laid out otherwise");
+        return false;
+    }
+    m_context = xcb_generate_id(m_connection);
+    const uint32_t noExposures = 0;
+    xcb_create_gc(m_connection, m_context, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    return true;
+}
+
+QImage* X11Frames::next(xcb_window_t window, QSize size, bool opaque)
+{
+    if (window == XCB_NONE || size.isEmpty() || !bind(window))
+        return nullptr;
+    const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    m_blank = m_picture.size() != size || m_picture.format() != format;
+    if (m_blank) {
+        m_picture = QImage(size, format);
+        if (m_picture.isNull()) {
+            reportFailure("its picture cannot be made");
+            return nullptr;
+        }
+        m_putWhole = true;
+    }
+    return &m_picture;
+}
+
+void X11Frames::present(const QRegion& painted)
+{
+    if (m_context == XCB_NONE || m_picture.isNull())
+        return;
+    QRegion shown = m_putWhole ? QRegion(m_picture.rect()) : painted.intersected(m_picture.rect());
+    if (shown.isEmpty())
+        return;
+    if (shown.rectCount() > mostPutRects)
+        shown = shown.boundingRect();
+    for (const QRect& rect : shown)
+        put(rect);
+    xcb_flush(m_connection);
+    m_putWhole = false;
+}
+
+void X11Frames::put(const QRect& rect)
+{
+    const auto rowBytes = static_cast<size_t>(rect.width()) * bytesPerPixel;
+    const int rowsPerPut = static_cast<int>(std::max<size_t>(1, m_mostBytes / rowBytes));
+    // Whole rows lie one after another in the picture; a part of each is
+    // gathered first.
+    const bool wholeRows = rect.width() == m_picture.width();
+    for (int top = rect.top(); top <= rect.bottom(); top += rowsPerPut) {
+        const int rows = std::min(rowsPerPut, rect.bottom() + 1 - top);
+        const uchar* data = m_picture.constScanLine(top);
+        if (!wholeRows) {
+            const size_t bytes = rowBytes * static_cast<size_t>(rows);
+            if (bytes > m_rowsBytes) {
+                m_rows = std::make_unique_for_overwrite<uchar[]>(bytes);
+                m_rowsBytes = bytes;
+            }
+            for (int row = 0; row < rows; ++row)
+                std::memcpy(m_rows.get() + rowBytes * static_cast<size_t>(row),
+                            m_picture.constScanLine(top + row) + rect.left() * bytesPerPixel, rowBytes);
+            data = m_rows.get();
+        }
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_context, static_cast<uint16_t>(rect.width()),
+                      static_cast<uint16_t>(rows), static_cast<int16_t>(rect.left()), static_cast<int16_t>(top), 0,
+                      m_depth, static_cast<uint32_t>(rowBytes * static_cast<size_t>(rows)), data);
+    }
+}
+
+// Said once: the window asks again on every change.
+void X11Frames::reportFailure(const char* what)
+{
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    ALog::app.error("Cannot draw the scene on its X window: {}", what);
+}
+
+} // namespace qv

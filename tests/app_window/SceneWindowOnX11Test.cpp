@@ -1,0 +1,130 @@
+// The scene's window on an X server with the software renderer puts a
+// picture of its own on the window, only the region that changed each frame.
+// What the server shows, read back from its screen, is checked against the
+// scene: through one small change after another, a grab, a window covering
+// it and going away again, a hide and show, and a resize.
+#include "tests/app_wayland/CellsWindow.h"
+#include "tests/app_window/WindowTestApp.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+
+// A plain window of another client laid over part of the screen; the X
+// server keeps nothing of what it covers.
+class CoveringWindow {
+public:
+    CoveringWindow(const std::string& display, QRect area, QRgb colour) : m_connection(xcb_connect(display.c_str(), nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t values[] = {colour & 0xffffff, 1};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(area.x()),
+                          int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    CoveringWindow(const CoveringWindow&) = delete;
+    CoveringWindow& operator=(const CoveringWindow&) = delete;
+    ~CoveringWindow() { xcb_disconnect(m_connection); }
+
+    void remove()
+    {
+        xcb_destroy_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window;
+};
+
+bool shows(const QImage& screen, QPoint at, QRgb colour)
+{
+    return screen.rect().contains(at) && (screen.pixel(at) & 0xffffff) == (colour & 0xffffff);
+}
+
+class SceneWindowOnX11 : public ::testing::Test {
+protected:
+    QGuiApplication& gui = windowTestApplication(); // before anything of Qt's
+    CellsWindow cellsWindow{windowTestServer().display()};
+    SceneWindow* window = cellsWindow.window();
+    XScreen& screen = cellsWindow.screen();
+    const QSize cell{100, 75};
+};
+
+TEST_F(SceneWindowOnX11, TheServerShowsEveryChange)
+{
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->drawsOwnFrames()) << "on X with the software renderer";
+    Colours colours = firstColours();
+    cellsWindow.show(colours);
+    ASSERT_TRUE(cellsWindow.waitForCells(colours, cell)) << "the first frame, put whole";
+
+    ASSERT_EQ(cellsWindow.firstChangeNotShown(colours, cell, 10, 5), std::nullopt) << "one cell changed at a time";
+
+    // Pixel for pixel what the renderer draws; a grab draws the scene past
+    // the window's picture, and the next frame still shows everything.
+    const std::optional<QPoint> origin = cellsWindow.waitForCells(colours, cell);
+    ASSERT_TRUE(origin);
+    const QImage grabbed = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(screen.picture().copy(QRect(*origin, grabbed.size())), grabbed);
+    colours[7] = colourOf(7, 11);
+    cellsWindow.setColours(colours);
+    EXPECT_TRUE(cellsWindow.waitForCells(colours, cell));
+}
+
+// What another window covered is lost on the server, and put again when it
+// is uncovered: what was covered then, changed or not.
+TEST_F(SceneWindowOnX11, WhatAnotherWindowCoveredIsPutAgain)
+{
+    ASSERT_TRUE(window);
+    Colours colours = firstColours();
+    cellsWindow.show(colours);
+    const std::optional<QPoint> origin = cellsWindow.waitForCells(colours, cell);
+    ASSERT_TRUE(origin);
+
+    const QRgb cover = qRgb(250, 120, 10);
+    CoveringWindow covering(windowTestServer().display(), QRect(*origin + QPoint(50, 40), QSize(250, 200)), cover);
+    const QPoint covered = *origin + QPoint(150, 112); // the middle of cell 5
+    ASSERT_TRUE(runUntilAskingEvery(20, [&] { return shows(screen.picture(), covered, cover); }));
+    // Changed while covered: drawn, but nowhere to be seen yet. (A grab to
+    // see it drawn would have the whole scene drawn and put again.)
+    QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+    colours[6] = colourOf(6, 1);
+    cellsWindow.setColours(colours);
+    ASSERT_TRUE(runUntil([&] { return !drawn.isEmpty(); }));
+
+    covering.remove();
+    EXPECT_TRUE(cellsWindow.waitForCells(colours, cell)) << "every cell, the changed one and the ones left as they were";
+}
+
+TEST_F(SceneWindowOnX11, ShownAgainAndResizedItShowsTheWholeScene)
+{
+    ASSERT_TRUE(window);
+    Colours colours = firstColours();
+    cellsWindow.show(colours);
+    ASSERT_TRUE(cellsWindow.waitForCells(colours, cell));
+
+    window->hide();
+    colours[12] = colourOf(12, 1);
+    cellsWindow.setColours(colours);
+    window->show();
+    ASSERT_TRUE(cellsWindow.waitForCells(colours, cell));
+
+    window->resize(480, 360);
+    colours[3] = colourOf(3, 2);
+    cellsWindow.setColours(colours);
+    EXPECT_TRUE(cellsWindow.waitForCells(colours, {120, 90}));
+
+    window->resize(320, 240);
+    EXPECT_TRUE(cellsWindow.waitForCells(colours, {80, 60}));
+}
+
+} // namespace
+} // namespace qv::test
