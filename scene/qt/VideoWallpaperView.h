@@ -72,6 +72,7 @@ private:
 
     QMediaPlayer m_player;
     QObject* m_videoOutput = nullptr;
+    QMetaObject::Connection m_frameCount;
     bool m_onScreen = false;
     QSizeF m_bounds;
     QString m_loaded;
