@@ -75,8 +75,8 @@ void VideoFrameImages::arrived(const QVideoFrame& frame)
 void VideoFrameImages::convert(const QVideoFrame& frame)
 {
     static const bool told = [] {
-        ALog::app.info("The video wallpaper is drawn by the processor, frame by frame, until the next start: "
-                       "Qt Quick's software renderer was chosen for a still wallpaper");
+        ALog::app.info("The video wallpaper's frames are made pictures by the processor for Qt Quick's software "
+                       "renderer");
         return true;
     }();
     (void)told;
