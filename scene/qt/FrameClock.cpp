@@ -33,6 +33,51 @@ void FrameClock::setRunning(bool running)
     Q_EMIT runningChanged();
 }
 
+void FrameClock::setWindow(QQuickWindow* window)
+{
+    if (window == m_window)
+        return;
+    m_window = window;
+    followFrames();
+    Q_EMIT windowChanged();
+}
+
+void FrameClock::setRidesFrames(bool rides)
+{
+    if (rides == m_ridesFrames)
+        return;
+    m_ridesFrames = rides;
+    followFrames();
+    Q_EMIT ridesFramesChanged();
+}
+
+// While riding, the timer waits two steps: frames of any video of 15 frames a
+// second or more come before it, and it keeps the shimmer moving when they
+// stop until the clock no longer rides them.
+void FrameClock::followFrames()
+{
+    disconnect(m_frames);
+    const bool riding = m_ridesFrames && m_window;
+    if (riding)
+        m_frames = connect(m_window.data(), &QQuickWindow::afterAnimating, this, &FrameClock::frameComing);
+    m_timer.setInterval(riding ? 2 * Shimmer::frameIntervalMs : Shimmer::frameIntervalMs);
+}
+
+// Called on the main thread as a frame is prepared, before the scene is
+// synchronised with what it draws: a step taken here lands in that frame.
+// Steps stay at most 30 a second over faster frames; a little slack keeps
+// every frame of a 30-frame video.
+void FrameClock::frameComing()
+{
+    constexpr double slackSeconds = 0.005;
+    if (!m_timer.isActive() || !m_feed)
+        return;
+    if (m_feed->clock().now() - m_date < Shimmer::frameIntervalMs / 1000.0 - slackSeconds)
+        return;
+    step();
+    m_timer.start();
+}
+
 void FrameClock::step()
 {
     if (!m_feed)

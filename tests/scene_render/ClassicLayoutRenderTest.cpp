@@ -6,6 +6,7 @@
 #include "tests/scene_render/SceneHarness.h"
 
 #include <QColor>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -248,6 +249,33 @@ TEST(ClassicLayoutRender, TheShimmerStepsOnlyWhileShown)
     scene.clock.advance(0.5);
     runUntil([] { return false; }, 200);
     EXPECT_NE(card.item("progressBar")->property("date").toDouble(), scene.clock.now());
+}
+
+// Over a playing video the band steps as the window's frames are prepared,
+// at most 30 times a second, and its timer still moves it when frames stop.
+TEST(ClassicLayoutRender, TheShimmerRidesTheFramesOfAPlayingVideo)
+{
+    SceneUnderTest scene(withLonelySession());
+    const Card card(scene);
+    ASSERT_TRUE(card.ready("playerCard"));
+    QObject* frames = scene.root()->findChild<QObject*>("frameClock");
+    ASSERT_TRUE(frames);
+    EXPECT_FALSE(frames->property("ridesFrames").toBool());
+    EXPECT_EQ(frames->property("window").value<QQuickWindow*>(), &scene.view);
+    frames->setProperty("ridesFrames", true);
+    const auto bandDate = [&] { return card.item("progressBar")->property("date").toDouble(); };
+    ASSERT_TRUE(runUntil([&] { return bandDate() == scene.clock.now(); }));
+
+    scene.clock.advance(0.5);
+    Q_EMIT scene.view.afterAnimating();
+    EXPECT_EQ(frames->property("date").toDouble(), scene.clock.now());
+    const double stepped = scene.clock.now();
+    scene.clock.advance(0.01);
+    Q_EMIT scene.view.afterAnimating();
+    EXPECT_EQ(frames->property("date").toDouble(), stepped);
+
+    scene.clock.advance(0.5);
+    EXPECT_TRUE(runUntil([&] { return bandDate() == scene.clock.now(); }));
 }
 
 TEST(ClassicLayoutRender, TheButtonsStepTheFocusAndToggle)

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Quorvalent.Scene
 
 // The scene's default arrangement: the focused session's lyrics panel over
@@ -30,6 +31,9 @@ Item {
         id: frames
         objectName: "frameClock"
         feed: layout.sceneModel.feed
+        // A playing video has the window drawn at its every frame anyway.
+        window: layout.Window.window
+        ridesFrames: layout.scene.videoPlaying
         running: layout.visible && layout.sceneModel.onScreen && card.visible
                  && (classic.card.fill === "shimmer" || classic.card.waiting)
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Quorvalent.Scene
 
 // The lyrics and queue layouts: the focused session's player column on the
@@ -31,6 +32,9 @@ Item {
     FrameClock {
         id: frames
         feed: layout.sceneModel.feed
+        // A playing video has the window drawn at its every frame anyway.
+        window: layout.Window.window
+        ridesFrames: layout.scene.videoPlaying
         running: layout.visible && layout.sceneModel.onScreen && player.fill === "shimmer"
     }
 
