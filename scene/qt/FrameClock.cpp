@@ -33,44 +33,26 @@ void FrameClock::setRunning(bool running)
     Q_EMIT runningChanged();
 }
 
-void FrameClock::setWindow(QQuickWindow* window)
-{
-    if (window == m_window)
-        return;
-    m_window = window;
-    followFrames();
-    Q_EMIT windowChanged();
-}
-
+// While riding, the timer waits two steps: frames of any video of 15 frames a
+// second or more come before it, and it keeps the shimmer moving when they
+// stop until the clock no longer rides them.
 void FrameClock::setRidesFrames(bool rides)
 {
     if (rides == m_ridesFrames)
         return;
     m_ridesFrames = rides;
-    followFrames();
+    m_timer.setInterval(rides ? 2 * Shimmer::frameIntervalMs : Shimmer::frameIntervalMs);
     Q_EMIT ridesFramesChanged();
 }
 
-// While riding, the timer waits two steps: frames of any video of 15 frames a
-// second or more come before it, and it keeps the shimmer moving when they
-// stop until the clock no longer rides them.
-void FrameClock::followFrames()
-{
-    disconnect(m_frames);
-    const bool riding = m_ridesFrames && m_window;
-    if (riding)
-        m_frames = connect(m_window.data(), &QQuickWindow::afterAnimating, this, &FrameClock::frameComing);
-    m_timer.setInterval(riding ? 2 * Shimmer::frameIntervalMs : Shimmer::frameIntervalMs);
-}
-
-// Called on the main thread as a frame is prepared, before the scene is
-// synchronised with what it draws: a step taken here lands in that frame.
-// Steps stay at most 30 a second over faster frames; a little slack keeps
-// every frame of a 30-frame video.
+// Stepping while the window prepares a frame (QQuickWindow::afterAnimating)
+// would land in that frame but ask for another one after it: the step comes
+// with the video's frame instead, before the window is asked to draw it. A
+// little slack keeps every frame of a 30-frame video.
 void FrameClock::frameComing()
 {
     constexpr double slackSeconds = 0.005;
-    if (!m_timer.isActive() || !m_feed)
+    if (!m_ridesFrames || !m_timer.isActive() || !m_feed)
         return;
     if (m_feed->clock().now() - m_date < Shimmer::frameIntervalMs / 1000.0 - slackSeconds)
         return;

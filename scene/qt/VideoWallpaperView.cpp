@@ -43,10 +43,13 @@ void VideoWallpaperView::setVideoOutput(QObject* output)
         return;
     m_videoOutput = output;
     m_player.setVideoOutput(output);
-    disconnect(m_frameCount);
-    if (videoFrames().isDebugEnabled() && m_player.videoSink())
-        m_frameCount = connect(m_player.videoSink(), &QVideoSink::videoFrameChanged, this,
-                               [] { qCDebug(videoFrames) << "video frame"; });
+    disconnect(m_frames);
+    // The sink may report from the player's own thread: queued to this one.
+    if (m_player.videoSink())
+        m_frames = connect(m_player.videoSink(), &QVideoSink::videoFrameChanged, this, [this] {
+            qCDebug(videoFrames) << "video frame";
+            Q_EMIT frameArrived();
+        });
     Q_EMIT videoOutputChanged();
 }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Quorvalent.Scene
 
 // The scene's default arrangement: the focused session's lyrics panel over
@@ -32,10 +31,13 @@ Item {
         objectName: "frameClock"
         feed: layout.sceneModel.feed
         // A playing video has the window drawn at its every frame anyway.
-        window: layout.Window.window
         ridesFrames: layout.scene.videoPlaying
         running: layout.visible && layout.sceneModel.onScreen && card.visible
                  && (classic.card.fill === "shimmer" || classic.card.waiting)
+    }
+    Connections {
+        target: layout.scene
+        function onVideoFrame() { frames.frameComing() }
     }
 
     // The waiting border breathes with the same clock.

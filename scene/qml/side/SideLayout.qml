@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Quorvalent.Scene
 
 // The lyrics and queue layouts: the focused session's player column on the
@@ -33,9 +32,12 @@ Item {
         id: frames
         feed: layout.sceneModel.feed
         // A playing video has the window drawn at its every frame anyway.
-        window: layout.Window.window
         ridesFrames: layout.scene.videoPlaying
         running: layout.visible && layout.sceneModel.onScreen && player.fill === "shimmer"
+    }
+    Connections {
+        target: layout.scene
+        function onVideoFrame() { frames.frameComing() }
     }
 
     PlayerColumn {
