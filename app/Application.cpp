@@ -38,7 +38,6 @@
 #include "scene/qt/LowPowerMode.h"
 #include "scene/qt/PictureHelper.h"
 #include "scene/qt/SceneFonts.h"
-#include "core/store/Wallpaper.h"
 #include "core/sys/FileWatcher.h"
 #include "core/sys/Home.h"
 #include "core/sys/ScreenSaverServices.h"
@@ -207,16 +206,6 @@ void followDesktopAppearance(Platform& platform)
     platform.preview.setAppearance(&appearance);
 }
 
-// Whether the wallpaper at start is a video, which decides the renderer.
-bool startsWithVideo()
-{
-    const SystemClock clock;
-    const std::string home = userHome();
-    const auto desktop = DesktopWallpaper::reader(wallpaperSetup(clock, home, nullptr));
-    const auto path = Background::resolvedPath(home, clock, desktop.get());
-    return path && Background::isVideo(*path);
-}
-
 AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
 {
     AppEnvironment env;
@@ -274,7 +263,7 @@ int runApplication(int argc, char** argv)
     QuitOnSignals quit;
     SceneFonts::load();
     setHourCycleReader(GnomeClockFormat::hourCycle);
-    chooseGraphicsBackend(startsWithVideo());
+    chooseGraphicsBackend();
     ControlsStyle::choose();
 
     SingleInstance instance;

@@ -278,7 +278,7 @@ int main(int argc, char** argv)
     // The hour cycle as the application takes it: GNOME's clock-format where
     // the desktop keeps one, else the locale's.
     qv::setHourCycleReader(qv::GnomeClockFormat::hourCycle);
-    qv::chooseGraphicsBackend(options->wallpaper && qv::Background::isVideo(*options->wallpaper));
+    qv::chooseGraphicsBackend();
 
     qv::test::TempDir demoHome;
     const bool demo = !options->home;

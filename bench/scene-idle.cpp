@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     qv::SceneFonts::load();
     if (!options->backend)
-        qv::chooseGraphicsBackend(options->wallpaper && qv::Background::isVideo(*options->wallpaper));
+        qv::chooseGraphicsBackend();
     else if (!qv::chooseGraphicsBackend(*options->backend))
         return usage();
 

@@ -21,6 +21,8 @@ Item {
     signal toggle(string sessionId)
     // The layout pill chose a layout.
     signal layoutChosen(string layout)
+    // A frame of the playing video wallpaper is on its way to the screen.
+    signal videoFrame()
 
     readonly property SaverSceneModel model: sceneModel
     readonly property WallpaperImages wallpaper: wallpaperImages
@@ -95,6 +97,7 @@ Item {
         WallpaperBackground {
             id: background
             objectName: "wallpaperLayer"
+            onVideoFrame: scene.videoFrame()
             anchors.fill: parent
             images: wallpaperImages
             sideShade: scene.sideShown

@@ -33,6 +33,33 @@ void FrameClock::setRunning(bool running)
     Q_EMIT runningChanged();
 }
 
+// While riding, the timer waits two steps: frames of any video of 15 frames a
+// second or more come before it, and it keeps the shimmer moving when they
+// stop until the clock no longer rides them.
+void FrameClock::setRidesFrames(bool rides)
+{
+    if (rides == m_ridesFrames)
+        return;
+    m_ridesFrames = rides;
+    m_timer.setInterval(rides ? 2 * Shimmer::frameIntervalMs : Shimmer::frameIntervalMs);
+    Q_EMIT ridesFramesChanged();
+}
+
+// Stepping while the window prepares a frame (QQuickWindow::afterAnimating)
+// would land in that frame but ask for another one after it: the step comes
+// with the video's frame instead, before the window is asked to draw it. A
+// little slack keeps every frame of a 30-frame video.
+void FrameClock::frameComing()
+{
+    constexpr double slackSeconds = 0.005;
+    if (!m_ridesFrames || !m_timer.isActive() || !m_feed)
+        return;
+    if (m_feed->clock().now() - m_date < Shimmer::frameIntervalMs / 1000.0 - slackSeconds)
+        return;
+    step();
+    m_timer.start();
+}
+
 void FrameClock::step()
 {
     if (!m_feed)

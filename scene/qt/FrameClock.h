@@ -13,12 +13,18 @@ namespace qv {
 // and the waiting border's breath), stepped by a 33 ms timer, so they are
 // redrawn at most 30 times a second whatever the display's rate, and only
 // while `running`: the views set it while such a picture is on screen.
+// While the window draws frames anyway (a playing video), the clock steps as
+// each of the video's frames arrives instead, so that a step and the video's
+// frame are drawn as one frame rather than two; its timer then only stands in
+// for frames that stop coming.
 class FrameClock : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // Whose clock: the feed's, so that tests and still pictures set the time.
     Q_PROPERTY(qv::SceneFeed* feed READ feed WRITE setFeed NOTIFY feedChanged)
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+    // Set while a video's frames come: frameComing() then steps the clock.
+    Q_PROPERTY(bool ridesFrames READ ridesFrames WRITE setRidesFrames NOTIFY ridesFramesChanged)
     // Seconds since 1970, updated at every step while running.
     Q_PROPERTY(double date READ date NOTIFY dateChanged)
 
@@ -29,17 +35,25 @@ public:
     void setFeed(SceneFeed* feed);
     [[nodiscard]] bool running() const { return m_timer.isActive(); }
     void setRunning(bool running);
+    [[nodiscard]] bool ridesFrames() const { return m_ridesFrames; }
+    void setRidesFrames(bool rides);
+
+    // A frame of the video is about to be drawn: steps the clock while it
+    // rides the frames, at most 30 times a second over faster videos.
+    Q_INVOKABLE void frameComing();
     [[nodiscard]] double date() const { return m_date; }
 
 Q_SIGNALS:
     void feedChanged();
     void runningChanged();
+    void ridesFramesChanged();
     void dateChanged();
 
 private:
     void step();
 
     QPointer<SceneFeed> m_feed;
+    bool m_ridesFrames = false;
     QTimer m_timer;
     double m_date = 0;
 };

@@ -7,16 +7,18 @@
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace qv {
 
 namespace {
 
-// Mesa's and others' processor-side drivers, as GL_RENDERER names them.
-constexpr const char* softwareRenderers[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer", "SWR"};
+// Mesa's and others' processor-side drivers, as GL_RENDERER names them, in
+// lower case.
+constexpr const char* softwareRenderers[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swr"};
 
 std::string glRendererName()
 {
@@ -37,26 +39,26 @@ bool isSoftwareRenderer(const char* glRenderer)
 {
     if (!glRenderer || !*glRenderer)
         return true;
+    std::string name = glRenderer;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const char* software : softwareRenderers) {
-        if (std::strstr(glRenderer, software))
+        if (name.find(software) != std::string::npos)
             return true;
     }
     return false;
 }
 
-GraphicsBackend preferredBackend(const char* glRenderer, bool videoWallpaper)
+GraphicsBackend preferredBackend(const char* glRenderer)
 {
-    if (!glRenderer || !*glRenderer)
-        return GraphicsBackend::software;
-    return isSoftwareRenderer(glRenderer) && !videoWallpaper ? GraphicsBackend::software : GraphicsBackend::opengl;
+    return isSoftwareRenderer(glRenderer) ? GraphicsBackend::software : GraphicsBackend::opengl;
 }
 
-void chooseGraphicsBackend(bool videoWallpaper)
+void chooseGraphicsBackend()
 {
     if (std::getenv("QT_QUICK_BACKEND"))
         return;
     const std::string renderer = glRendererName();
-    if (preferredBackend(renderer.c_str(), videoWallpaper) == GraphicsBackend::software) {
+    if (preferredBackend(renderer.c_str()) == GraphicsBackend::software) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         ALog::app.info("Drawing with Qt Quick's software renderer (OpenGL: {})",
                        renderer.empty() ? "none" : renderer);

@@ -8,19 +8,17 @@ enum class GraphicsBackend { software, opengl };
 
 // The renderer for a machine whose OpenGL driver GL_RENDERER names (empty
 // without OpenGL): the software renderer where OpenGL itself would run on the
-// processor (it repaints only what changed, a software OpenGL redraws the
-// whole window on every change), unless the wallpaper is a video: OpenGL
-// shows its every frame and draws a layered movie's matte in a shader, where
-// the software renderer has each frame converted on the processor and drops
-// frames of large videos. OpenGL on a real GPU.
-[[nodiscard]] GraphicsBackend preferredBackend(const char* glRenderer, bool videoWallpaper);
+// processor, whatever the wallpaper. It repaints only what changed, where a
+// software OpenGL redraws and presents the whole window on every change (a
+// shimmer step, a clock digit); and a video's frames, converted from YUV on
+// the processor, cost it a fraction of what shading them whole costs a
+// software OpenGL, which then falls behind the video. OpenGL on a real GPU.
+[[nodiscard]] GraphicsBackend preferredBackend(const char* glRenderer);
 
-// Picks Qt Quick's renderer, as above, before the first window. Qt keeps
-// the first choice for the life of the process: a wallpaper that becomes a
-// video later is drawn by the processor until the next start. A
-// QT_QUICK_BACKEND set by the user wins. Call after the application object
-// exists.
-void chooseGraphicsBackend(bool videoWallpaper);
+// Picks Qt Quick's renderer, as above, before the first window; Qt keeps it
+// for the life of the process. A QT_QUICK_BACKEND set by the user wins. Call
+// after the application object exists.
+void chooseGraphicsBackend();
 
 // Picks the renderer by name for tools that compare them: "software" or
 // "opengl" (Qt Quick's OpenGL through its hardware interface); false for

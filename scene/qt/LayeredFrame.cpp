@@ -32,12 +32,28 @@ QImage matte(const QImage& frame)
 
 QImage subject(const QImage& frame)
 {
-    QImage cut = picture(frame);
+    return subject(picture(frame), matte(frame));
+}
+
+// In one pass over the pixels: a frame's subject is made for every frame of
+// the video.
+QImage subject(const QImage& picture, const QImage& matte)
+{
+    if (picture.isNull() || picture.size() != matte.size())
+        return {};
+    const QImage colour = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage opacity = matte.convertToFormat(QImage::Format_Grayscale8);
+    QImage cut(picture.size(), QImage::Format_ARGB32_Premultiplied);
     if (cut.isNull())
         return {};
-    cut = cut.convertToFormat(QImage::Format_ARGB32);
-    cut.setAlphaChannel(matte(frame));
-    return cut.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < cut.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+        const uchar* alpha = opacity.constScanLine(y);
+        auto* to = reinterpret_cast<QRgb*>(cut.scanLine(y));
+        for (int x = 0; x < cut.width(); ++x)
+            to[x] = qPremultiply(qRgba(qRed(from[x]), qGreen(from[x]), qBlue(from[x]), alpha[x]));
+    }
+    return cut;
 }
 
 } // namespace qv::LayeredFrame

@@ -14,5 +14,8 @@ namespace qv::LayeredFrame {
 [[nodiscard]] QImage matte(const QImage& frame);
 // The picture with the matte as its alpha, premultiplied.
 [[nodiscard]] QImage subject(const QImage& frame);
+// The same from the halves apart: a picture and its matte (Grayscale8) of
+// one size; a null image when they differ.
+[[nodiscard]] QImage subject(const QImage& picture, const QImage& matte);
 
 } // namespace qv::LayeredFrame

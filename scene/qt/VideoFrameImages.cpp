@@ -1,9 +1,15 @@
 #include "scene/qt/VideoFrameImages.h"
 
 #include "core/sys/ALog.h"
+#include "media/LayeredFrame.h"
 #include "scene/qt/LayeredFrame.h"
+#include "scene/qt/PlanarVideoFrame.h"
+
+#include <QLoggingCategory>
 
 namespace qv {
+
+Q_DECLARE_LOGGING_CATEGORY(videoFrames)
 
 VideoFrameImages::VideoFrameImages(QObject* parent) : QObject(parent) {}
 
@@ -35,6 +41,26 @@ VideoFrameImages::Images VideoFrameImages::split(const QImage& frame, bool layer
     return {LayeredFrame::picture(frame), LayeredFrame::subject(frame)};
 }
 
+VideoFrameImages::Images VideoFrameImages::images(QVideoFrame frame, bool layered, PlanarConverter& converter)
+{
+    if (!frame.map(QVideoFrame::ReadOnly))
+        return split(frame.toImage(), layered);
+    Images images;
+    if (const std::optional<PlanarFrame> planes = PlanarVideoFrame::planes(frame)) {
+        if (!layered) {
+            images.picture = PlanarVideoFrame::colour(converter, *planes, 0, planes->height);
+        } else if (const int rows = LayeredFrame::pictureSize(FrameSize{planes->width, planes->height}).height; rows > 0) {
+            images.picture = PlanarVideoFrame::colour(converter, *planes, 0, rows);
+            images.subject = qv::LayeredFrame::subject(images.picture,
+                                                       PlanarVideoFrame::luminance(converter, *planes, rows, rows));
+        }
+    }
+    frame.unmap();
+    if (images.picture.isNull() || (layered && images.subject.isNull()))
+        return split(frame.toImage(), layered);
+    return images;
+}
+
 void VideoFrameImages::arrived(const QVideoFrame& frame)
 {
     if (!frame.isValid())
@@ -49,14 +75,14 @@ void VideoFrameImages::arrived(const QVideoFrame& frame)
 void VideoFrameImages::convert(const QVideoFrame& frame)
 {
     static const bool told = [] {
-        ALog::app.info("The video wallpaper is drawn by the processor, frame by frame, until the next start: "
-                       "Qt Quick's software renderer was chosen for a still wallpaper");
+        ALog::app.info("The video wallpaper's frames are made pictures by the processor for Qt Quick's software "
+                       "renderer");
         return true;
     }();
     (void)told;
     m_converting = true;
     m_load.start(
-        this, [frame, layered = m_layered] { return split(frame.toImage(), layered); },
+        this, [frame, layered = m_layered, converter = m_converter] { return images(frame, layered, *converter); },
         [this](Images images) { converted(std::move(images)); });
 }
 
@@ -64,6 +90,7 @@ void VideoFrameImages::converted(Images images)
 {
     m_converting = false;
     if (!images.picture.isNull()) {
+        qCDebug(videoFrames) << "video picture";
         m_images = std::move(images);
         Q_EMIT imagesChanged();
     }

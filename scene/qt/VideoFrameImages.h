@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/PlanarFrame.h"
 #include "scene/qt/LatestLoad.h"
 
 #include <QImage>
@@ -16,8 +17,9 @@ namespace qv {
 // The video wallpaper's frames as pictures, for Qt Quick's software
 // renderer, which draws neither a VideoOutput nor a shader: each frame is
 // converted off the main thread into the picture and, for a layered movie,
-// the subject rebuilt from its matte. One frame is converted at a time; the
-// newest one waiting goes next and older ones are dropped.
+// the subject rebuilt from its matte. The processor converts the YUV frames
+// players give; Qt converts other kinds. One frame is converted at a time;
+// the newest one waiting goes next and older ones are dropped.
 class VideoFrameImages : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -46,6 +48,8 @@ public:
     // A frame as pictures: a layered frame's top half is the picture, and
     // its bottom half's grey is the subject's opacity over that picture.
     [[nodiscard]] static Images split(const QImage& frame, bool layered);
+    // A frame as pictures, converted by `converter` where its layout allows.
+    [[nodiscard]] static Images images(QVideoFrame frame, bool layered, PlanarConverter& converter);
 
 Q_SIGNALS:
     void layeredChanged();
@@ -61,6 +65,8 @@ private:
     Images m_images;
     bool m_converting = false;
     std::optional<QVideoFrame> m_waiting;
+    // Used by one conversion at a time, off the main thread.
+    std::shared_ptr<PlanarConverter> m_converter = std::make_shared<PlanarConverter>();
     LatestLoad<Images> m_load;
 };
 

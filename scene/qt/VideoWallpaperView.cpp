@@ -3,10 +3,16 @@
 #include "core/sys/Files.h"
 #include "scene/qt/LowPowerMode.h"
 
+#include <QLoggingCategory>
 #include <QMediaMetaData>
 #include <QUrl>
+#include <QVideoSink>
 
 namespace qv {
+
+// A line for each frame the player hands over, and for each one made a
+// picture, for benchmarks that count how smoothly the video plays.
+Q_LOGGING_CATEGORY(videoFrames, "qv.scene.video", QtWarningMsg)
 
 namespace {
 
@@ -37,6 +43,13 @@ void VideoWallpaperView::setVideoOutput(QObject* output)
         return;
     m_videoOutput = output;
     m_player.setVideoOutput(output);
+    disconnect(m_frames);
+    // The sink may report from the player's own thread: queued to this one.
+    if (m_player.videoSink())
+        m_frames = connect(m_player.videoSink(), &QVideoSink::videoFrameChanged, this, [this] {
+            qCDebug(videoFrames) << "video frame";
+            Q_EMIT frameArrived();
+        });
     Q_EMIT videoOutputChanged();
 }
 

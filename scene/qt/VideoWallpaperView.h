@@ -64,6 +64,8 @@ Q_SIGNALS:
     void pictureSizeChanged();
     void planesChanged();
     void playingChanged();
+    // The player handed a frame to the output, on the main thread.
+    void frameArrived();
 
 private:
     void updateRate();
@@ -72,6 +74,7 @@ private:
 
     QMediaPlayer m_player;
     QObject* m_videoOutput = nullptr;
+    QMetaObject::Connection m_frames;
     bool m_onScreen = false;
     QSizeF m_bounds;
     QString m_loaded;

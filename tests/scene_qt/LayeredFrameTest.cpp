@@ -82,26 +82,25 @@ TEST(VideoFrameImages, APlainFrameIsThePictureALayeredOneIsSplit)
     EXPECT_TRUE(VideoFrameImages::split(QImage(), true).picture.isNull());
 }
 
-TEST(GraphicsBackend, SoftwareOnlyForStillsWhereOpenGLRunsOnTheProcessor)
+TEST(GraphicsBackend, SoftwareWhereOpenGLRunsOnTheProcessor)
 {
     struct Case {
         const char* renderer;
-        bool video;
         GraphicsBackend backend;
     };
     const Case cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", false, GraphicsBackend::software},
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", true, GraphicsBackend::opengl},
-        {"softpipe", true, GraphicsBackend::opengl},
-        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false, GraphicsBackend::opengl},
-        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", true, GraphicsBackend::opengl},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", GraphicsBackend::software},
+        {"softpipe", GraphicsBackend::software},
+        {"Software Rasterizer", GraphicsBackend::software},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", GraphicsBackend::opengl},
+        // A GPU whose name holds LLVM's, as Mesa's AMD drivers give it.
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", GraphicsBackend::opengl},
         // Without OpenGL nothing but the software renderer draws.
-        {"", true, GraphicsBackend::software},
-        {nullptr, false, GraphicsBackend::software},
+        {"", GraphicsBackend::software},
+        {nullptr, GraphicsBackend::software},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(preferredBackend(c.renderer, c.video), c.backend)
-            << (c.renderer ? c.renderer : "(none)") << (c.video ? ", video" : ", still");
+        EXPECT_EQ(preferredBackend(c.renderer), c.backend) << (c.renderer ? c.renderer : "(none)");
 }
 
 } // namespace

@@ -250,6 +250,38 @@ TEST(ClassicLayoutRender, TheShimmerStepsOnlyWhileShown)
     EXPECT_NE(card.item("progressBar")->property("date").toDouble(), scene.clock.now());
 }
 
+// Over a playing video the band steps as each of the video's frames comes,
+// at most 30 times a second, and its timer still moves it when frames stop.
+TEST(ClassicLayoutRender, TheShimmerRidesTheFramesOfAPlayingVideo)
+{
+    SceneUnderTest scene(withLonelySession());
+    const Card card(scene);
+    ASSERT_TRUE(card.ready("playerCard"));
+    QObject* frames = scene.root()->findChild<QObject*>("frameClock");
+    ASSERT_TRUE(frames);
+    EXPECT_FALSE(frames->property("ridesFrames").toBool());
+    const auto bandDate = [&] { return card.item("progressBar")->property("date").toDouble(); };
+    const auto videoFrame = [&] { QMetaObject::invokeMethod(scene.root(), "videoFrame"); };
+    ASSERT_TRUE(runUntil([&] { return bandDate() == scene.clock.now(); }));
+
+    // Not riding: a video frame does not step the clock.
+    scene.clock.advance(0.5);
+    videoFrame();
+    EXPECT_NE(frames->property("date").toDouble(), scene.clock.now());
+
+    frames->setProperty("ridesFrames", true);
+    scene.clock.advance(0.5);
+    videoFrame();
+    EXPECT_EQ(frames->property("date").toDouble(), scene.clock.now());
+    const double stepped = scene.clock.now();
+    scene.clock.advance(0.01);
+    videoFrame();
+    EXPECT_EQ(frames->property("date").toDouble(), stepped);
+
+    scene.clock.advance(0.5);
+    EXPECT_TRUE(runUntil([&] { return bandDate() == scene.clock.now(); }));
+}
+
 TEST(ClassicLayoutRender, TheButtonsStepTheFocusAndToggle)
 {
     SceneUnderTest scene(blackWallpaper());

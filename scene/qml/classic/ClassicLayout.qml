@@ -30,8 +30,14 @@ Item {
         id: frames
         objectName: "frameClock"
         feed: layout.sceneModel.feed
+        // A playing video has the window drawn at its every frame anyway.
+        ridesFrames: layout.scene.videoPlaying
         running: layout.visible && layout.sceneModel.onScreen && card.visible
                  && (classic.card.fill === "shimmer" || classic.card.waiting)
+    }
+    Connections {
+        target: layout.scene
+        function onVideoFrame() { frames.frameComing() }
     }
 
     // The waiting border breathes with the same clock.

@@ -31,7 +31,13 @@ Item {
     FrameClock {
         id: frames
         feed: layout.sceneModel.feed
+        // A playing video has the window drawn at its every frame anyway.
+        ridesFrames: layout.scene.videoPlaying
         running: layout.visible && layout.sceneModel.onScreen && player.fill === "shimmer"
+    }
+    Connections {
+        target: layout.scene
+        function onVideoFrame() { frames.frameComing() }
     }
 
     PlayerColumn {

@@ -25,6 +25,10 @@ Item {
     // the frames then come as pictures.
     readonly property bool software: GraphicsInfo.api === GraphicsInfo.Software
 
+    // A frame is on its way to the screen: handed to the VideoOutput, or made
+    // a picture.
+    signal frame()
+
     clip: true
 
     function update() {
@@ -44,11 +48,13 @@ Item {
         videoOutput: root.software ? frames.videoSink : output
         onScreen: root.visible && root.Window.window !== null && root.Window.window.visible
         bounds: Qt.size(root.width, root.height)
+        onFrameArrived: if (!root.software) root.frame()
     }
 
     VideoFrameImages {
         id: frames
         layered: view.isLayered
+        onImagesChanged: root.frame()
     }
 
     // Back: the whole frame, its picture half on the fitted rectangle.

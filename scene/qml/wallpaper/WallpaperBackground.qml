@@ -20,6 +20,8 @@ Item {
     // glass then keeps the blurred poster).
     readonly property Item videoPlane: video.wanted && video.item ? video.item.picturePlane : null
     readonly property bool videoPlaying: video.item ? video.item.view.playing : false
+    // A frame of the video is on its way to the screen.
+    signal videoFrame()
 
     clip: true
 
@@ -91,6 +93,7 @@ Item {
         }
         sourceComponent: VideoWallpaper {
             objectName: "videoWallpaper"
+            onFrame: root.videoFrame()
             path: video.path
             layered: video.layered
             middle: video.wanted ? root.middle : null
