@@ -2,11 +2,14 @@
 // picture of its own on the window, only the region that changed each frame.
 // What the server shows, read back from its screen, is checked against the
 // scene: through one small change after another, a grab, a window covering
-// it and going away again, a hide and show, and a resize.
+// it and going away again, a hide and show, an unmap and map by another
+// client, and a resize.
 #include "tests/app_wayland/CellsWindow.h"
 #include "tests/app_window/WindowTestApp.h"
 
 #include <QSignalSpy>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,22 @@ private:
     xcb_connection_t* m_connection;
     xcb_window_t m_window;
 };
+
+// Unmaps or maps a window as a window manager does when it minimises or
+// restores one: from another client, so that the application sees no hide or
+// show of its own, only the server's notices.
+void mapFromAnotherClient(const std::string& display, WId window, bool mapped)
+{
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const auto id = static_cast<xcb_window_t>(window);
+    if (mapped)
+        xcb_map_window(connection, id);
+    else
+        xcb_unmap_window(connection, id);
+    // A round trip: the server has done it before the connection closes.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+}
 
 bool shows(const QImage& screen, QPoint at, QRgb colour)
 {
@@ -102,6 +121,29 @@ TEST_F(SceneWindowOnX11, WhatAnotherWindowCoveredIsPutAgain)
 
     covering.remove();
     EXPECT_TRUE(cellsWindow.waitForCells(colours, cell)) << "every cell, the changed one and the ones left as they were";
+}
+
+// Unmapped, the window loses what it showed; mapped again with nothing in
+// the scene changed, no frame would be drawn for a change: the kept picture
+// is put whole all the same.
+TEST_F(SceneWindowOnX11, MappedAgainByAnotherClientItShowsTheSceneWithNothingChanged)
+{
+    ASSERT_TRUE(window);
+    const Colours colours = firstColours();
+    cellsWindow.show(colours);
+    const std::optional<QPoint> origin = cellsWindow.waitForCells(colours, cell);
+    ASSERT_TRUE(origin);
+
+    mapFromAnotherClient(windowTestServer().display(), window->winId(), false);
+    ASSERT_TRUE(runUntil([&] { return !window->isExposed(); }));
+    // The screen behind keeps whatever was last drawn there: another colour
+    // is laid over it, so that only the window's own frame can show the cells.
+    const QRgb cover = qRgb(250, 120, 10);
+    CoveringWindow covering(windowTestServer().display(), QRect(*origin, QSize(400, 300)), cover);
+    ASSERT_TRUE(runUntilAskingEvery(20, [&] { return shows(screen.picture(), *origin, cover); }));
+    covering.remove();
+    mapFromAnotherClient(windowTestServer().display(), window->winId(), true);
+    EXPECT_TRUE(cellsWindow.waitForCells(colours, cell));
 }
 
 TEST_F(SceneWindowOnX11, ShownAgainAndResizedItShowsTheWholeScene)
