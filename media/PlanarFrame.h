@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -20,6 +21,10 @@ struct PlanarFrame {
     // Y, U, V (or Y and the interleaved chroma, or the one packed plane).
     const uint8_t* planes[3] = {};
     int strides[3] = {};
+    // How many bytes can be read from each plane's start: to the end of its
+    // mapping, or of the plane. 0 when not known, and then nothing after the
+    // plane's last pixel is taken to be readable.
+    size_t sizes[3] = {};
     YuvMatrix matrix = YuvMatrix::bt709;
     bool fullRange = false;
 };
@@ -35,7 +40,8 @@ public:
 
     // Rows [top, top + rows) as 32-bit pixels 0xffRRGGBB in the processor's
     // order (Qt's RGB32), `stride` bytes apart. False, with nothing written,
-    // for rows outside the frame or a top that cuts through a row of chroma.
+    // for rows outside the frame, a top that cuts through a row of chroma or a
+    // plane whose size ends before its rows do.
     bool toRgb32(const PlanarFrame& frame, int top, int rows, uint8_t* out, int stride);
     // The same rows as their luminance on the full scale, one byte a pixel.
     bool toGrey(const PlanarFrame& frame, int top, int rows, uint8_t* out, int stride);

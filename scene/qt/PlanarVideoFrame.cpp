@@ -2,6 +2,7 @@
 
 #include <QVideoFrameFormat>
 
+#include <algorithm>
 #include <utility>
 
 namespace qv::PlanarVideoFrame {
@@ -67,10 +68,12 @@ std::optional<PlanarFrame> planes(const QVideoFrame& mapped)
     for (int i = 0; i < count && i < 3; ++i) {
         frame.planes[i] = mapped.bits(i);
         frame.strides[i] = mapped.bytesPerLine(i);
+        frame.sizes[i] = static_cast<size_t>(std::max(mapped.mappedBytes(i), 0));
     }
     if (format.pixelFormat() == QVideoFrameFormat::Format_YV12) {
         std::swap(frame.planes[1], frame.planes[2]);
         std::swap(frame.strides[1], frame.strides[2]);
+        std::swap(frame.sizes[1], frame.sizes[2]);
     }
     setColours(frame, format);
     return frame;

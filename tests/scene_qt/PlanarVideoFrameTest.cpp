@@ -11,12 +11,49 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace qv::test {
 namespace {
 
 struct Yuv {
     int y, u, v;
+};
+
+// Bytes whose last one is the last readable byte: an inaccessible page
+// follows, as at the end of a mapped file or a driver's buffer.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(size_t bytes)
+    {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        m_length = (bytes + page - 1) / page * page + page;
+        void* map = mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED)
+            return;
+        m_map = static_cast<uint8_t*>(map);
+        if (mprotect(m_map + m_length - page, page, PROT_NONE) == 0)
+            m_data = m_map + m_length - page - bytes;
+    }
+    ~GuardedBytes()
+    {
+        if (m_map)
+            munmap(m_map, m_length);
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    uint8_t* data() const { return m_data; }
+
+private:
+    uint8_t* m_map = nullptr;
+    uint8_t* m_data = nullptr;
+    size_t m_length = 0;
 };
 
 // Named colours in 8-bit YUV on the video range.
@@ -160,6 +197,85 @@ TEST(PlanarVideoFrame, RowsThatCutThroughChromaOrLeaveTheFrameAreRefused)
     EXPECT_FALSE(converter.toGrey(frame, 0, 0, out.data(), 16));
     frame.planes[2] = nullptr;
     EXPECT_FALSE(converter.toRgb32(frame, 0, 8, out.data(), 64));
+}
+
+TEST(PlanarVideoFrame, PlanesEndingAtTheEndOfTheirMappingAreConvertedWithoutReadingPastIt)
+{
+    struct Plane {
+        int rowBytes;
+        int rows;
+    };
+    struct Case {
+        YuvLayout layout;
+        int width, height;
+    };
+    // Rows exactly as long as their pixels, each plane's last byte the last
+    // readable one: swscale's vector code reads on past it unless given room.
+    const auto planesOf = [](const Case& c) {
+        const int halfWidth = (c.width + 1) / 2, halfHeight = (c.height + 1) / 2;
+        switch (c.layout) {
+        case YuvLayout::yuv420p:
+            return std::vector<Plane>{{c.width, c.height}, {halfWidth, halfHeight}, {halfWidth, halfHeight}};
+        case YuvLayout::nv12:
+        case YuvLayout::nv21: return std::vector<Plane>{{c.width, c.height}, {2 * halfWidth, halfHeight}};
+        case YuvLayout::yuv422p:
+            return std::vector<Plane>{{c.width, c.height}, {halfWidth, c.height}, {halfWidth, c.height}};
+        case YuvLayout::yuv444p:
+            return std::vector<Plane>{{c.width, c.height}, {c.width, c.height}, {c.width, c.height}};
+        case YuvLayout::yuyv:
+        case YuvLayout::uyvy: return std::vector<Plane>{{4 * halfWidth, c.height}};
+        }
+        return std::vector<Plane>{};
+    };
+    std::vector<Case> cases;
+    for (const YuvLayout layout : {YuvLayout::yuv420p, YuvLayout::nv12, YuvLayout::nv21, YuvLayout::yuv422p,
+                                   YuvLayout::yuv444p, YuvLayout::yuyv, YuvLayout::uyvy}) {
+        cases.push_back({layout, 18, 11});
+        cases.push_back({layout, 1080, 35});
+        cases.push_back({layout, 1920, 9});
+    }
+    PlanarConverter converter;
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(static_cast<int>(c.layout)) + " " + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height);
+        const std::vector<Plane> planes = planesOf(c);
+        std::vector<std::unique_ptr<GuardedBytes>> guarded;
+        std::vector<std::vector<uint8_t>> roomy;
+        PlanarFrame atEnd, withRoom;
+        atEnd.layout = withRoom.layout = c.layout;
+        atEnd.width = withRoom.width = c.width;
+        atEnd.height = withRoom.height = c.height;
+        for (size_t i = 0; i < planes.size(); ++i) {
+            const size_t bytes = static_cast<size_t>(planes[i].rowBytes) * planes[i].rows;
+            guarded.push_back(std::make_unique<GuardedBytes>(bytes));
+            ASSERT_NE(guarded.back()->data(), nullptr);
+            for (size_t b = 0; b < bytes; ++b)
+                guarded.back()->data()[b] = static_cast<uint8_t>(b % planes[i].rowBytes * 7 +
+                                                                 b / planes[i].rowBytes * 13 + i * 60);
+            roomy.emplace_back(guarded.back()->data(), guarded.back()->data() + bytes);
+            roomy.back().resize(bytes + 4096);
+            atEnd.planes[i] = guarded.back()->data();
+            withRoom.planes[i] = roomy.back().data();
+            atEnd.strides[i] = withRoom.strides[i] = planes[i].rowBytes;
+            atEnd.sizes[i] = bytes;
+            withRoom.sizes[i] = roomy.back().size();
+        }
+        // The whole frame, and its lower rows alone as a layered frame's matte.
+        for (const auto& [top, rows] : {std::pair{0, c.height}, std::pair{2, c.height - 2}}) {
+            std::vector<uint8_t> colour(static_cast<size_t>(c.width) * rows * 4), expected(colour.size());
+            ASSERT_TRUE(converter.toRgb32(atEnd, top, rows, colour.data(), c.width * 4)) << what;
+            ASSERT_TRUE(converter.toRgb32(withRoom, top, rows, expected.data(), c.width * 4)) << what;
+            EXPECT_TRUE(colour == expected) << what << " from row " << top;
+            std::vector<uint8_t> grey(static_cast<size_t>(c.width) * rows), expectedGrey(grey.size());
+            ASSERT_TRUE(converter.toGrey(atEnd, top, rows, grey.data(), c.width)) << what;
+            ASSERT_TRUE(converter.toGrey(withRoom, top, rows, expectedGrey.data(), c.width)) << what;
+            EXPECT_TRUE(grey == expectedGrey) << what << " from row " << top;
+        }
+        // A mapping shorter than the rows the frame claims is refused, not read past.
+        atEnd.sizes[planes.size() - 1] -= 1;
+        std::vector<uint8_t> out(static_cast<size_t>(c.width) * c.height * 4);
+        EXPECT_FALSE(converter.toRgb32(atEnd, 0, c.height, out.data(), c.width * 4)) << what;
+    }
 }
 
 } // namespace
