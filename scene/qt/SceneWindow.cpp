@@ -3,6 +3,8 @@
 #include "scene/qt/WaylandBuffers.h"
 #include "scene/qt/X11Frames.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -72,6 +74,28 @@ QRegion inPixels(const QRegion& region, qreal ratio)
     return pixels;
 }
 
+// The window manager's requests to be told when the window has drawn its new
+// size, which arrive among Qt's own events; Qt still sees them.
+class SyncRequests : public QAbstractNativeEventFilter {
+public:
+    SyncRequests(QWindow& window, X11Frames& frames) : m_window(window), m_frames(frames)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
+    {
+        if (eventType == "xcb_generic_event_t" && m_window.handle())
+            m_frames.takeSyncRequest(static_cast<const xcb_generic_event_t*>(message),
+                                     static_cast<xcb_window_t>(m_window.handle()->winId()));
+        return false;
+    }
+
+private:
+    QWindow& m_window;
+    X11Frames& m_frames;
+};
+
 } // namespace
 
 // At most one of them is made: they ask for different platforms.
@@ -88,6 +112,8 @@ SceneWindow::SceneWindow(std::unique_ptr<WaylandBuffers> buffers, std::unique_pt
     setSurfaceType(QSurface::RasterSurface);
     if (m_buffers)
         keepFrameless();
+    if (m_xFrames)
+        m_syncRequests = std::make_unique<SyncRequests>(*this, *m_xFrames);
     connect(m_control.get(), &QQuickRenderControl::renderRequested, this, &SceneWindow::requestFrame);
     connect(m_control.get(), &QQuickRenderControl::sceneChanged, this, &SceneWindow::requestFrame);
     connect(

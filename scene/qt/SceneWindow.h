@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QAbstractNativeEventFilter;
 class QQuickRenderControl;
 struct wl_surface;
 
@@ -59,6 +60,8 @@ private:
     // One of them, or neither (OpenGL, or a display whose pixels do not fit).
     std::unique_ptr<WaylandBuffers> m_buffers;
     std::unique_ptr<X11Frames> m_xFrames;
+    // Hands the window manager's sync requests to m_xFrames, while it lasts.
+    std::unique_ptr<QAbstractNativeEventFilter> m_syncRequests;
     std::unique_ptr<QQuickRenderControl> m_control;
     wl_surface* m_surface = nullptr;
     bool m_frameWanted = false;

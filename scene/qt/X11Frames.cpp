@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace qv {
 
@@ -56,6 +57,29 @@ bool rgbInOrder(const xcb_setup_t* setup, xcb_visualid_t visual)
     return false;
 }
 
+xcb_atom_t atomNamed(xcb_connection_t* connection, std::string_view name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// The counter Qt made for the window, or none.
+xcb_sync_counter_t syncCounterOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    if (property == XCB_NONE)
+        return XCB_NONE;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    xcb_sync_counter_t counter = XCB_NONE;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        std::memcpy(&counter, xcb_get_property_value(reply), sizeof counter);
+    std::free(reply);
+    return counter;
+}
+
 } // namespace
 
 std::unique_ptr<X11Frames> X11Frames::create(xcb_connection_t* connection)
@@ -72,7 +96,10 @@ std::unique_ptr<X11Frames> X11Frames::create(xcb_connection_t* connection)
 X11Frames::X11Frames(xcb_connection_t* connection)
     : m_connection(connection),
       m_mostBytes(std::min(static_cast<size_t>(xcb_get_maximum_request_length(connection)) * 4, mostBytesPerPut) -
-                  putImageHeader)
+                  putImageHeader),
+      m_protocolsAtom(atomNamed(connection, "WM_PROTOCOLS")),
+      m_syncRequestAtom(atomNamed(connection, "_NET_WM_SYNC_REQUEST")),
+      m_syncCounterAtom(atomNamed(connection, "_NET_WM_SYNC_REQUEST_COUNTER"))
 {
 }
 
@@ -90,6 +117,7 @@ void X11Frames::reset()
     m_picture = QImage();
     m_blank = true;
     m_putWhole = true;
+    m_syncCounter = XCB_NONE;
 }
 
 // The window's depth and visual, asked once for each window; a picture of
@@ -112,9 +140,10 @@ bool X11Frames::bind(xcb_window_t window)
     std::free(geometry);
     std::free(attributes);
     if (!m_usable) {
-        reportFailure("its pixels are laid out otherwise");
+        reportFailure("its pixels are laid out otherwise, so the preview will not be drawn on this display");
         return false;
     }
+    m_syncCounter = syncCounterOf(m_connection, window, m_syncCounterAtom);
     m_context = xcb_generate_id(m_connection);
     const uint32_t noExposures = 0;
     xcb_create_gc(m_connection, m_context, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
@@ -143,14 +172,36 @@ void X11Frames::present(const QRegion& painted)
     if (m_context == XCB_NONE || m_picture.isNull())
         return;
     QRegion shown = m_putWhole ? QRegion(m_picture.rect()) : painted.intersected(m_picture.rect());
-    if (shown.isEmpty())
-        return;
     if (shown.rectCount() > mostPutRects)
         shown = shown.boundingRect();
     for (const QRect& rect : shown)
         put(rect);
-    xcb_flush(m_connection);
     m_putWhole = false;
+    answerSyncRequest();
+    xcb_flush(m_connection);
+}
+
+bool X11Frames::takeSyncRequest(const xcb_generic_event_t* event, xcb_window_t window)
+{
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE || m_syncRequestAtom == XCB_NONE)
+        return false;
+    const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (message->window != window || message->format != 32 || message->type != m_protocolsAtom ||
+        message->data.data32[0] != m_syncRequestAtom)
+        return false;
+    m_syncValue = static_cast<uint64_t>(message->data.data32[3]) << 32 | message->data.data32[2];
+    return true;
+}
+
+// Set after the frame's pixels, on the same connection: the window manager
+// sees the counter only once the server has them.
+void X11Frames::answerSyncRequest()
+{
+    if (!m_syncValue || m_syncCounter == XCB_NONE)
+        return;
+    const xcb_sync_int64_t value{static_cast<int32_t>(*m_syncValue >> 32), static_cast<uint32_t>(*m_syncValue)};
+    xcb_sync_set_counter(m_connection, m_syncCounter, value);
+    m_syncValue.reset();
 }
 
 void X11Frames::put(const QRect& rect)

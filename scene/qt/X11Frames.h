@@ -4,8 +4,11 @@
 #include <QRegion>
 #include <QSize>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
+#include <xcb/sync.h>
 #include <xcb/xcb.h>
 
 namespace qv {
@@ -44,8 +47,16 @@ public:
     // The window is going: its graphics context and picture go with it.
     void reset();
 
+    // A window manager resizing `window` asks first to be told when the new
+    // size is drawn (_NET_WM_SYNC_REQUEST, which Qt offers on its windows)
+    // and holds back what the window shows until then: whether `event` is
+    // that request, to be answered after the next frame is put. Qt answers
+    // only from its own backing store, which this window does not use.
+    bool takeSyncRequest(const xcb_generic_event_t* event, xcb_window_t window);
+
 private:
     [[nodiscard]] bool bind(xcb_window_t window);
+    void answerSyncRequest();
     void put(const QRect& rect);
     void reportFailure(const char* what);
 
@@ -62,6 +73,13 @@ private:
     std::unique_ptr<uchar[]> m_rows;
     size_t m_rowsBytes = 0;
     bool m_failureReported = false;
+    xcb_atom_t m_protocolsAtom = XCB_NONE;
+    xcb_atom_t m_syncRequestAtom = XCB_NONE;
+    xcb_atom_t m_syncCounterAtom = XCB_NONE;
+    // The window's counter, which the window manager waits on; none where
+    // the server lacks the extension.
+    xcb_sync_counter_t m_syncCounter = XCB_NONE;
+    std::optional<uint64_t> m_syncValue;
 };
 
 } // namespace qv

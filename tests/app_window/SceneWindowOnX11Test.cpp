@@ -3,13 +3,18 @@
 // What the server shows, read back from its screen, is checked against the
 // scene: through one small change after another, a grab, a window covering
 // it and going away again, a hide and show, an unmap and map by another
-// client, and a resize.
+// client, and a resize; and the window manager told when a resize is drawn.
 #include "tests/app_wayland/CellsWindow.h"
 #include "tests/app_window/WindowTestApp.h"
 
 #include <QSignalSpy>
 
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include <xcb/sync.h>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +67,70 @@ void mapFromAnotherClient(const std::string& display, WId window, bool mapped)
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
 }
+
+// A window manager's side of the sync protocol: it asks the window to set its
+// counter to a value once the next size is drawn, and reads the counter.
+class SyncingManager {
+public:
+    SyncingManager(const std::string& display, WId window)
+        : m_connection(xcb_connect(display.c_str(), nullptr)), m_window(static_cast<xcb_window_t>(window))
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, m_window, atom("_NET_WM_SYNC_REQUEST_COUNTER"), XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+            std::memcpy(&m_counter, xcb_get_property_value(reply), sizeof m_counter);
+        std::free(reply);
+    }
+    SyncingManager(const SyncingManager&) = delete;
+    SyncingManager& operator=(const SyncingManager&) = delete;
+    ~SyncingManager() { xcb_disconnect(m_connection); }
+
+    [[nodiscard]] bool hasCounter() const { return m_counter != XCB_NONE; }
+
+    void request(uint64_t value)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = m_window;
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("_NET_WM_SYNC_REQUEST");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        message.data.data32[2] = static_cast<uint32_t>(value);
+        message.data.data32[3] = static_cast<uint32_t>(value >> 32);
+        xcb_send_event(m_connection, 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        // A round trip: the request reaches the window ahead of its resize.
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    [[nodiscard]] std::optional<uint64_t> counter()
+    {
+        xcb_sync_query_counter_reply_t* reply =
+            xcb_sync_query_counter_reply(m_connection, xcb_sync_query_counter(m_connection, m_counter), nullptr);
+        if (!reply)
+            return std::nullopt;
+        const uint64_t value = static_cast<uint64_t>(static_cast<uint32_t>(reply->counter_value.hi)) << 32 |
+                               reply->counter_value.lo;
+        std::free(reply);
+        return value;
+    }
+
+private:
+    xcb_atom_t atom(std::string_view name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return found;
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window;
+    xcb_sync_counter_t m_counter = XCB_NONE;
+};
 
 bool shows(const QImage& screen, QPoint at, QRgb colour)
 {
@@ -166,6 +235,35 @@ TEST_F(SceneWindowOnX11, ShownAgainAndResizedItShowsTheWholeScene)
 
     window->resize(320, 240);
     EXPECT_TRUE(cellsWindow.waitForCells(colours, {80, 60}));
+}
+
+// A window manager resizing the window, or taking it full screen, holds back
+// what it shows until the window sets its counter to the value asked for,
+// which it does once the new size is put; the high half of the value counts.
+TEST_F(SceneWindowOnX11, TheWindowManagerIsToldWhenEachResizeIsDrawn)
+{
+    ASSERT_TRUE(window);
+    Colours colours = firstColours();
+    cellsWindow.show(colours);
+    ASSERT_TRUE(cellsWindow.waitForCells(colours, cell));
+    SyncingManager manager(windowTestServer().display(), window->winId());
+    ASSERT_TRUE(manager.hasCounter()) << "Qt offers the protocol where the server has the extension";
+
+    const struct {
+        uint64_t value;
+        QSize size;
+        QSize cell;
+    } resizes[] = {
+        {5, {480, 360}, {120, 90}},
+        {(uint64_t{1} << 32) + 9, {320, 240}, {80, 60}},
+    };
+    for (const auto& resize : resizes) {
+        manager.request(resize.value);
+        window->resize(resize.size);
+        EXPECT_TRUE(runUntilAskingEvery(10, [&] { return manager.counter() == resize.value; }))
+            << "counter " << manager.counter().value_or(0) << ", asked " << resize.value;
+        EXPECT_TRUE(cellsWindow.waitForCells(colours, resize.cell));
+    }
 }
 
 } // namespace
