@@ -118,7 +118,7 @@ cv::Mat largestOverlap(const cv::Mat& kept, const cv::Mat& region)
     cv::Mat subject = groups.labels == static_cast<int>(best);
     if (best == 0)
         subject.setTo(0);
-    // Holes the regions left open stay open: background seen through the subject.
+    // Holes the regions left open are left open here; SubjectHoles fills the smooth ones after.
     return (withoutHoles(subject) & (region | subject));
 }
 

@@ -35,8 +35,9 @@ float percentile(const cv::Mat& values, double share)
 // The gradient of an 8-bit channel, in 8-bit units per pixel.
 void gradientOf(const cv::Mat& grey, cv::Mat& dx, cv::Mat& dy)
 {
-    cv::Sobel(grey, dx, CV_32F, 1, 0, 3, 1.0 / 8);
-    cv::Sobel(grey, dy, CV_32F, 0, 1, 3, 1.0 / 8);
+    constexpr int side = 2 * SharpEdges::gradientReach + 1;
+    cv::Sobel(grey, dx, CV_32F, 1, 0, side, 1.0 / 8);
+    cv::Sobel(grey, dy, CV_32F, 0, 1, side, 1.0 / 8);
 }
 
 } // namespace
@@ -83,12 +84,28 @@ cv::Mat SharpEdges::within(int reach) const
 
 double SharpEdges::alongOutline(const cv::Mat& region, const cv::Mat& judged) const
 {
+    return alongOutline(region, {0, 0}, judged);
+}
+
+cv::Rect SharpEdges::partAround(cv::Rect box, cv::Size picture)
+{
+    const cv::Point room(outlineReach, outlineReach);
+    return cv::Rect(box.tl() - room, box.br() + room) & cv::Rect({0, 0}, picture);
+}
+
+double SharpEdges::alongOutlineOfPart(const cv::Mat& part, cv::Point origin) const
+{
+    return alongOutline(part, origin, {});
+}
+
+double SharpEdges::alongOutline(const cv::Mat& region, cv::Point origin, const cv::Mat& judged) const
+{
     if (region.rows < 3 || region.cols < 3)
         return 0;
     const cv::Mat outline = outlineOf(region, false);
     // The outline's own direction, from the gradient of the region smoothed.
     cv::Mat soft;
-    cv::GaussianBlur(region, soft, cv::Size(5, 5), 0);
+    cv::GaussianBlur(region, soft, cv::Size(2 * blurReach + 1, 2 * blurReach + 1), 0);
     cv::Mat nx;
     cv::Mat ny;
     gradientOf(soft, nx, ny);
@@ -102,7 +119,9 @@ double SharpEdges::alongOutline(const cv::Mat& region, const cv::Mat& judged) co
             if (!onOutline[x] || (isJudged && !isJudged[x]))
                 continue;
             ++length;
-            along += runsAlong(x, y, nx.at<float>(y, x), ny.at<float>(y, x), leastAlignment) ? 1 : 0;
+            along += runsAlong(origin.x + x, origin.y + y, nx.at<float>(y, x), ny.at<float>(y, x), leastAlignment)
+                         ? 1
+                         : 0;
         }
     }
     return length > 0 ? double(along) / length : 0;

@@ -4,6 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <climits>
 #include <vector>
 
 namespace qv::SubjectHoles {
@@ -31,11 +32,13 @@ cv::Mat withSmoothInsideFilled(const cv::Mat& subject, const SharpEdges& edges)
         // Outlines with a parent are those of holes.
         if (nesting[i][3] < 0)
             continue;
-        cv::Mat hole = cv::Mat::zeros(subject.size(), CV_8U);
-        cv::drawContours(hole, outlines, static_cast<int>(i), cv::Scalar(255), cv::FILLED);
-        hole &= ~subject;
-        if (cv::countNonZero(hole) > 0 && edges.alongOutline(hole) < mostSharpInside)
-            filled |= hole;
+        const cv::Rect part = SharpEdges::partAround(cv::boundingRect(outlines[i]), subject.size());
+        cv::Mat hole = cv::Mat::zeros(part.size(), CV_8U);
+        cv::drawContours(hole, outlines, static_cast<int>(i), cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(),
+                         INT_MAX, -part.tl());
+        hole &= ~subject(part);
+        if (cv::countNonZero(hole) > 0 && edges.alongOutlineOfPart(hole, part.tl()) < mostSharpInside)
+            filled(part) |= hole;
     }
     return filled;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -73,6 +74,52 @@ TEST(SubjectHolesTest, OnlyASmoothInsideOfASubjectStandingFreeIsFilled)
         EXPECT_EQ(result.at<uchar>(c.centre) != 0, c.filled);
         EXPECT_EQ(cv::countNonZero(result & ~outline), 0) << "nothing outside the ring is ever added";
     }
+}
+
+// A speckled cut: many small holes, some a pixel or two from the picture's
+// border or from each other, edges crossing them at every angle. Each hole's
+// outline must read the same judged from the part of the picture around it
+// as from the whole picture: too little room around it bends the outline's
+// direction, and a part placed wrongly reads another place's edges.
+TEST(SubjectHolesTest, AHoleJudgedFromThePartAroundItReadsAsFromTheWholePicture)
+{
+    const cv::Size size(160, 120);
+    cv::Mat picture(size, CV_8UC3, backdrop);
+    cv::Mat mask = cv::Mat::zeros(size, CV_8U);
+    const cv::Rect body({1, 1}, size - cv::Size(2, 2));
+    picture(body).setTo(ring);
+    mask(body).setTo(255);
+    cv::RNG rng(36);
+    std::vector<cv::Point> centres;
+    for (int i = 0; i < 150; ++i)
+        centres.emplace_back(rng.uniform(3, size.width - 3), rng.uniform(3, size.height - 3));
+    for (int x = 4; x < size.width - 4; x += 9)
+        centres.emplace_back(x, 3);
+    for (int k = 0; k < 6; ++k)
+        centres.emplace_back(size.width - 4, 20 + 4 * k);
+    for (const cv::Point& centre : centres) {
+        cv::circle(mask, centre, rng.uniform(0, 6), cv::Scalar(0), cv::FILLED);
+        const double angle = rng.uniform(0.0, CV_PI);
+        const cv::Point reach(static_cast<int>(8 * std::cos(angle)), static_cast<int>(8 * std::sin(angle)));
+        cv::line(picture, centre - reach, centre + reach, backdrop, rng.uniform(1, 3));
+    }
+    const SharpEdges edges(picture);
+    cv::Mat labels;
+    const int count = cv::connectedComponents(~mask, labels, 4);
+    int judged = 0;
+    int between = 0;
+    for (int label = 1; label < count; ++label) {
+        const cv::Mat hole = labels == label;
+        if (hole.at<uchar>(0, 0))
+            continue; // what lies around the subject
+        const cv::Rect part = SharpEdges::partAround(cv::boundingRect(hole), size);
+        const double whole = edges.alongOutline(hole);
+        EXPECT_EQ(edges.alongOutlineOfPart(hole(part).clone(), part.tl()), whole) << "hole " << label;
+        ++judged;
+        between += whole > 0 && whole < 1 ? 1 : 0;
+    }
+    EXPECT_GT(judged, 50);
+    EXPECT_GT(between, judged / 2) << "most outlines partly along an edge, where a bent direction shows";
 }
 
 } // namespace
