@@ -18,6 +18,15 @@ namespace {
 // the next comes; a third covers one that lets it go later.
 constexpr size_t mostBuffers = 3;
 
+// A frame this soon after the one before waits for the compositor to show
+// that one: the window animates near a compositor's pace (a 60 Hz output
+// shows a frame each 17 ms), and would otherwise draw frames never seen.
+constexpr auto closeFrames = std::chrono::milliseconds(25);
+// Frames further apart are shown without waiting, but the compositor is still
+// asked this often whether it shows them: one that does not answer (the
+// window is not seen) stops the drawing within this time.
+constexpr auto mostUnasked = std::chrono::seconds(1);
+
 // Past this many rectangles, a region still to be copied is copied as its
 // bounding rectangle: fewer, longer rows.
 constexpr int mostStaleRects = 32;
@@ -128,6 +137,9 @@ void WaylandBuffers::reset()
     m_front = nullptr;
     m_next = nullptr;
     m_buffers.clear();
+    m_lastPresented.reset();
+    m_lastAsked.reset();
+    m_lastFrameAsked = false;
 }
 
 QImage* WaylandBuffers::next(QSize size, bool opaque)
@@ -252,16 +264,30 @@ void WaylandBuffers::present(wl_surface* surface, const QRegion& painted, int sc
             wl_surface_damage(surface, logical.x(), logical.y(), logical.width(), logical.height());
         }
     }
-    static const wl_callback_listener frameListener{frameDone};
-    if (m_frameCallback)
-        wl_callback_destroy(m_frameCallback);
-    m_frameCallback = wl_surface_frame(surface);
-    wl_callback_add_listener(m_frameCallback, &frameListener, this);
+    m_lastFrameAsked = askForFrame();
+    if (m_lastFrameAsked) {
+        static const wl_callback_listener frameListener{frameDone};
+        if (m_frameCallback)
+            wl_callback_destroy(m_frameCallback);
+        m_frameCallback = wl_surface_frame(surface);
+        wl_callback_add_listener(m_frameCallback, &frameListener, this);
+    }
     wl_surface_commit(surface);
     wl_display_flush(m_display);
     m_next->busy = true;
     m_front = m_next;
     m_next = nullptr;
+}
+
+bool WaylandBuffers::askForFrame()
+{
+    const auto now = m_now();
+    const bool close = m_lastPresented && now - *m_lastPresented < closeFrames;
+    const bool overdue = !m_lastAsked || now - *m_lastAsked >= mostUnasked;
+    m_lastPresented = now;
+    if (close || overdue)
+        m_lastAsked = now;
+    return close || overdue;
 }
 
 void WaylandBuffers::released(void* data, wl_buffer*)

@@ -4,8 +4,10 @@
 #include <QRegion>
 #include <QSize>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct wl_buffer;
@@ -23,8 +25,18 @@ namespace qv {
 // and only that is copied into it from the picture last shown before the
 // renderer paints what changed; a toolkit that copies the whole picture each
 // time costs a full screen's copy per frame.
+//
+// Every message from the compositor wakes the toolkit's two event threads and
+// the main thread, which costs more than a small frame's drawing. A frame
+// shown brings the release of the buffer before it; asking, besides, to be
+// told when the compositor shows it would bring a second message per frame.
+// So that is asked only when it matters: when frames come faster than a
+// compositor shows them, and now and then, because a compositor that no
+// longer shows the window stops answering, and the window then stops drawing.
 class WaylandBuffers {
 public:
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
+
     // Null when the display offers no shared memory.
     [[nodiscard]] static std::unique_ptr<WaylandBuffers> create(wl_display* display);
     WaylandBuffers(wl_display* display, wl_shm* shm);
@@ -43,13 +55,18 @@ public:
     // what changed since the picture before. Nothing is sent when nothing
     // changed.
     void present(wl_surface* surface, const QRegion& painted, int scale);
-    // Until the compositor asks for the next frame, none is drawn: it would
-    // not be seen.
+    // Once asked, until the compositor asks for the next frame, none is
+    // drawn: it would not be seen.
     [[nodiscard]] bool waitingForFrame() const { return m_frameCallback != nullptr; }
+    // Whether the last frame presented asked the compositor to say when it
+    // shows it.
+    [[nodiscard]] bool lastFrameAsked() const { return m_lastFrameAsked; }
     // The surface is going: every buffer and the frame request go with it.
     void reset();
     // Called when a buffer comes free or the compositor asks for the next frame.
     void setOnReady(std::function<void()> ready) { m_onReady = std::move(ready); }
+    // The clock frames are paced by; the steady clock unless told.
+    void setClock(Now now) { m_now = std::move(now); }
 
 private:
     struct Buffer;
@@ -60,6 +77,7 @@ private:
     void catchUp(Buffer& buffer);
     void reportFailure(const char* what, QSize size);
     void ready();
+    [[nodiscard]] bool askForFrame();
 
     wl_display* m_display;
     wl_shm* m_shm;
@@ -68,6 +86,10 @@ private:
     Buffer* m_next = nullptr;
     bool m_nextBlank = true;
     wl_callback* m_frameCallback = nullptr;
+    Now m_now = [] { return std::chrono::steady_clock::now(); };
+    std::optional<std::chrono::steady_clock::time_point> m_lastPresented;
+    std::optional<std::chrono::steady_clock::time_point> m_lastAsked;
+    bool m_lastFrameAsked = false;
     std::function<void()> m_onReady;
     bool m_failureReported = false;
 };
