@@ -217,19 +217,27 @@ void SceneText::render(QPainter& painter)
         drawLine(painter, f);
 }
 
-QByteArray SceneText::pictureKey(qreal ratio) const
+QByteArray SceneText::sharpKey(qreal ratio) const
 {
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
+    out << m_shownText << font().key() << quint64(m_color.rgba64()) << m_alignment << m_wrap << m_tabularDigits
+        << m_lineWidth << width() << height() << bleed() << ratio;
+    return key;
+}
+
+QByteArray SceneText::pictureKey(qreal ratio) const
+{
+    QByteArray key = sharpKey(ratio);
+    QDataStream out(&key, QIODevice::Append);
     // Radii that blur alike make the same picture: a text sharpening out of
     // a blur looks the same for the whole end of its way.
     const QSize pixels = pictureSize(ratio);
     const BlurForm blur = blurForm(pixels, m_blur * ratio);
     const bool hasShadow = m_shadowColor.alpha() > 0 && m_shadowRadius > 0;
     const BlurForm shadow = hasShadow ? blurForm(pixels, m_shadowRadius * ratio) : BlurForm{};
-    out << m_shownText << font().key() << quint64(m_color.rgba64()) << m_alignment << m_wrap << m_tabularDigits
-        << m_lineWidth << width() << height() << bleed() << ratio << blur.working << blur.reach << hasShadow
-        << quint64(m_shadowColor.rgba64()) << shadow.working << shadow.reach << m_shadowOffsetY;
+    out << blur.working << blur.reach << hasShadow << quint64(m_shadowColor.rgba64()) << shadow.working
+        << shadow.reach << m_shadowOffsetY;
     return key;
 }
 
@@ -244,9 +252,24 @@ QImage SceneText::picture(qreal ratio)
     return picture;
 }
 
+QImage SceneText::sharpPicture(qreal ratio)
+{
+    if (!(m_blur > 0)) {
+        m_sharp = QImage();
+        m_sharpKey.clear();
+        return RenderedItem::picture(ratio);
+    }
+    const QByteArray key = sharpKey(ratio);
+    if (key != m_sharpKey) {
+        m_sharp = RenderedItem::picture(ratio);
+        m_sharpKey = key;
+    }
+    return m_sharp;
+}
+
 QImage SceneText::drawPicture(qreal ratio)
 {
-    QImage text = RenderedItem::picture(ratio);
+    QImage text = sharpPicture(ratio);
     if (text.isNull() || m_shownText.isEmpty())
         return text;
     if (m_blur > 0)

@@ -110,8 +110,15 @@ private:
     void relayout();
     void drawLine(QPainter& painter, const QFont& font) const;
     void drawWrapped(QPainter& painter, const QFont& font) const;
-    // Everything the picture is made of, for the pictures kept by what they show.
+    // Everything the picture is made of, for the pictures kept by what they
+    // show; the sharp key leaves out the blur and the shadow.
+    [[nodiscard]] QByteArray sharpKey(qreal ratio) const;
     [[nodiscard]] QByteArray pictureKey(qreal ratio) const;
+    // The text as drawn before any blur. Kept while the text is blurred: a
+    // header coming in out of a blur, or leaving into one, takes a new
+    // blur on every frame of its way and nothing else, so it is drawn once
+    // and blurred again.
+    [[nodiscard]] QImage sharpPicture(qreal ratio);
     [[nodiscard]] QImage drawPicture(qreal ratio);
 
     QString m_text;
@@ -134,6 +141,9 @@ private:
     qreal m_lineWidth = 0; // of the shown line
     bool m_truncated = false;
     int m_lineCount = 0;
+
+    QImage m_sharp;
+    QByteArray m_sharpKey;
 };
 
 } // namespace qv
