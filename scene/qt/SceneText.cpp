@@ -97,6 +97,7 @@ QString SceneText::drawnText() const
 void SceneText::relayout()
 {
     const QFont f = font();
+    m_fontKey = f.key();
     const QFontMetricsF metrics(f);
     const QString text = drawnText();
     QString shown = text;
@@ -221,14 +222,14 @@ QByteArray SceneText::sharpKey(qreal ratio) const
 {
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
-    out << m_shownText << font().key() << quint64(m_color.rgba64()) << m_alignment << m_wrap << m_tabularDigits
+    out << m_shownText << m_fontKey << quint64(m_color.rgba64()) << m_alignment << m_wrap << m_tabularDigits
         << m_lineWidth << width() << height() << bleed() << ratio;
     return key;
 }
 
-QByteArray SceneText::pictureKey(qreal ratio) const
+QByteArray SceneText::pictureKey(qreal ratio, const QByteArray& sharp) const
 {
-    QByteArray key = sharpKey(ratio);
+    QByteArray key = sharp;
     QDataStream out(&key, QIODevice::Append);
     // Radii that blur alike make the same picture: a text sharpening out of
     // a blur looks the same for the whole end of its way.
@@ -243,23 +244,23 @@ QByteArray SceneText::pictureKey(qreal ratio) const
 
 QImage SceneText::picture(qreal ratio)
 {
-    const QByteArray key = pictureKey(ratio);
+    const QByteArray sharp = sharpKey(ratio);
+    const QByteArray key = pictureKey(ratio, sharp);
     QImage picture = pictures().find(key);
     if (picture.isNull()) {
-        picture = drawPicture(ratio);
+        picture = drawPicture(ratio, sharp);
         pictures().keep(key, picture);
     }
     return picture;
 }
 
-QImage SceneText::sharpPicture(qreal ratio)
+QImage SceneText::sharpPicture(qreal ratio, const QByteArray& key)
 {
     if (!(m_blur > 0)) {
         m_sharp = QImage();
         m_sharpKey.clear();
         return RenderedItem::picture(ratio);
     }
-    const QByteArray key = sharpKey(ratio);
     if (key != m_sharpKey) {
         m_sharp = RenderedItem::picture(ratio);
         m_sharpKey = key;
@@ -267,9 +268,9 @@ QImage SceneText::sharpPicture(qreal ratio)
     return m_sharp;
 }
 
-QImage SceneText::drawPicture(qreal ratio)
+QImage SceneText::drawPicture(qreal ratio, const QByteArray& sharp)
 {
-    QImage text = sharpPicture(ratio);
+    QImage text = sharpPicture(ratio, sharp);
     if (text.isNull() || m_shownText.isEmpty())
         return text;
     if (m_blur > 0)
