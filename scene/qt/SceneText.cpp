@@ -64,14 +64,14 @@ void SceneText::setMaximumLines(int lines) { setStyle(m_maximumLines, std::max(0
 void SceneText::setRounded(bool rounded) { setStyle(m_rounded, rounded); }
 void SceneText::setPixelSize(qreal size) { setStyle(m_pixelSize, size); }
 void SceneText::setWeight(int weight) { setStyle(m_weight, weight); }
-void SceneText::setColor(const QColor& color) { setStyle(m_color, color); }
+void SceneText::setColor(const QColor& color) { setPaint(m_color, color); }
 void SceneText::setAlignment(int alignment) { setStyle(m_alignment, alignment); }
 void SceneText::setWrap(bool wrap) { setStyle(m_wrap, wrap); }
 void SceneText::setTabularDigits(bool tabular) { setStyle(m_tabularDigits, tabular); }
-void SceneText::setShadowColor(const QColor& color) { setStyle(m_shadowColor, color); }
-void SceneText::setShadowRadius(qreal radius) { setStyle(m_shadowRadius, radius); }
-void SceneText::setShadowOffsetY(qreal offset) { setStyle(m_shadowOffsetY, offset); }
-void SceneText::setBlur(qreal radius) { setStyle(m_blur, radius); }
+void SceneText::setShadowColor(const QColor& color) { setPaint(m_shadowColor, color); }
+void SceneText::setShadowRadius(qreal radius) { setPaint(m_shadowRadius, radius); }
+void SceneText::setShadowOffsetY(qreal offset) { setPaint(m_shadowOffsetY, offset); }
+void SceneText::setBlur(qreal radius) { setPaint(m_blur, radius); }
 
 QFont SceneText::font() const
 {

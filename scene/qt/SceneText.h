@@ -102,6 +102,17 @@ private:
         Q_EMIT styleChanged();
         relayout();
     }
+    // A colour, shadow or blur changes only how the text is painted, not
+    // where its lines go: a header blurring in or out sets its blur on
+    // every frame.
+    template <typename T>
+    void setPaint(T& field, const T& value)
+    {
+        if (!assignChanged(field, value))
+            return;
+        Q_EMIT styleChanged();
+        rerender();
+    }
     [[nodiscard]] QFont font() const;
     [[nodiscard]] QString drawnText() const;
     [[nodiscard]] QString keptLines(const QString& text, const QFont& font) const;
