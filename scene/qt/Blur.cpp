@@ -1,5 +1,7 @@
 #include "scene/qt/Blur.h"
 
+#include <QRect>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -57,15 +59,20 @@ public:
     template <typename Sum>
     [[nodiscard]] uint32_t pixel(Sum sum) const
     {
-        constexpr int lane = Lanes<Sum>::width;
-        constexpr Sum mask = (Sum{1} << lane) - 1;
-        uint32_t out = 0;
-        for (int c = 0; c < 4; ++c)
-            out |= uint32_t{m_table[static_cast<size_t>((sum >> (lane * c)) & mask)]} << (8 * c);
-        return out;
+        return channel<Sum, 0>(sum) | channel<Sum, 1>(sum) | channel<Sum, 2>(sum) | channel<Sum, 3>(sum);
     }
 
 private:
+    // Spelled out channel by channel: a loop over them costs the blur a
+    // third of its time in shifts by a register.
+    template <typename Sum, int c>
+    [[nodiscard]] uint32_t channel(Sum sum) const
+    {
+        constexpr int lane = Lanes<Sum>::width;
+        constexpr Sum mask = (Sum{1} << lane) - 1;
+        return uint32_t{m_table[static_cast<size_t>((sum >> (lane * c)) & mask)]} << (8 * c);
+    }
+
     std::vector<uint8_t> m_table;
 };
 
@@ -139,13 +146,49 @@ void blurColumns(uint32_t* bits, int width, int height, qsizetype stride, int ha
     }
 }
 
+// The part of the picture a blur of `spread` pixels can change: the clear
+// pixels further than that from any other stay clear, and the edge of this
+// part, when it is not the picture's, stays clear through every pass, as
+// the pixels beyond it are. Empty when the whole picture is clear.
+QRect reachedRect(const QImage& image, int spread)
+{
+    const int width = image.width();
+    int top = -1;
+    int bottom = -1;
+    int left = width;
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        int first = 0;
+        while (first < width && row[first] == 0)
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (row[last] == 0)
+            --last;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-spread, -spread, spread, spread) & image.rect();
+}
+
 template <typename Sum>
 void boxPasses(QImage& image, int halfWidth, int passes)
 {
-    const int width = image.width();
-    const int height = image.height();
+    // Each pass spreads the picture by the half-width each way.
+    const QRect reached = reachedRect(image, halfWidth * passes);
+    if (reached.isEmpty())
+        return;
+    const int width = reached.width();
+    const int height = reached.height();
     const qsizetype stride = image.bytesPerLine() / 4;
-    auto* bits = reinterpret_cast<uint32_t*>(image.bits());
+    auto* bits = reinterpret_cast<uint32_t*>(image.bits()) + reached.top() * stride + reached.left();
     const Averages averages(2 * halfWidth + 1);
     std::vector<Sum> padded;
     for (int pass = 0; pass < passes; ++pass) {

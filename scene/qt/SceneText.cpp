@@ -64,14 +64,14 @@ void SceneText::setMaximumLines(int lines) { setStyle(m_maximumLines, std::max(0
 void SceneText::setRounded(bool rounded) { setStyle(m_rounded, rounded); }
 void SceneText::setPixelSize(qreal size) { setStyle(m_pixelSize, size); }
 void SceneText::setWeight(int weight) { setStyle(m_weight, weight); }
-void SceneText::setColor(const QColor& color) { setStyle(m_color, color); }
+void SceneText::setColor(const QColor& color) { setPaint(m_color, color); }
 void SceneText::setAlignment(int alignment) { setStyle(m_alignment, alignment); }
 void SceneText::setWrap(bool wrap) { setStyle(m_wrap, wrap); }
 void SceneText::setTabularDigits(bool tabular) { setStyle(m_tabularDigits, tabular); }
-void SceneText::setShadowColor(const QColor& color) { setStyle(m_shadowColor, color); }
-void SceneText::setShadowRadius(qreal radius) { setStyle(m_shadowRadius, radius); }
-void SceneText::setShadowOffsetY(qreal offset) { setStyle(m_shadowOffsetY, offset); }
-void SceneText::setBlur(qreal radius) { setStyle(m_blur, radius); }
+void SceneText::setShadowColor(const QColor& color) { setPaint(m_shadowColor, color); }
+void SceneText::setShadowRadius(qreal radius) { setPaint(m_shadowRadius, radius); }
+void SceneText::setShadowOffsetY(qreal offset) { setPaint(m_shadowOffsetY, offset); }
+void SceneText::setBlur(qreal radius) { setPaint(m_blur, radius); }
 
 QFont SceneText::font() const
 {
@@ -97,6 +97,7 @@ QString SceneText::drawnText() const
 void SceneText::relayout()
 {
     const QFont f = font();
+    m_fontKey = f.key();
     const QFontMetricsF metrics(f);
     const QString text = drawnText();
     QString shown = text;
@@ -217,36 +218,59 @@ void SceneText::render(QPainter& painter)
         drawLine(painter, f);
 }
 
-QByteArray SceneText::pictureKey(qreal ratio) const
+QByteArray SceneText::sharpKey(qreal ratio) const
 {
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
+    out << m_shownText << m_fontKey << quint64(m_color.rgba64()) << m_alignment << m_wrap << m_tabularDigits
+        << m_lineWidth << width() << height() << bleed() << ratio;
+    return key;
+}
+
+QByteArray SceneText::pictureKey(qreal ratio, const QByteArray& sharp) const
+{
+    QByteArray key = sharp;
+    QDataStream out(&key, QIODevice::Append);
     // Radii that blur alike make the same picture: a text sharpening out of
     // a blur looks the same for the whole end of its way.
     const QSize pixels = pictureSize(ratio);
     const BlurForm blur = blurForm(pixels, m_blur * ratio);
     const bool hasShadow = m_shadowColor.alpha() > 0 && m_shadowRadius > 0;
     const BlurForm shadow = hasShadow ? blurForm(pixels, m_shadowRadius * ratio) : BlurForm{};
-    out << m_shownText << font().key() << quint64(m_color.rgba64()) << m_alignment << m_wrap << m_tabularDigits
-        << m_lineWidth << width() << height() << bleed() << ratio << blur.working << blur.reach << hasShadow
-        << quint64(m_shadowColor.rgba64()) << shadow.working << shadow.reach << m_shadowOffsetY;
+    out << blur.working << blur.reach << hasShadow << quint64(m_shadowColor.rgba64()) << shadow.working
+        << shadow.reach << m_shadowOffsetY;
     return key;
 }
 
 QImage SceneText::picture(qreal ratio)
 {
-    const QByteArray key = pictureKey(ratio);
+    const QByteArray sharp = sharpKey(ratio);
+    const QByteArray key = pictureKey(ratio, sharp);
     QImage picture = pictures().find(key);
     if (picture.isNull()) {
-        picture = drawPicture(ratio);
+        picture = drawPicture(ratio, sharp);
         pictures().keep(key, picture);
     }
     return picture;
 }
 
-QImage SceneText::drawPicture(qreal ratio)
+QImage SceneText::sharpPicture(qreal ratio, const QByteArray& key)
 {
-    QImage text = RenderedItem::picture(ratio);
+    if (!(m_blur > 0)) {
+        m_sharp = QImage();
+        m_sharpKey.clear();
+        return RenderedItem::picture(ratio);
+    }
+    if (key != m_sharpKey) {
+        m_sharp = RenderedItem::picture(ratio);
+        m_sharpKey = key;
+    }
+    return m_sharp;
+}
+
+QImage SceneText::drawPicture(qreal ratio, const QByteArray& sharp)
+{
+    QImage text = sharpPicture(ratio, sharp);
     if (text.isNull() || m_shownText.isEmpty())
         return text;
     if (m_blur > 0)

@@ -102,6 +102,17 @@ private:
         Q_EMIT styleChanged();
         relayout();
     }
+    // A colour, shadow or blur changes only how the text is painted, not
+    // where its lines go: a header blurring in or out sets its blur on
+    // every frame.
+    template <typename T>
+    void setPaint(T& field, const T& value)
+    {
+        if (!assignChanged(field, value))
+            return;
+        Q_EMIT styleChanged();
+        rerender();
+    }
     [[nodiscard]] QFont font() const;
     [[nodiscard]] QString drawnText() const;
     [[nodiscard]] QString keptLines(const QString& text, const QFont& font) const;
@@ -110,9 +121,17 @@ private:
     void relayout();
     void drawLine(QPainter& painter, const QFont& font) const;
     void drawWrapped(QPainter& painter, const QFont& font) const;
-    // Everything the picture is made of, for the pictures kept by what they show.
-    [[nodiscard]] QByteArray pictureKey(qreal ratio) const;
-    [[nodiscard]] QImage drawPicture(qreal ratio);
+    // Everything the picture is made of, for the pictures kept by what they
+    // show: the sharp key, what the text is drawn with, and then its blur and
+    // shadow.
+    [[nodiscard]] QByteArray sharpKey(qreal ratio) const;
+    [[nodiscard]] QByteArray pictureKey(qreal ratio, const QByteArray& sharp) const;
+    // The text as drawn before any blur. Kept while the text is blurred: a
+    // header coming in out of a blur, or leaving into one, takes a new
+    // blur on every frame of its way and nothing else, so it is drawn once
+    // and blurred again.
+    [[nodiscard]] QImage sharpPicture(qreal ratio, const QByteArray& key);
+    [[nodiscard]] QImage drawPicture(qreal ratio, const QByteArray& sharp);
 
     QString m_text;
     QString m_symbol;
@@ -130,10 +149,16 @@ private:
     qreal m_shadowOffsetY = 0;
     qreal m_blur = 0;
 
+    // The font's key, made once per layout: the pictures' keys are asked for
+    // on every frame the item is polished.
+    QString m_fontKey;
     QString m_shownText;
     qreal m_lineWidth = 0; // of the shown line
     bool m_truncated = false;
     int m_lineCount = 0;
+
+    QImage m_sharp;
+    QByteArray m_sharpKey;
 };
 
 } // namespace qv

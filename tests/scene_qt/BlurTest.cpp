@@ -1,5 +1,7 @@
 #include "scene/qt/Blur.h"
 
+#include <QRect>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +92,55 @@ TEST(Blur, TheBoxBlurIsThePlainBoxFilter)
         boxBlur(fast, c.halfWidth, c.passes);
         const QImage plain = plainBoxBlur(source, c.halfWidth, c.passes);
         ASSERT_EQ(fast.format(), plain.format());
+        for (int y = 0; y < c.height; ++y)
+            ASSERT_EQ(0, std::memcmp(fast.constScanLine(y), plain.constScanLine(y), static_cast<size_t>(c.width) * 4))
+                << "row " << y;
+    }
+}
+
+// Noise in a few patches on a clear picture, as a text's picture has its
+// glyphs inside clear margins: some well inside, some near or on an edge.
+QImage patches(int width, int height, const std::vector<QRect>& marks, uint32_t seed)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QImage texture = noise(width, height, seed);
+    for (const QRect& mark : marks)
+        for (int y = mark.top(); y <= mark.bottom(); ++y)
+            std::memcpy(image.scanLine(y) + mark.left() * 4, texture.constScanLine(y) + mark.left() * 4,
+                        static_cast<size_t>(mark.width()) * 4);
+    return image;
+}
+
+// The blur works only on the part of the picture it can reach: the clear
+// pixels around it come out as the plain filter leaves them, whether the
+// marks stand far from the edges, reach them, or stand closer to them than
+// the blur spreads.
+TEST(Blur, AClearMarginComesOutAsThePlainFilterLeavesIt)
+{
+    struct PatchCase {
+        int width;
+        int height;
+        std::vector<QRect> marks;
+        int halfWidth;
+        int passes;
+    };
+    const PatchCase cases[] = {
+        {120, 40, {QRect(40, 15, 30, 8)}, 2, 3},
+        {120, 40, {QRect(0, 0, 3, 2), QRect(117, 37, 3, 3)}, 2, 3},
+        {120, 40, {QRect(4, 30, 5, 5), QRect(90, 3, 20, 2)}, 2, 3},
+        {64, 64, {QRect(31, 31, 1, 1)}, 1, 3},
+        {64, 20, {QRect(10, 9, 44, 2)}, 5, 2},
+        {30, 30, {}, 2, 3},
+    };
+    uint32_t seed = 11;
+    for (const PatchCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " marks " << c.marks.size() << " h "
+                                        << c.halfWidth);
+        const QImage source = patches(c.width, c.height, c.marks, seed++);
+        QImage fast = source;
+        boxBlur(fast, c.halfWidth, c.passes);
+        const QImage plain = plainBoxBlur(source, c.halfWidth, c.passes);
         for (int y = 0; y < c.height; ++y)
             ASSERT_EQ(0, std::memcmp(fast.constScanLine(y), plain.constScanLine(y), static_cast<size_t>(c.width) * 4))
                 << "row " << y;

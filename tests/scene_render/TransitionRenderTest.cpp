@@ -184,6 +184,7 @@ TEST(TransitionRender, TheCardHeaderIsReplacedWithABlur)
     EXPECT_LT(leaving->scale(), 1);
     EXPECT_TRUE(between(shown->opacity(), 0, 1));
     EXPECT_GT(shown->property("blur").toDouble(), 0);
+    s.shoot("card-change-mid");
     s.settle();
     EXPECT_FALSE(leaving->isVisible());
     EXPECT_EQ(shown->opacity(), 1);
@@ -207,6 +208,7 @@ TEST(TransitionRender, TheColumnHeaderIsReplacedWithABlur)
     EXPECT_GT(leaving->property("blur").toDouble(), 0);
     QQuickItem* shown = s.item("sideTitle")->parentItem()->parentItem();
     EXPECT_TRUE(between(shown->opacity(), 0, 1));
+    s.shoot("column-change-mid");
     s.settle();
     EXPECT_FALSE(leaving->isVisible());
     EXPECT_EQ(shown->opacity(), 1);

@@ -40,11 +40,15 @@ Item {
         function onVideoFrame() { frames.frameComing() }
     }
 
-    // The waiting border breathes with the same clock.
+    // The waiting border breathes with the same clock. Only a waiting card
+    // takes the date: a shimmering one would be told it on every frame for
+    // a border it does not show.
     Binding {
         target: classic.card
         property: "frameDate"
         value: frames.date
+        when: classic.card.waiting
+        restoreMode: Binding.RestoreNone
     }
 
     Column {
