@@ -44,11 +44,21 @@ public:
     [[nodiscard]] qreal fillOpacity() const { return m_fillOpacity; }
     void setFillOpacity(qreal opacity);
 
+    [[nodiscard]] bool shimmers() const;
+    // While the scene's window draws the band over its own frames (BandLayer),
+    // the bar's picture in the scene is clear, and a step of the band asks
+    // the window for a step instead of a frame.
+    [[nodiscard]] bool inBandLayer() const { return m_inBandLayer; }
+    void setInBandLayer(bool in);
+    // The bar as it shows, the band included, at `ratio` pixels per point.
+    [[nodiscard]] QImage bandPicture(qreal ratio);
+
 Q_SIGNALS:
     void changed();
 
 protected:
     void render(QPainter& painter) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
     // While the band moves, the track's picture is kept and each step draws
     // only the band over a copy of it.
     [[nodiscard]] QImage picture(qreal ratio) override;
@@ -67,7 +77,9 @@ private:
     enum class BandPlace { beyond, middle, ends };
 
     [[nodiscard]] bool fillsShare() const;
-    [[nodiscard]] bool shimmers() const;
+    // Tells a window that draws bands of its own whether the bar shimmers.
+    void offerToBandLayer();
+    [[nodiscard]] const QImage& clearPicture(qreal ratio);
     // The band's rectangle at the date, in points.
     [[nodiscard]] QRectF band() const;
     [[nodiscard]] BandPlace bandPlace(qreal ratio) const;
@@ -90,6 +102,9 @@ private:
     TrackLook m_trackLook;
     // The last picture made shows the band beyond the bar: the track alone.
     bool m_bandWasBeyond = false;
+    bool m_inBandLayer = false;
+    // The picture in the scene while the window draws the bar.
+    QImage m_clear;
 };
 
 } // namespace qv
