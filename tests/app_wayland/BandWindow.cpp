@@ -168,6 +168,17 @@ std::optional<QImage> BandWindow::shown()
     return screen.copy(*place);
 }
 
+std::optional<size_t> BandWindow::firstStepNotShown(const std::vector<QImage>& pictures)
+{
+    const std::vector<double> dates = sweep();
+    for (size_t step = 0; step < dates.size() && step < pictures.size(); ++step) {
+        bar()->setDate(dates[step]);
+        if (!waitForScreen(pictures[step]))
+            return step;
+    }
+    return std::nullopt;
+}
+
 bool BandWindow::waitForScreen(const QImage& picture)
 {
     return runUntilAskingEvery(20, [&] { return shown() == picture; }, 5000);

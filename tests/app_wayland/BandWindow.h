@@ -37,6 +37,9 @@ public:
 
     // The window's pixels as the renderer draws them (a grab), opaque.
     [[nodiscard]] QImage grabbed() const;
+    // Sets each date of the sweep in turn and waits until the screen shows
+    // its picture: the first step (from 0) that never did, if any.
+    [[nodiscard]] std::optional<size_t> firstStepNotShown(const std::vector<QImage>& pictures);
     // Waits until the screen shows `picture` where the window is.
     [[nodiscard]] bool waitForScreen(const QImage& picture);
     // What the screen shows where the window is, once it shows the window.

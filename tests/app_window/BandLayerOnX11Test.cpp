@@ -36,10 +36,7 @@ TEST_F(BandLayerOnX11, EveryStepOfASweepShowsWhatTheSceneShows)
 
     QSignalSpy rendered(window, &QQuickWindow::afterRendering);
     QSignalSpy shown(window, &QQuickWindow::frameSwapped);
-    for (size_t step = 0; step < sweep.size(); ++step) {
-        bar->setDate(sweep[step]);
-        EXPECT_TRUE(bands.waitForScreen(expected[step])) << "step " << step;
-    }
+    EXPECT_EQ(bands.firstStepNotShown(expected), std::nullopt);
     EXPECT_GT(shown.count(), 0);
     EXPECT_EQ(rendered.count(), 0) << "a step draws no frame of Qt Quick";
     EXPECT_DOUBLE_EQ(bar->date(), sweep.back()) << "the date QML reads";
