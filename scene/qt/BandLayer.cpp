@@ -2,12 +2,14 @@
 
 #include "scene/qt/ProgressBar.h"
 
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPixmap>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QtQuick/private/qquickitem_p.h>
 #include <QtQuick/private/qsgabstractsoftwarerenderer_p.h>
+#include <QtQuick/private/qsgsoftwarepixmaptexture_p.h>
 #include <QtQuick/private/qsgsoftwarerenderablenode_p.h>
 
 #include <algorithm>
@@ -16,6 +18,9 @@
 namespace qv {
 
 namespace {
+
+// Why a shimmering bar draws its band in its own picture rather than in the layer.
+Q_LOGGING_CATEGORY(bandLayer, "qv.scene.bands", QtWarningMsg)
 
 // A bar drawn into an effect's source or a layer of its own would leave its
 // place clear there too.
@@ -31,6 +36,42 @@ bool drawnOnlyInTheFrame(const QQuickItem& bar)
     return true;
 }
 
+// Whether a picture the renderer draws leaves `area` (in the window's units)
+// as it is: clear there, as a text's shadow is at the edge of its margin.
+bool clearOver(const QSGSoftwareRenderableNode& drawn, QSGNode* node, QRect area)
+{
+    if (drawn.type() != QSGSoftwareRenderableNode::SimpleImage)
+        return false;
+    auto* image = static_cast<QSGImageNode*>(node);
+    // The software renderer's own textures, whose type Qt does not export.
+    QSGTexture* texture = image->texture();
+    const QRectF rect = image->rect();
+    const QRectF source = image->sourceRect();
+    if (!texture || std::strcmp(texture->metaObject()->className(), "QSGSoftwarePixmapTexture") != 0 ||
+        !drawn.transform().isInvertible() || rect.isEmpty())
+        return false;
+    const QRectF local = drawn.transform().inverted().mapRect(QRectF(area)).intersected(rect);
+    const qreal sx = source.width() / rect.width();
+    const qreal sy = source.height() / rect.height();
+    // A pixel more on each side, which filtering reads.
+    const QRect pixels = QRectF(source.x() + (local.x() - rect.x()) * sx, source.y() + (local.y() - rect.y()) * sy,
+                                local.width() * sx, local.height() * sy)
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1);
+    const QImage picture = static_cast<QSGSoftwarePixmapTexture*>(texture)->pixmap().toImage();
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QRect read = pixels.intersected(picture.rect());
+    for (int y = read.top(); y <= read.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = read.left(); x <= read.right(); ++x) {
+            if (row[x] != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Whether anything the renderer draws after `bar` reaches into `area`: it
 // walks the scene graph in the order the renderer draws it.
 bool coveredAfter(const QSGNode& parent, const QSGNode* bar, QRect area, QSGAbstractSoftwareRenderer& renderer,
@@ -42,8 +83,11 @@ bool coveredAfter(const QSGNode& parent, const QSGNode* bar, QRect area, QSGAbst
         if (const QSGSoftwareRenderableNode* drawn = renderer.renderableNode(node)) {
             if (node == bar)
                 seen = true;
-            else if (seen && drawn->opacity() > 0 && drawn->boundingRectMax().intersects(area))
+            else if (seen && drawn->opacity() > 0 && drawn->boundingRectMax().intersects(area) &&
+                     !clearOver(*drawn, node, drawn->boundingRectMax().intersected(area))) {
+                qCDebug(bandLayer) << "covered by a node of type" << int(drawn->type()) << drawn->boundingRectMax() << "over" << area;
                 return true;
+            }
         }
         if (coveredAfter(*node, bar, area, renderer, seen))
             return true;
@@ -96,16 +140,24 @@ std::optional<BandLayer::Placement> BandLayer::placementOf(const ProgressBar& ba
 bool BandLayer::drawnAlone(const ProgressBar& bar, const QQuickWindow& window,
                            QSGAbstractSoftwareRenderer& renderer) const
 {
-    if (bar.window() != &window || !bar.isVisible() || !bar.shimmers() || !drawnOnlyInTheFrame(bar))
+    if (bar.window() != &window || !bar.isVisible() || !bar.shimmers())
         return false;
+    if (!drawnOnlyInTheFrame(bar)) {
+        qCDebug(bandLayer) << "drawn into a layer or an effect";
+        return false;
+    }
     QSGNode* node = QQuickItemPrivate::get(&bar)->paintNode;
     const QSGSoftwareRenderableNode* drawn = node ? renderer.renderableNode(node) : nullptr;
-    if (!drawn || drawn->opacity() != 1.0F || drawn->transform().type() > QTransform::TxTranslate)
+    if (!drawn || drawn->opacity() != 1.0F || drawn->transform().type() > QTransform::TxTranslate) {
+        qCDebug(bandLayer) << "not drawn, or drawn faded or transformed";
         return false;
+    }
     const QRect whole = drawn->transform().mapRect(static_cast<QSGImageNode*>(node)->rect()).toAlignedRect();
     // Clipped by an item around it: drawn otherwise than whole.
-    if (!drawn->boundingRectMax().contains(whole) || !renderer.rootNode())
+    if (!drawn->boundingRectMax().contains(whole) || !renderer.rootNode()) {
+        qCDebug(bandLayer) << "clipped";
         return false;
+    }
     bool seen = false;
     return !coveredAfter(*renderer.rootNode(), node, whole, renderer, seen) && seen;
 }

@@ -23,6 +23,7 @@ SceneWindow {
     color: "black"
     property real cardOpacity: 1
     property bool covered: false
+    property bool clearOver: false
     // Cells of plain colour: a gradient's pixels would depend on the region
     // the renderer repainted.
     Grid {
@@ -48,6 +49,13 @@ SceneWindow {
             width: 318.5; height: 6
             fill: "shimmer"
         }
+    }
+    // A picture clear where it lies over the bar, as a text's shadow margin is.
+    ProgressBar {
+        x: 30; y: 45; width: 340; height: 20
+        fill: "track"
+        trackOpacity: 0
+        visible: window.clearOver
     }
     Rectangle {
         x: 150; y: 40; width: 30; height: 30
@@ -92,6 +100,11 @@ void BandWindow::setLayerOn(bool on)
 void BandWindow::setCovered(bool covered)
 {
     m_window->setProperty("covered", covered);
+}
+
+void BandWindow::setClearOver(bool over)
+{
+    m_window->setProperty("clearOver", over);
 }
 
 void BandWindow::setCardOpacity(qreal opacity)

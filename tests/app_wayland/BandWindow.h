@@ -16,7 +16,8 @@ namespace qv::test {
 // A scene window with a shimmering bar over a gradient, at positions and a
 // size of part pixels, on the compositor or the X server the test program's
 // application is a client of; a half-clear red box that may lie over part of
-// it, and the opacity of the card it lies on.
+// it, a picture that lies over it but is clear there, and the opacity of the
+// card it lies on.
 class BandWindow {
 public:
     explicit BandWindow(const std::string& xDisplay);
@@ -28,6 +29,7 @@ public:
     // The window draws the band itself where it can, or never.
     void setLayerOn(bool on);
     void setCovered(bool covered);
+    void setClearOver(bool over);
     void setCardOpacity(qreal opacity);
     // Dates that take the band across the bar, over its ends and over its
     // middle, each step showing it elsewhere.

@@ -98,5 +98,19 @@ TEST_F(BandLayerOnX11, AnItemOverTheBarOrAFadingCardPutsTheBandBackInTheScene)
     }
 }
 
+// A picture that lies over the bar but is clear there changes none of its
+// pixels: the band stays in the layer.
+TEST_F(BandLayerOnX11, APictureClearOverTheBarLeavesItInTheLayer)
+{
+    ASSERT_TRUE(window && bar);
+    bands.setClearOver(true);
+    bands.show();
+    const std::vector<QImage> expected = bands.shownInTheScene();
+    ASSERT_EQ(expected.size(), BandWindow::sweep().size());
+    ASSERT_TRUE(runUntil([&] { return bar->inBandLayer(); }));
+    EXPECT_EQ(bands.firstStepNotShown(expected), std::nullopt);
+    EXPECT_TRUE(bar->inBandLayer());
+}
+
 } // namespace
 } // namespace qv::test
