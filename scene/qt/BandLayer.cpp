@@ -4,7 +4,6 @@
 
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QPixmap>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QtQuick/private/qquickitem_p.h>
@@ -227,7 +226,8 @@ void BandLayer::draw(QPaintDevice& device, ProgressBar& bar, const Placement& pl
     painter.setClipRect(placement.clip);
     painter.setTransform(placement.transform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(placement.rect, QPixmap::fromImage(picture), QRectF(QPointF(0, 0), picture.size()));
+    // Qt's raster engine draws a pixmap of the renderer's texture as its image.
+    painter.drawImage(placement.rect, picture, QRectF(QPointF(0, 0), picture.size()));
 }
 
 } // namespace qv

@@ -113,6 +113,20 @@ void ProgressBar::setDate(double date)
     Q_EMIT changed();
 }
 
+void ProgressBar::setClock(FrameClock* clock)
+{
+    if (clock == m_clock)
+        return;
+    if (m_clock)
+        disconnect(m_clock, nullptr, this, nullptr);
+    m_clock = clock;
+    if (m_clock) {
+        connect(m_clock, &FrameClock::dateChanged, this, [this] { setDate(m_clock->date()); });
+        setDate(m_clock->date());
+    }
+    Q_EMIT clockChanged();
+}
+
 void ProgressBar::setTrackOpacity(qreal opacity)
 {
     if (!assignChanged(m_trackOpacity, opacity))

@@ -2,10 +2,12 @@
 
 #include "scene/logic/ProgressRow.h"
 #include "scene/logic/TurnProgress.h"
+#include "scene/qt/FrameClock.h"
 #include "scene/qt/RenderedItem.h"
 
 #include <QImage>
 #include <QPainterPath>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -23,6 +25,9 @@ class ProgressBar : public RenderedItem {
     Q_PROPERTY(qreal fraction READ fraction WRITE setFraction NOTIFY changed)
     // Seconds since 1970: where the band is.
     Q_PROPERTY(double date READ date WRITE setDate NOTIFY changed)
+    // Where the date comes from, when given: each step of the clock sets it,
+    // with no binding of the views' to carry it.
+    Q_PROPERTY(qv::FrameClock* clock READ clock WRITE setClock NOTIFY clockChanged)
     // Of white: the classic card's by default.
     Q_PROPERTY(qreal trackOpacity READ trackOpacity WRITE setTrackOpacity NOTIFY changed)
     Q_PROPERTY(qreal fillOpacity READ fillOpacity WRITE setFillOpacity NOTIFY changed)
@@ -39,6 +44,8 @@ public:
     void setFraction(qreal fraction);
     [[nodiscard]] double date() const { return m_date; }
     void setDate(double date);
+    [[nodiscard]] FrameClock* clock() const { return m_clock; }
+    void setClock(FrameClock* clock);
     [[nodiscard]] qreal trackOpacity() const { return m_trackOpacity; }
     void setTrackOpacity(qreal opacity);
     [[nodiscard]] qreal fillOpacity() const { return m_fillOpacity; }
@@ -55,6 +62,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void clockChanged();
 
 protected:
     void render(QPainter& painter) override;
@@ -93,6 +101,7 @@ private:
     QString m_fill = QStringLiteral("track");
     qreal m_fraction = 0;
     double m_date = 0;
+    QPointer<FrameClock> m_clock;
     qreal m_trackOpacity = ProgressRow::trackOpacity;
     qreal m_fillOpacity = ProgressRow::fillOpacity;
 

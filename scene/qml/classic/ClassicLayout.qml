@@ -40,11 +40,14 @@ Item {
         function onVideoFrame() { frames.frameComing() }
     }
 
-    // The waiting border breathes with the same clock.
+    // The waiting border breathes with the same clock, while it is shown;
+    // the shimmer's steps alone carry no binding.
     Binding {
         target: classic.card
         property: "frameDate"
         value: frames.date
+        when: classic.card.waiting
+        restoreMode: Binding.RestoreNone
     }
 
     Column {
@@ -82,7 +85,7 @@ Item {
             model: classic.card
             s: layout.s
             glass: classic.glass
-            frameDate: frames.date
+            frames: frames
             onPrevious: classic.previous()
             onNext: classic.next()
             onToggle: layout.toggle(classic.card.sessionId)
