@@ -2,6 +2,7 @@
 
 #include "scene/logic/Shimmer.h"
 #include "scene/qt/QtValues.h"
+#include "scene/qt/SceneWindow.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -79,7 +80,10 @@ void ProgressBar::setFill(const QString& fill)
     if (fill == m_fill)
         return;
     m_fill = fill;
+    if (!shimmers())
+        m_inBandLayer = false;
     rerender();
+    offerToBandLayer();
     Q_EMIT changed();
 }
 
@@ -100,9 +104,27 @@ void ProgressBar::setDate(double date)
     m_date = date;
     // A band that stays beyond the bar leaves its picture as it was: no frame
     // is drawn for a step that shows nothing new.
-    if (shimmers() && !(m_bandWasBeyond && bandPlace(ratio()) == BandPlace::beyond))
-        rerender();
+    if (shimmers() && !(m_bandWasBeyond && bandPlace(ratio()) == BandPlace::beyond)) {
+        if (m_inBandLayer)
+            static_cast<SceneWindow*>(window())->stepBands();
+        else
+            rerender();
+    }
     Q_EMIT changed();
+}
+
+void ProgressBar::setClock(FrameClock* clock)
+{
+    if (clock == m_clock)
+        return;
+    if (m_clock)
+        disconnect(m_clock, nullptr, this, nullptr);
+    m_clock = clock;
+    if (m_clock) {
+        connect(m_clock, &FrameClock::dateChanged, this, [this] { setDate(m_clock->date()); });
+        setDate(m_clock->date());
+    }
+    Q_EMIT clockChanged();
 }
 
 void ProgressBar::setTrackOpacity(qreal opacity)
@@ -179,7 +201,46 @@ const QImage& ProgressBar::trackPicture(qreal ratio)
     return m_track;
 }
 
+void ProgressBar::offerToBandLayer()
+{
+    if (auto* scene = qobject_cast<SceneWindow*>(window()))
+        scene->offerBands(this);
+}
+
+void ProgressBar::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    RenderedItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        m_inBandLayer = false;
+        offerToBandLayer();
+    }
+}
+
+// The picture is made at once, for the frame being drawn.
+void ProgressBar::setInBandLayer(bool in)
+{
+    if (in == m_inBandLayer)
+        return;
+    m_inBandLayer = in;
+    updatePolish();
+    update();
+}
+
+const QImage& ProgressBar::clearPicture(qreal ratio)
+{
+    if (m_clear.size() != pictureSize(ratio))
+        m_clear = blankPicture(ratio);
+    return m_clear;
+}
+
 QImage ProgressBar::picture(qreal ratio)
+{
+    if (m_inBandLayer)
+        return clearPicture(ratio);
+    return bandPicture(ratio);
+}
+
+QImage ProgressBar::bandPicture(qreal ratio)
 {
     const BandPlace place = shimmers() ? bandPlace(ratio) : BandPlace::ends;
     m_bandWasBeyond = shimmers() && place == BandPlace::beyond;

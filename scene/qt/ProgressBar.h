@@ -2,10 +2,12 @@
 
 #include "scene/logic/ProgressRow.h"
 #include "scene/logic/TurnProgress.h"
+#include "scene/qt/FrameClock.h"
 #include "scene/qt/RenderedItem.h"
 
 #include <QImage>
 #include <QPainterPath>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -23,6 +25,9 @@ class ProgressBar : public RenderedItem {
     Q_PROPERTY(qreal fraction READ fraction WRITE setFraction NOTIFY changed)
     // Seconds since 1970: where the band is.
     Q_PROPERTY(double date READ date WRITE setDate NOTIFY changed)
+    // Where the date comes from, when given: each step of the clock sets it,
+    // with no binding of the views' to carry it.
+    Q_PROPERTY(qv::FrameClock* clock READ clock WRITE setClock NOTIFY clockChanged)
     // Of white: the classic card's by default.
     Q_PROPERTY(qreal trackOpacity READ trackOpacity WRITE setTrackOpacity NOTIFY changed)
     Q_PROPERTY(qreal fillOpacity READ fillOpacity WRITE setFillOpacity NOTIFY changed)
@@ -39,16 +44,29 @@ public:
     void setFraction(qreal fraction);
     [[nodiscard]] double date() const { return m_date; }
     void setDate(double date);
+    [[nodiscard]] FrameClock* clock() const { return m_clock; }
+    void setClock(FrameClock* clock);
     [[nodiscard]] qreal trackOpacity() const { return m_trackOpacity; }
     void setTrackOpacity(qreal opacity);
     [[nodiscard]] qreal fillOpacity() const { return m_fillOpacity; }
     void setFillOpacity(qreal opacity);
 
+    [[nodiscard]] bool shimmers() const;
+    // While the scene's window draws the band over its own frames (BandLayer),
+    // the bar's picture in the scene is clear, and a step of the band asks
+    // the window for a step instead of a frame.
+    [[nodiscard]] bool inBandLayer() const { return m_inBandLayer; }
+    void setInBandLayer(bool in);
+    // The bar as it shows, the band included, at `ratio` pixels per point.
+    [[nodiscard]] QImage bandPicture(qreal ratio);
+
 Q_SIGNALS:
     void changed();
+    void clockChanged();
 
 protected:
     void render(QPainter& painter) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
     // While the band moves, the track's picture is kept and each step draws
     // only the band over a copy of it.
     [[nodiscard]] QImage picture(qreal ratio) override;
@@ -67,7 +85,9 @@ private:
     enum class BandPlace { beyond, middle, ends };
 
     [[nodiscard]] bool fillsShare() const;
-    [[nodiscard]] bool shimmers() const;
+    // Tells a window that draws bands of its own whether the bar shimmers.
+    void offerToBandLayer();
+    [[nodiscard]] const QImage& clearPicture(qreal ratio);
     // The band's rectangle at the date, in points.
     [[nodiscard]] QRectF band() const;
     [[nodiscard]] BandPlace bandPlace(qreal ratio) const;
@@ -81,6 +101,7 @@ private:
     QString m_fill = QStringLiteral("track");
     qreal m_fraction = 0;
     double m_date = 0;
+    QPointer<FrameClock> m_clock;
     qreal m_trackOpacity = ProgressRow::trackOpacity;
     qreal m_fillOpacity = ProgressRow::fillOpacity;
 
@@ -90,6 +111,9 @@ private:
     TrackLook m_trackLook;
     // The last picture made shows the band beyond the bar: the track alone.
     bool m_bandWasBeyond = false;
+    bool m_inBandLayer = false;
+    // The picture in the scene while the window draws the bar.
+    QImage m_clear;
 };
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "scene/qt/SceneWindow.h"
 
+#include "scene/qt/BandLayer.h"
 #include "scene/qt/WaylandBuffers.h"
 #include "scene/qt/X11Frames.h"
 
@@ -108,6 +109,7 @@ SceneWindow::SceneWindow(std::unique_ptr<WaylandBuffers> buffers, std::unique_pt
     if (!drawsOwnFrames())
         return;
     m_control.reset(QQuickWindowPrivate::get(this)->renderControl);
+    m_bands = std::make_unique<BandLayer>();
     // A window without Qt's render loop would be made for OpenGL.
     setSurfaceType(QSurface::RasterSurface);
     if (m_buffers)
@@ -121,14 +123,15 @@ SceneWindow::SceneWindow(std::unique_ptr<WaylandBuffers> buffers, std::unique_pt
         [this] {
             if (m_drawing)
                 return;
+            drawGrabbedBands();
             m_repaintWhole = true;
             requestFrame();
         },
         Qt::DirectConnection);
     if (m_buffers) {
         m_buffers->setOnReady([this] {
-            if (m_frameWanted)
-                requestFrame();
+            if (m_frameWanted || m_bandsWanted)
+                schedule();
         });
     }
 }
@@ -182,6 +185,31 @@ void SceneWindow::keepFrameless()
 void SceneWindow::requestFrame()
 {
     m_frameWanted = true;
+    schedule();
+}
+
+void SceneWindow::offerBands(ProgressBar* bar)
+{
+    if (m_bands)
+        m_bands->offer(bar);
+}
+
+void SceneWindow::setBandLayerOn(bool on)
+{
+    m_bandLayerOn = on;
+    requestFrame();
+}
+
+void SceneWindow::stepBands()
+{
+    m_bandsWanted = true;
+    schedule();
+}
+
+// On X at Qt's pace for the screen; under Wayland when the compositor asks
+// for the next frame.
+void SceneWindow::schedule()
+{
     if (m_xFrames) {
         requestUpdate();
         return;
@@ -252,7 +280,7 @@ void SceneWindow::present(const QRegion& painted)
 
 void SceneWindow::drawFrame()
 {
-    if (!m_frameWanted || !configured())
+    if ((!m_frameWanted && !m_bandsWanted) || !configured())
         return;
     const qreal ratio = devicePixelRatio();
     QImage* picture = nextPicture(ratio);
@@ -260,13 +288,50 @@ void SceneWindow::drawFrame()
         return;
     QElapsedTimer timer;
     timer.start();
-    m_frameWanted = false;
-    const QRegion painted = renderInto(*picture, nextIsBlank(), ratio);
+    const bool blank = nextIsBlank();
+    const bool wholeFrame = m_frameWanted || blank || !m_bands->steps();
+    m_bandsWanted = false;
+    QRegion painted;
+    if (wholeFrame) {
+        painted = drawScene(*picture, blank, ratio);
+    } else {
+        picture->setDevicePixelRatio(ratio);
+        painted = m_bands->step(*picture, ratio);
+    }
     present(painted);
-    qCDebug(sceneFrames, "Frame rendered into the scene's own buffers in %lld ms, %dx%d, %lld pixels painted",
+    qCDebug(sceneFrames, "Frame rendered into the scene's own buffers in %lld ms, %dx%d, %lld pixels painted%s",
             static_cast<long long>(timer.elapsed()), picture->width(), picture->height(),
-            static_cast<long long>(painted.boundingRect().width()) * painted.boundingRect().height());
+            static_cast<long long>(painted.boundingRect().width()) * painted.boundingRect().height(),
+            wholeFrame ? "" : ", a step of the bands");
     Q_EMIT frameSwapped();
+}
+
+// The renderer paints over what it drew last, which holds the bands now: the
+// pixels under them go back first. A bar that moves in or out of the layer
+// changes its picture in the scene, which is drawn again at once.
+QRegion SceneWindow::drawScene(QImage& picture, bool blank, qreal ratio)
+{
+    m_frameWanted = false;
+    QRegion painted = blank ? QRegion() : m_bands->restore(picture);
+    painted += renderInto(picture, blank, ratio);
+    auto* renderer = static_cast<QSGSoftwareRenderer*>(QQuickWindowPrivate::get(this)->renderer);
+    if (!renderer)
+        return painted;
+    if (m_bands->settle(*this, *renderer, m_bandLayerOn)) {
+        painted += renderInto(picture, false, ratio);
+        // Asked for by the bars' new pictures, drawn here already.
+        m_frameWanted = false;
+    }
+    return painted + m_bands->keepAndDraw(picture, *renderer, ratio);
+}
+
+// A grab draws the scene into a picture of its own, where the bars of the
+// layer left their place clear.
+void SceneWindow::drawGrabbedBands()
+{
+    auto* renderer = static_cast<QSGSoftwareRenderer*>(QQuickWindowPrivate::get(this)->renderer);
+    if (renderer && renderer->currentPaintDevice())
+        m_bands->drawOn(*renderer->currentPaintDevice(), *renderer, effectiveDevicePixelRatio());
 }
 
 QRegion SceneWindow::renderInto(QImage& picture, bool blank, qreal ratio)

@@ -11,6 +11,8 @@ struct wl_surface;
 
 namespace qv {
 
+class BandLayer;
+class ProgressBar;
 class WaylandBuffers;
 class X11Frames;
 
@@ -37,6 +39,15 @@ public:
     // Whether frames go through buffers of the window's own.
     [[nodiscard]] bool drawsOwnFrames() const { return m_buffers || m_xFrames; }
 
+    // A bar that shimmers, or no longer does: drawing its own frames, the
+    // window may draw the bar's band itself (BandLayer).
+    void offerBands(ProgressBar* bar);
+    // A band in the window's layer moved: a step of the layer, drawn at the
+    // pace of frames but without one.
+    void stepBands();
+    // Off, every bar draws its band in its own picture, as on other paths.
+    void setBandLayerOn(bool on);
+
 protected:
     bool event(QEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
@@ -46,7 +57,11 @@ private:
     void keepFrameless();
     [[nodiscard]] bool configured() const;
     void requestFrame();
+    void schedule();
     void drawFrame();
+    // The whole frame, through Qt Quick, with the bands over it: the pixels painted.
+    [[nodiscard]] QRegion drawScene(QImage& picture, bool blank, qreal ratio);
+    void drawGrabbedBands();
     // Draws the scene into `picture`, which holds the last frame shown
     // unless it is `blank`; returns the pixels painted.
     [[nodiscard]] QRegion renderInto(QImage& picture, bool blank, qreal ratio);
@@ -63,8 +78,11 @@ private:
     // Hands the window manager's sync requests to m_xFrames, while it lasts.
     std::unique_ptr<QAbstractNativeEventFilter> m_syncRequests;
     std::unique_ptr<QQuickRenderControl> m_control;
+    std::unique_ptr<BandLayer> m_bands;
     wl_surface* m_surface = nullptr;
     bool m_frameWanted = false;
+    bool m_bandsWanted = false;
+    bool m_bandLayerOn = true;
     bool m_framePosted = false;
     bool m_drawing = false;
     // Something else drew the scene (a grab): the next frame paints it whole.

@@ -4,10 +4,16 @@
 // the scene: through one small change after another (each frame drawn into
 // another buffer than the one before), a resize and full screen; the
 // pointer and the keyboard, given on that X screen, reach the scene. A grab
-// or a window shown again leaves nothing stale on screen.
+// or a window shown again leaves nothing stale on screen. The shimmer's band,
+// drawn by the window itself into whichever buffer comes next, shows what
+// the renderer draws.
+#include "tests/app_wayland/BandWindow.h"
 #include "tests/app_wayland/CellsWindow.h"
 #include "tests/app_wayland/TestCompositor.h"
+#include "tests/support/QtWait.h"
 #include "tests/support/TestApplication.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +124,21 @@ TEST_F(SceneWindowOnWayland, PointerAndKeyboardReachTheScene)
     screen.type(keyA);
     EXPECT_TRUE(runUntil([&] { return window->property("typed").toString() == u"a"; }))
         << "typed \"" << window->property("typed").toString().toStdString() << '"';
+}
+
+TEST(BandLayerOnWayland, EveryStepOfASweepShowsWhatTheSceneShows)
+{
+    testApplication(testCompositor(), "app_wayland_tests");
+    BandWindow bands(testCompositor().xDisplay());
+    ASSERT_TRUE(bands.window() && bands.bar());
+    ASSERT_TRUE(bands.window()->drawsOwnFrames());
+    bands.show();
+    const std::vector<QImage> expected = bands.shownInTheScene();
+    ASSERT_EQ(expected.size(), BandWindow::sweep().size());
+    ASSERT_TRUE(runUntil([&] { return bands.bar()->inBandLayer(); }));
+    QSignalSpy rendered(bands.window(), &QQuickWindow::afterRendering);
+    EXPECT_EQ(bands.firstStepNotShown(expected), std::nullopt);
+    EXPECT_EQ(rendered.count(), 0) << "a step draws no frame of Qt Quick";
 }
 
 } // namespace

@@ -86,7 +86,7 @@ Item {
             model: classic.card
             s: layout.s
             glass: classic.glass
-            frameDate: frames.date
+            frames: frames
             onPrevious: classic.previous()
             onNext: classic.next()
             onToggle: layout.toggle(classic.card.sessionId)

@@ -11,8 +11,8 @@ Item {
     required property PlayerCardModel model
     required property real s
     required property string glass
-    // The scene's frame clock: the shimmer's and the border's date.
-    required property real frameDate
+    // The scene's frame clock: the shimmer's date.
+    required property FrameClock frames
 
     signal previous()
     signal next()
@@ -124,7 +124,7 @@ Item {
             height: implicitHeight
             model: card.model
             s: card.s
-            date: card.frameDate
+            clock: card.frames
             shadowColor: card.model.shadowColor
             shadowRadius: card.shadowRadius
         }

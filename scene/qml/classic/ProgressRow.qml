@@ -8,7 +8,7 @@ Item {
     required property PlayerCardModel model
     required property real s
     // Where the shimmer's band is: the scene's frame clock.
-    required property real date
+    required property FrameClock clock
     property color shadowColor: "transparent"
     property real shadowRadius: 0
 
@@ -60,7 +60,7 @@ Item {
         height: row.metrics.barHeight * row.s
         fill: row.model.fill
         fraction: row.fraction
-        date: row.date
+        clock: row.clock
     }
 
     RowText {

@@ -1,0 +1,233 @@
+#include "scene/qt/BandLayer.h"
+
+#include "scene/qt/ProgressBar.h"
+
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QtQuick/private/qquickitem_p.h>
+#include <QtQuick/private/qsgabstractsoftwarerenderer_p.h>
+#include <QtQuick/private/qsgsoftwarepixmaptexture_p.h>
+#include <QtQuick/private/qsgsoftwarerenderablenode_p.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+// Why a shimmering bar draws its band in its own picture rather than in the layer.
+Q_LOGGING_CATEGORY(bandLayer, "qv.scene.bands", QtWarningMsg)
+
+// A bar drawn into an effect's source or a layer of its own would leave its
+// place clear there too.
+bool drawnOnlyInTheFrame(const QQuickItem& bar)
+{
+    for (const QQuickItem* item = &bar; item; item = item->parentItem()) {
+        const QQuickItemPrivate* d = QQuickItemPrivate::get(item);
+        if (d->extra.isAllocated() && d->extra->effectRefCount > 0)
+            return false;
+        if (d->layer() && d->layer()->enabled())
+            return false;
+    }
+    return true;
+}
+
+// Whether a picture the renderer draws leaves `area` (in the window's units)
+// as it is: clear there, as a text's shadow is at the edge of its margin.
+bool clearOver(const QSGSoftwareRenderableNode& drawn, QSGNode* node, QRect area)
+{
+    if (drawn.type() != QSGSoftwareRenderableNode::SimpleImage)
+        return false;
+    auto* image = static_cast<QSGImageNode*>(node);
+    // The software renderer's own textures, whose type Qt does not export.
+    QSGTexture* texture = image->texture();
+    const QRectF rect = image->rect();
+    const QRectF source = image->sourceRect();
+    if (!texture || std::strcmp(texture->metaObject()->className(), "QSGSoftwarePixmapTexture") != 0 ||
+        !drawn.transform().isInvertible() || rect.isEmpty())
+        return false;
+    const QRectF local = drawn.transform().inverted().mapRect(QRectF(area)).intersected(rect);
+    const qreal sx = source.width() / rect.width();
+    const qreal sy = source.height() / rect.height();
+    // A pixel more on each side, which filtering reads.
+    const QRect pixels = QRectF(source.x() + (local.x() - rect.x()) * sx, source.y() + (local.y() - rect.y()) * sy,
+                                local.width() * sx, local.height() * sy)
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1);
+    const QImage picture = static_cast<QSGSoftwarePixmapTexture*>(texture)->pixmap().toImage();
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QRect read = pixels.intersected(picture.rect());
+    for (int y = read.top(); y <= read.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = read.left(); x <= read.right(); ++x) {
+            if (row[x] != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether anything the renderer draws after `bar` reaches into `area`: it
+// walks the scene graph in the order the renderer draws it.
+bool coveredAfter(const QSGNode& parent, const QSGNode* bar, QRect area, QSGAbstractSoftwareRenderer& renderer,
+                  bool& seen)
+{
+    for (QSGNode* node = parent.firstChild(); node; node = node->nextSibling()) {
+        if (node->isSubtreeBlocked())
+            continue;
+        if (const QSGSoftwareRenderableNode* drawn = renderer.renderableNode(node)) {
+            if (node == bar)
+                seen = true;
+            else if (seen && drawn->opacity() > 0 && drawn->boundingRectMax().intersects(area) &&
+                     !clearOver(*drawn, node, drawn->boundingRectMax().intersected(area))) {
+                qCDebug(bandLayer) << "covered by a node of type" << int(drawn->type()) << drawn->boundingRectMax() << "over" << area;
+                return true;
+            }
+        }
+        if (coveredAfter(*node, bar, area, renderer, seen))
+            return true;
+    }
+    return false;
+}
+
+QRect inPixels(const QRectF& rect, qreal ratio)
+{
+    return QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect();
+}
+
+} // namespace
+
+void BandLayer::offer(ProgressBar* bar)
+{
+    const auto known = std::find(m_bars.begin(), m_bars.end(), bar);
+    if (known == m_bars.end() && bar->shimmers())
+        m_bars.emplace_back(bar);
+}
+
+QRegion BandLayer::restore(QImage& picture) const
+{
+    QRegion restored;
+    for (const Kept& kept : m_kept) {
+        if (kept.under.isNull() || kept.under.size() != kept.pixels.size() || kept.under.format() != picture.format() ||
+            !picture.rect().contains(kept.pixels))
+            continue;
+        const auto rowBytes = static_cast<size_t>(kept.under.bytesPerLine());
+        for (int row = 0; row < kept.under.height(); ++row)
+            std::memcpy(picture.scanLine(kept.pixels.top() + row) + kept.pixels.left() * 4, kept.under.constScanLine(row),
+                        std::min(rowBytes, static_cast<size_t>(kept.pixels.width()) * 4));
+        restored += kept.pixels;
+    }
+    return restored;
+}
+
+std::optional<BandLayer::Placement> BandLayer::placementOf(const ProgressBar& bar,
+                                                           QSGAbstractSoftwareRenderer& renderer)
+{
+    QSGNode* node = QQuickItemPrivate::get(&bar)->paintNode;
+    if (!node || node->type() != QSGNode::GeometryNodeType)
+        return std::nullopt;
+    const QSGSoftwareRenderableNode* drawn = renderer.renderableNode(node);
+    if (!drawn)
+        return std::nullopt;
+    return Placement{drawn->transform(), static_cast<QSGImageNode*>(node)->rect(), drawn->boundingRectMax()};
+}
+
+bool BandLayer::drawnAlone(const ProgressBar& bar, const QQuickWindow& window,
+                           QSGAbstractSoftwareRenderer& renderer) const
+{
+    if (bar.window() != &window || !bar.isVisible() || !bar.shimmers())
+        return false;
+    if (!drawnOnlyInTheFrame(bar)) {
+        qCDebug(bandLayer) << "drawn into a layer or an effect";
+        return false;
+    }
+    QSGNode* node = QQuickItemPrivate::get(&bar)->paintNode;
+    const QSGSoftwareRenderableNode* drawn = node ? renderer.renderableNode(node) : nullptr;
+    if (!drawn || drawn->opacity() != 1.0F || drawn->transform().type() > QTransform::TxTranslate) {
+        qCDebug(bandLayer) << "not drawn, or drawn faded or transformed";
+        return false;
+    }
+    const QRect whole = drawn->transform().mapRect(static_cast<QSGImageNode*>(node)->rect()).toAlignedRect();
+    // Clipped by an item around it: drawn otherwise than whole.
+    if (!drawn->boundingRectMax().contains(whole) || !renderer.rootNode()) {
+        qCDebug(bandLayer) << "clipped";
+        return false;
+    }
+    bool seen = false;
+    return !coveredAfter(*renderer.rootNode(), node, whole, renderer, seen) && seen;
+}
+
+bool BandLayer::settle(const QQuickWindow& window, QSGAbstractSoftwareRenderer& renderer, bool on)
+{
+    std::erase_if(m_bars, [&](const QPointer<ProgressBar>& bar) {
+        return !bar || bar->window() != &window || !bar->shimmers();
+    });
+    bool changed = false;
+    for (const QPointer<ProgressBar>& bar : m_bars) {
+        const bool alone = on && drawnAlone(*bar, window, renderer);
+        if (alone != bar->inBandLayer()) {
+            bar->setInBandLayer(alone);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+QRegion BandLayer::keepAndDraw(QImage& picture, QSGAbstractSoftwareRenderer& renderer, qreal ratio)
+{
+    m_kept.clear();
+    QRegion drawn;
+    for (const QPointer<ProgressBar>& bar : m_bars) {
+        if (!bar->inBandLayer())
+            continue;
+        const std::optional<Placement> placement = placementOf(*bar, renderer);
+        if (!placement)
+            continue;
+        const QRect pixels = inPixels(placement->transform.mapRect(placement->rect), ratio).intersected(picture.rect());
+        m_kept.push_back(Kept{bar, *placement, pixels, picture.copy(pixels)});
+        draw(picture, *bar, *placement, ratio);
+        drawn += pixels;
+    }
+    return drawn;
+}
+
+QRegion BandLayer::step(QImage& picture, qreal ratio)
+{
+    const QRegion restored = restore(picture);
+    for (const Kept& kept : m_kept) {
+        if (kept.bar)
+            draw(picture, *kept.bar, kept.placement, ratio);
+    }
+    return restored;
+}
+
+void BandLayer::drawOn(QPaintDevice& device, QSGAbstractSoftwareRenderer& renderer, qreal ratio) const
+{
+    for (const QPointer<ProgressBar>& bar : m_bars) {
+        if (!bar || !bar->inBandLayer())
+            continue;
+        if (const std::optional<Placement> placement = placementOf(*bar, renderer))
+            draw(device, *bar, *placement, ratio);
+    }
+}
+
+// As the software renderer draws an item's picture: its transform, its
+// clip, the picture's pixels filtered, no antialiasing.
+void BandLayer::draw(QPaintDevice& device, ProgressBar& bar, const Placement& placement, qreal ratio)
+{
+    const QImage picture = bar.bandPicture(ratio);
+    if (picture.isNull())
+        return;
+    QPainter painter(&device);
+    painter.setClipRect(placement.clip);
+    painter.setTransform(placement.transform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Qt's raster engine draws a pixmap of the renderer's texture as its image.
+    painter.drawImage(placement.rect, picture, QRectF(QPointF(0, 0), picture.size()));
+}
+
+} // namespace qv

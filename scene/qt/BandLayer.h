@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRectF>
+#include <QRegion>
+#include <QTransform>
+
+#include <optional>
+#include <vector>
+
+class QPaintDevice;
+class QQuickWindow;
+class QSGAbstractSoftwareRenderer;
+
+namespace qv {
+
+class ProgressBar;
+
+// The shimmer's bands, drawn by the scene's window over its own frames, so
+// that a step of the shimmer is a small draw and put rather than a whole
+// frame of Qt Quick. While a bar lies in the layer, its own picture in the
+// scene is clear; the window keeps the frame's pixels under it (the scene
+// without the bar) and draws the bar's picture over them, as the software
+// renderer would have drawn it, where the renderer placed it: the pixels on
+// screen are the same. A bar lies in the layer only while nothing drawn
+// after it covers it, it is drawn whole and opaque, and moves only by whole
+// translations; otherwise it draws in the scene as any item. Between two
+// frames of the scene nothing in it changes, so each frame decides anew.
+class BandLayer {
+public:
+    // A shimmering bar of the window, or one that no longer shimmers.
+    void offer(ProgressBar* bar);
+
+    // Puts back, in the frame's picture, the pixels kept under each band, as
+    // the renderer left them: it paints the next frame over its own. The
+    // pixels put back.
+    [[nodiscard]] QRegion restore(QImage& picture) const;
+    // After the renderer drew the frame: moves each bar in or out of the
+    // layer (out of it, every one, unless `on`); true when one changed its
+    // picture, so that the frame is to be drawn again.
+    [[nodiscard]] bool settle(const QQuickWindow& window, QSGAbstractSoftwareRenderer& renderer, bool on);
+    // Keeps the frame's pixels under each band and draws the bands: the
+    // pixels drawn.
+    [[nodiscard]] QRegion keepAndDraw(QImage& picture, QSGAbstractSoftwareRenderer& renderer, qreal ratio);
+    // A shimmer step: the kept pixels back, the bands at their new dates.
+    [[nodiscard]] QRegion step(QImage& picture, qreal ratio);
+    // Draws the bands on a picture the renderer drew apart from the frames
+    // (a grab), where their bars left their place clear.
+    void drawOn(QPaintDevice& device, QSGAbstractSoftwareRenderer& renderer, qreal ratio) const;
+    // Whether a step can be drawn without a frame: some band has its pixels kept.
+    [[nodiscard]] bool steps() const { return !m_kept.empty(); }
+
+private:
+    // Where the renderer drew a bar's picture: its transform, the rectangle
+    // in the bar's terms and the clip, in the window's units.
+    struct Placement {
+        QTransform transform;
+        QRectF rect;
+        QRect clip;
+    };
+    struct Kept {
+        QPointer<ProgressBar> bar;
+        Placement placement;
+        QRect pixels;
+        QImage under;
+    };
+
+    [[nodiscard]] bool drawnAlone(const ProgressBar& bar, const QQuickWindow& window,
+                                  QSGAbstractSoftwareRenderer& renderer) const;
+    [[nodiscard]] static std::optional<Placement> placementOf(const ProgressBar& bar,
+                                                              QSGAbstractSoftwareRenderer& renderer);
+    static void draw(QPaintDevice& device, ProgressBar& bar, const Placement& placement, qreal ratio);
+
+    std::vector<QPointer<ProgressBar>> m_bars;
+    std::vector<Kept> m_kept;
+};
+
+} // namespace qv
