@@ -5,6 +5,7 @@
 #include "scene/qt/Blur.h"
 #include "scene/qt/PictureCache.h"
 #include "scene/qt/SceneFonts.h"
+#include "scene/qt/SceneTransition.h"
 
 #include <QDataStream>
 #include <QFontMetricsF>
@@ -197,7 +198,7 @@ void LyricsView::follow(LyricsPanel::Scroll scroll)
             m_currentFrom = current();
         m_glideTo = current();
         m_glideTarget = targetOffset();
-        m_glide.start();
+        m_glideStart = SceneTransition::seconds();
         m_glideTimer.start();
         break;
     }
@@ -207,7 +208,7 @@ void LyricsView::follow(LyricsPanel::Scroll scroll)
 
 void LyricsView::stepGlide()
 {
-    if (m_glide.elapsed() >= static_cast<qint64>(glideSeconds * 1000)) {
+    if (glideElapsed() >= glideSeconds) {
         m_glideTimer.stop();
         m_currentFrom = current();
     }
@@ -395,6 +396,9 @@ QImage LyricsView::picture(const Row& row, qreal blur, qreal ratio) const
     return image;
 }
 
+// On the clock the scene's transitions run by, so that tests step it.
+double LyricsView::glideElapsed() const { return SceneTransition::seconds() - m_glideStart; }
+
 qreal LyricsView::glideProgress(double seconds) const
 {
     return Easing::spring(seconds, LyricsPanel::scrollSpringResponse, LyricsPanel::scrollSpringDamping);
@@ -407,7 +411,7 @@ void LyricsView::render(QPainter& painter)
     if (!to || m_rows.empty())
         return;
     const bool gliding = m_glideTimer.isActive();
-    const double seconds = gliding ? m_glide.elapsed() / 1000.0 : glideSeconds;
+    const double seconds = gliding ? glideElapsed() : glideSeconds;
     const qreal target = targetOffset();
     m_offset = gliding ? m_offsetFrom + (target - m_offsetFrom) * glideProgress(seconds) : target;
     const size_t from = std::min(m_currentFrom.value_or(*to), m_rows.size() - 1);

@@ -7,7 +7,6 @@
 #include "scene/qt/SceneFeed.h"
 #include "scene/qt/QtValues.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantList>
@@ -116,6 +115,8 @@ private:
     [[nodiscard]] qreal contentHeight() const;
     [[nodiscard]] qreal targetOffset() const;
     [[nodiscard]] qreal glideProgress(double seconds) const;
+    // Seconds since the glide began.
+    [[nodiscard]] double glideElapsed() const;
     // A row's picture in the look of the given blur, kept by what it shows.
     [[nodiscard]] QImage picture(const Row& row, qreal blur, qreal ratio) const;
     [[nodiscard]] QByteArray pictureKey(const Row& row, qreal blur, qreal ratio) const;
@@ -149,7 +150,7 @@ private:
     std::optional<size_t> m_currentFrom;
     std::optional<size_t> m_glideTo;
     qreal m_glideTarget = 0;
-    QElapsedTimer m_glide;
+    double m_glideStart = 0; // on the transitions' clock
     QTimer m_glideTimer;
     QTimer m_readTimer;
 };
