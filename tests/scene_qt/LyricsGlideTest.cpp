@@ -5,8 +5,10 @@
 #include "tests/support/FeedHarness.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,7 @@ namespace {
 // The view's picture as the window is handed it.
 class Lyrics : public LyricsView {
 public:
-    [[nodiscard]] QImage frame() { return RenderedItem::picture(1); }
+    [[nodiscard]] QImage frame() { return RenderedItem::picture(ratio()); }
 };
 
 // The glide runs by the test's clock while this lives.
@@ -69,7 +71,9 @@ std::vector<QImage> glideFrames(const Look& look)
     FeedHarness harness;
     SceneFeed feed(harness.feed(), harness.clock());
     const GlideByHand byHand(harness.clock());
+    QQuickWindow window;
     Lyrics view;
+    view.setParentItem(window.contentItem());
     view.setSize(look.size);
     view.setS(look.s);
     view.setBare(look.bare);
@@ -120,6 +124,23 @@ QImage asStored(const QImage& premultiplied)
         .copy();
 }
 
+// How two pictures of one size differ: how many pixels, and the first.
+std::string difference(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    std::string first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
+                first = QStringLiteral(" first at %1,%2: %3 for %4")
+                            .arg(x)
+                            .arg(y)
+                            .arg(a.pixel(x, y), 8, 16, QChar('0'))
+                            .arg(b.pixel(x, y), 8, 16, QChar('0'))
+                            .toStdString();
+    return std::to_string(count) + " pixels differ," + first;
+}
+
 QString referencePath(const Look& look)
 {
     return QStringLiteral(QV_FIXTURES "/lyrics-glide/%1.png").arg(QString::fromLatin1(look.name));
@@ -140,7 +161,7 @@ TEST(LyricsGlideTest, EveryFrameOfAGlideIsDrawnAsBefore)
         ASSERT_FALSE(frames.front().isNull()) << look.name;
         const QImage sheet = asStored(stacked(frames));
         if (std::getenv("QV_REMAKE_LYRICS_FRAMES")) {
-            QDir().mkpath(QStringLiteral(QV_FIXTURES "/lyrics-glide"));
+            QDir().mkpath(QFileInfo(referencePath(look)).path());
             ASSERT_TRUE(sheet.save(referencePath(look)));
             continue;
         }
@@ -149,8 +170,9 @@ TEST(LyricsGlideTest, EveryFrameOfAGlideIsDrawnAsBefore)
         const int height = frames.front().height();
         for (size_t k = 0; k < frames.size(); ++k) {
             const int top = static_cast<int>(k) * height;
-            EXPECT_EQ(sheet.copy(0, top, sheet.width(), height), reference.copy(0, top, sheet.width(), height))
-                << look.name << ", frame " << k;
+            const QImage drawn = sheet.copy(0, top, sheet.width(), height);
+            const QImage before = reference.copy(0, top, sheet.width(), height);
+            EXPECT_TRUE(drawn == before) << look.name << ", frame " << k << ": " << difference(drawn, before);
         }
     }
 }
