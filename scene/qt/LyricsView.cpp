@@ -5,6 +5,7 @@
 #include "scene/qt/Blur.h"
 #include "scene/qt/PictureCache.h"
 #include "scene/qt/SceneFonts.h"
+#include "scene/qt/SceneTransition.h"
 
 #include <QDataStream>
 #include <QFontMetricsF>
@@ -25,6 +26,12 @@ constexpr double glideSeconds = 1.2;
 constexpr qreal spreadPerRadius = 2;
 // The farthest row's blur, in base points: three lines ahead.
 constexpr qreal largestBlur = 3 * 2.6;
+// Device lines drawn at a time: at up to three spans a line, fewer than
+// the 96 spans Qt splits.
+constexpr int bandLines = 31;
+// Device lines of room for antialiased edges, smooth sampling and the steps
+// of a gradient's colour table.
+constexpr int edgeLines = 2;
 
 QTextOption wrapping()
 {
@@ -197,7 +204,7 @@ void LyricsView::follow(LyricsPanel::Scroll scroll)
             m_currentFrom = current();
         m_glideTo = current();
         m_glideTarget = targetOffset();
-        m_glide.start();
+        m_glideStart = SceneTransition::seconds();
         m_glideTimer.start();
         break;
     }
@@ -207,7 +214,7 @@ void LyricsView::follow(LyricsPanel::Scroll scroll)
 
 void LyricsView::stepGlide()
 {
-    if (m_glide.elapsed() >= static_cast<qint64>(glideSeconds * 1000)) {
+    if (glideElapsed() >= glideSeconds) {
         m_glideTimer.stop();
         m_currentFrom = current();
     }
@@ -371,8 +378,17 @@ QImage LyricsView::makePicture(const Row& row, qreal blur, qreal ratio) const
     return result;
 }
 
+const QByteArray& LyricsView::pictureKey(const Row& row, qreal blur, qreal ratio) const
+{
+    for (const Row::Key& kept : row.keys)
+        if (kept.blur == blur && kept.ratio == ratio)
+            return kept.key;
+    row.keys.push_back({blur, ratio, makePictureKey(row, blur, ratio)});
+    return row.keys.back().key;
+}
+
 // Everything a row's picture is made of; radii that blur alike share one.
-QByteArray LyricsView::pictureKey(const Row& row, qreal blur, qreal ratio) const
+QByteArray LyricsView::makePictureKey(const Row& row, qreal blur, qreal ratio) const
 {
     const QSize size = pictureSize(row, ratio);
     const BlurForm text = blurForm(size, blur * ratio);
@@ -386,7 +402,7 @@ QByteArray LyricsView::pictureKey(const Row& row, qreal blur, qreal ratio) const
 
 QImage LyricsView::picture(const Row& row, qreal blur, qreal ratio) const
 {
-    const QByteArray key = pictureKey(row, blur, ratio);
+    const QByteArray& key = pictureKey(row, blur, ratio);
     QImage image = pictures().find(key);
     if (image.isNull()) {
         image = makePicture(row, blur, ratio);
@@ -395,19 +411,22 @@ QImage LyricsView::picture(const Row& row, qreal blur, qreal ratio) const
     return image;
 }
 
+// On the clock the scene's transitions run by, so that tests step it.
+double LyricsView::glideElapsed() const { return SceneTransition::seconds() - m_glideStart; }
+
 qreal LyricsView::glideProgress(double seconds) const
 {
     return Easing::spring(seconds, LyricsPanel::scrollSpringResponse, LyricsPanel::scrollSpringDamping);
 }
 
-void LyricsView::render(QPainter& painter)
+std::vector<LyricsView::RowDraw> LyricsView::rowDraws(const QTransform& device)
 {
     layOut();
     const auto to = current();
     if (!to || m_rows.empty())
-        return;
+        return {};
     const bool gliding = m_glideTimer.isActive();
-    const double seconds = gliding ? m_glide.elapsed() / 1000.0 : glideSeconds;
+    const double seconds = gliding ? glideElapsed() : glideSeconds;
     const qreal target = targetOffset();
     m_offset = gliding ? m_offsetFrom + (target - m_offsetFrom) * glideProgress(seconds) : target;
     const size_t from = std::min(m_currentFrom.value_or(*to), m_rows.size() - 1);
@@ -415,17 +434,16 @@ void LyricsView::render(QPainter& painter)
     const qreal r = ratio();
     const qreal pad = pictureMargin();
 
+    std::vector<RowDraw> draws;
     const auto draw = [&](const Row& row, const LyricsPanel::RowStyle& style, double weight, qreal scale, qreal y) {
         if (weight <= 0)
             return;
-        const QImage image = picture(row, style.blur, r);
-        painter.save();
-        painter.translate(padding(), y + row.height / 2);
-        painter.scale(scale, scale);
-        painter.translate(0, -row.height / 2);
-        painter.setOpacity(style.opacity * weight);
-        painter.drawImage(QRectF(-pad, -pad, image.width() / r, image.height() / r), image);
-        painter.restore();
+        RowDraw d{picture(row, style.blur, r), device, style.opacity * weight, {}};
+        d.transform.translate(padding(), y + row.height / 2);
+        d.transform.scale(scale, scale);
+        d.transform.translate(0, -row.height / 2);
+        d.rect = QRectF(-pad, -pad, d.image.width() / r, d.image.height() / r);
+        draws.push_back(std::move(d));
     };
     for (size_t k = 0; k < m_rows.size(); ++k) {
         const Row& row = m_rows[k];
@@ -443,12 +461,84 @@ void LyricsView::render(QPainter& painter)
             draw(row, now, eased, scale, y);
         }
     }
-    // The fade at the top and the bottom.
+    return draws;
+}
+
+// Qt 6.4 hands a fill of 96 spans or more to its GUI thread pool in pieces
+// and waits for them; for pictures of this size the hand-offs cost more than
+// the filling. What comes as one span a line (a picture drawn unscaled, the
+// fade) is drawn in bands of whole device lines, few enough to stay on this
+// thread: a band's clip leaves each of its pixels as the whole fill makes it.
+// A picture drawn scaled comes as up to three spans a line, and where Qt's
+// pieces part a line its pixels are sampled from where that piece begins: in
+// bands it would come out a shade different here and there, so it is drawn
+// whole, as it always was.
+void LyricsView::render(QPainter& painter)
+{
+    const QTransform device = painter.transform();
+    const std::vector<RowDraw> draws = rowDraws(device);
+    const QRect lines(0, 0, painter.device()->width(), painter.device()->height());
+    QRectF reached;
+    for (const RowDraw& d : draws) {
+        painter.save();
+        painter.setTransform(d.transform);
+        painter.setOpacity(d.opacity);
+        const bool unscaled = d.transform.type() <= QTransform::TxTranslate && d.rect.size() == QSizeF(d.image.size());
+        const QRectF area = d.transform.mapRect(d.rect);
+        if (unscaled)
+            inBands(painter, lines, area, [&](const QRect&) { painter.drawImage(d.rect, d.image); });
+        else
+            painter.drawImage(d.rect, d.image);
+        painter.restore();
+        reached |= area;
+    }
+    if (draws.empty())
+        return;
+    // The fade keeps only what it covers: where nothing was drawn, or where
+    // it is opaque, it has nothing to do.
     QLinearGradient mask(0, 0, 0, height());
     for (const GradientStop& stop : LyricsPanel::fadeMask(m_bare))
         mask.setColorAt(stop.location, QColor::fromRgbF(0, 0, 0, static_cast<float>(stop.color.opacity)));
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.fillRect(boundingRect(), mask);
+    inBands(painter, lines, reached, [&](const QRect& band) {
+        if (!fadeIsOpaque(band, device))
+            painter.fillRect(boundingRect(), mask);
+    });
+}
+
+// Runs `draw` once for each band of device lines that `area` reaches, each
+// clipped to its band.
+void LyricsView::inBands(QPainter& painter, const QRect& lines, const QRectF& area,
+                         const std::function<void(const QRect&)>& draw)
+{
+    const int first = std::max(lines.top(), static_cast<int>(std::floor(area.top())) - edgeLines);
+    const int end = std::min(lines.bottom() + 1, static_cast<int>(std::ceil(area.bottom())) + edgeLines);
+    const QTransform transform = painter.transform();
+    for (int top = first; top < end; top += bandLines) {
+        const QRect band(lines.left(), top, lines.width(), std::min(bandLines, end - top));
+        painter.resetTransform();
+        painter.setClipRect(band);
+        painter.setTransform(transform);
+        draw(band);
+    }
+    painter.setClipping(false);
+}
+
+// Whether the fade is opaque black over the whole band. Its colour table has
+// 1,024 steps, each of which may round to the next: a margin of several
+// steps past each stop is left to the fade.
+bool LyricsView::fadeIsOpaque(const QRect& band, const QTransform& device) const
+{
+    const std::array<GradientStop, 4> stops = LyricsPanel::fadeMask(m_bare);
+    const auto at = [&](double location) { return device.map(QPointF(0, location * height())).y(); };
+    const qreal margin = edgeLines + (at(1) - at(0)) / 128;
+    for (size_t k = 0; k + 1 < stops.size(); ++k) {
+        if (stops[k].color.opacity < 1 || stops[k + 1].color.opacity < 1)
+            continue;
+        if (band.top() >= at(stops[k].location) + margin && band.bottom() + 1 <= at(stops[k + 1].location) - margin)
+            return true;
+    }
+    return false;
 }
 
 QVariantList streamList(const std::vector<StreamLine>& stream)

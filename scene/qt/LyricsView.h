@@ -7,12 +7,13 @@
 #include "scene/qt/SceneFeed.h"
 #include "scene/qt/QtValues.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+#include <QTransform>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -93,6 +94,21 @@ private:
         QString text;
         qreal top = 0;
         qreal height = 0;
+        // Its pictures' keys, made once for each look it is drawn in.
+        struct Key {
+            qreal blur;
+            qreal ratio;
+            QByteArray key;
+        };
+        mutable std::vector<Key> keys;
+    };
+    // A row's picture as a frame draws it: through which transform, from the
+    // item's points to device pixels, and how faint.
+    struct RowDraw {
+        QImage image;
+        QTransform transform;
+        qreal opacity = 1;
+        QRectF rect;
     };
     template <typename T>
     void setStyle(T& field, const T& value)
@@ -112,13 +128,21 @@ private:
     // Whether following the cursor would move anything on screen.
     [[nodiscard]] bool glideMovesAnything();
     void stepGlide();
+    // The rows of the frame at this moment of the glide, in drawing order.
+    [[nodiscard]] std::vector<RowDraw> rowDraws(const QTransform& device);
+    static void inBands(QPainter& painter, const QRect& lines, const QRectF& area,
+                        const std::function<void(const QRect&)>& draw);
+    [[nodiscard]] bool fadeIsOpaque(const QRect& band, const QTransform& device) const;
     void updateTimers();
     [[nodiscard]] qreal contentHeight() const;
     [[nodiscard]] qreal targetOffset() const;
     [[nodiscard]] qreal glideProgress(double seconds) const;
+    // Seconds since the glide began.
+    [[nodiscard]] double glideElapsed() const;
     // A row's picture in the look of the given blur, kept by what it shows.
     [[nodiscard]] QImage picture(const Row& row, qreal blur, qreal ratio) const;
-    [[nodiscard]] QByteArray pictureKey(const Row& row, qreal blur, qreal ratio) const;
+    [[nodiscard]] const QByteArray& pictureKey(const Row& row, qreal blur, qreal ratio) const;
+    [[nodiscard]] QByteArray makePictureKey(const Row& row, qreal blur, qreal ratio) const;
     [[nodiscard]] QImage makePicture(const Row& row, qreal blur, qreal ratio) const;
     [[nodiscard]] QSize pictureSize(const Row& row, qreal ratio) const;
     [[nodiscard]] qreal shadowOpacity() const;
@@ -149,7 +173,7 @@ private:
     std::optional<size_t> m_currentFrom;
     std::optional<size_t> m_glideTo;
     qreal m_glideTarget = 0;
-    QElapsedTimer m_glide;
+    double m_glideStart = 0; // on the transitions' clock
     QTimer m_glideTimer;
     QTimer m_readTimer;
 };

@@ -49,6 +49,8 @@ public:
     // Tests run every transition by the clock they set (its seconds), and
     // step them by hand; nullptr goes back to the steady clock.
     static void runBy(const Clock* clock);
+    // Seconds on the clock the transitions run by.
+    [[nodiscard]] static double seconds();
 
 Q_SIGNALS:
     void durationChanged();
@@ -58,8 +60,6 @@ Q_SIGNALS:
 
 private:
     void step();
-    // Seconds on the clock the transitions run by.
-    [[nodiscard]] static double seconds();
 
     QString m_motion;
     SceneMotion::Curve m_shape{SceneMotion::Curve::Kind::easeInOut, 0.4};
