@@ -579,8 +579,9 @@ TEST_F(OwnWallpaper, QuittingIsNotHeldUpByADecode)
 {
     const auto app = launchWith(test::progressiveJpegClaiming({15000, 15000}));
     ASSERT_TRUE(app->waitForOutput("Launched", startBound)) << app->output();
-    ASSERT_TRUE(showsWithin(settingsTitle, startBound)) << app->output();
-    EXPECT_TRUE(keepsRunning(*app));
+    // A decode of it takes about a second on a fast machine: the quit comes
+    // as soon as one is seen under way, not after the application has been
+    // watched for a while.
     ASSERT_TRUE(test::waitFor([&] { return !test::pictureHelpersOf(app->pid()).empty(); }, startBound))
         << "a decode under way when the quit comes";
     const pid_t pid = app->pid();
