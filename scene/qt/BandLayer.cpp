@@ -111,7 +111,10 @@ void BandLayer::offer(ProgressBar* bar)
 QRegion BandLayer::restore(QImage& picture) const
 {
     QRegion restored;
-    for (const Kept& kept : m_kept) {
+    // Each was kept with the bands before it drawn: the last kept goes back
+    // first, so that where bars overlap the first one's pixels end up there.
+    for (auto each = m_kept.rbegin(); each != m_kept.rend(); ++each) {
+        const Kept& kept = *each;
         if (kept.under.isNull() || kept.under.size() != kept.pixels.size() || kept.under.format() != picture.format() ||
             !picture.rect().contains(kept.pixels))
             continue;

@@ -197,6 +197,8 @@ void SceneWindow::offerBands(ProgressBar* bar)
 void SceneWindow::setBandLayerOn(bool on)
 {
     m_bandLayerOn = on;
+    if (!m_bands)
+        return;
     requestFrame();
 }
 

@@ -24,6 +24,7 @@ SceneWindow {
     property real cardOpacity: 1
     property bool covered: false
     property bool clearOver: false
+    property bool twoBars: false
     // Cells of plain colour: a gradient's pixels would depend on the region
     // the renderer repainted.
     Grid {
@@ -49,6 +50,16 @@ SceneWindow {
             width: 318.5; height: 6
             fill: "shimmer"
         }
+    }
+    // A second shimmering bar, drawn after the first and over part of it, at
+    // whole pixels: the renderer draws its clear picture as one that changes
+    // nothing under it, so the first bar stays in the layer too.
+    ProgressBar {
+        objectName: "second"
+        x: 78; y: 54
+        width: 300; height: 6
+        fill: "shimmer"
+        visible: window.twoBars
     }
     // A picture clear where it lies over the bar, as a text's shadow margin is.
     ProgressBar {
@@ -87,6 +98,17 @@ ProgressBar* BandWindow::bar() const
     return m_window->findChild<ProgressBar*>(QStringLiteral("bar"));
 }
 
+ProgressBar* BandWindow::secondBar() const
+{
+    return m_window->findChild<ProgressBar*>(QStringLiteral("second"));
+}
+
+void BandWindow::setDate(double date)
+{
+    for (ProgressBar* each : m_window->findChildren<ProgressBar*>())
+        each->setDate(date);
+}
+
 void BandWindow::show()
 {
     m_window->show();
@@ -105,6 +127,11 @@ void BandWindow::setCovered(bool covered)
 void BandWindow::setClearOver(bool over)
 {
     m_window->setProperty("clearOver", over);
+}
+
+void BandWindow::setTwoBars(bool two)
+{
+    m_window->setProperty("twoBars", two);
 }
 
 void BandWindow::setCardOpacity(qreal opacity)
@@ -133,7 +160,7 @@ std::vector<QImage> BandWindow::shownInTheScene()
     std::optional<QImage> before;
     runUntil([&] { return !bar()->inBandLayer() && (before = shown()).has_value(); });
     for (const double date : sweep()) {
-        bar()->setDate(date);
+        setDate(date);
         std::optional<QImage> last;
         const bool read = runUntilAskingEvery(20, [&] {
             const std::optional<QImage> now = shown();
@@ -185,7 +212,7 @@ std::optional<size_t> BandWindow::firstStepNotShown(const std::vector<QImage>& p
 {
     const std::vector<double> dates = sweep();
     for (size_t step = 0; step < dates.size() && step < pictures.size(); ++step) {
-        bar()->setDate(dates[step]);
+        setDate(dates[step]);
         if (!waitForScreen(pictures[step]))
             return step;
     }

@@ -16,20 +16,25 @@ namespace qv::test {
 // A scene window with a shimmering bar over a gradient, at positions and a
 // size of part pixels, on the compositor or the X server the test program's
 // application is a client of; a half-clear red box that may lie over part of
-// it, a picture that lies over it but is clear there, and the opacity of the
-// card it lies on.
+// it, a picture that lies over it but is clear there, a second shimmering
+// bar over part of it, and the opacity of the card it lies on.
 class BandWindow {
 public:
     explicit BandWindow(const std::string& xDisplay);
 
     [[nodiscard]] SceneWindow* window() const { return m_window.get(); }
     [[nodiscard]] ProgressBar* bar() const;
+    // The bar drawn after it and over part of it, shown with setTwoBars.
+    [[nodiscard]] ProgressBar* secondBar() const;
+    // The date of every bar.
+    void setDate(double date);
     [[nodiscard]] XScreen& screen() { return m_screen; }
     void show();
     // The window draws the band itself where it can, or never.
     void setLayerOn(bool on);
     void setCovered(bool covered);
     void setClearOver(bool over);
+    void setTwoBars(bool two);
     void setCardOpacity(qreal opacity);
     // Dates that take the band across the bar, over its ends and over its
     // middle, each step showing it elsewhere.

@@ -112,5 +112,24 @@ TEST_F(BandLayerOnX11, APictureClearOverTheBarLeavesItInTheLayer)
     EXPECT_TRUE(bar->inBandLayer());
 }
 
+// Two bars in the layer, one over part of the other: the pixels kept under
+// the second hold the first as the frame drew it, so they go back before the
+// first's own, or the first's old band shows through where they overlap.
+TEST_F(BandLayerOnX11, OverlappingBarsInTheLayerShowWhatTheSceneShows)
+{
+    ASSERT_TRUE(window && bar);
+    bands.setTwoBars(true);
+    bands.show();
+    const std::vector<QImage> expected = bands.shownInTheScene();
+    ASSERT_EQ(expected.size(), BandWindow::sweep().size());
+    // The first bar is judged again at a frame after the second's picture
+    // went clear: setting the layer on asks for one.
+    ASSERT_TRUE(runUntil([&] {
+        bands.setLayerOn(true);
+        return bar->inBandLayer() && bands.secondBar()->inBandLayer();
+    }));
+    EXPECT_EQ(bands.firstStepNotShown(expected), std::nullopt);
+}
+
 } // namespace
 } // namespace qv::test
