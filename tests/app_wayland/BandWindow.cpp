@@ -3,7 +3,6 @@
 #include "scene/logic/Shimmer.h"
 #include "tests/support/QtWait.h"
 
-#include <QQmlComponent>
 
 #include <gtest/gtest.h>
 
@@ -76,20 +75,11 @@ SceneWindow {
 }
 )";
 
-bool sameColour(QRgb a, QRgb b)
-{
-    return (a & 0xffffff) == (b & 0xffffff);
-}
-
 } // namespace
 
 BandWindow::BandWindow(const std::string& xDisplay) : m_screen(xDisplay)
 {
-    QQmlComponent component(&m_engine);
-    component.setData(bandScene, QUrl());
-    m_window.reset(qobject_cast<SceneWindow*>(component.create()));
-    if (!m_window)
-        ADD_FAILURE() << component.errorString().toStdString();
+    m_window = sceneWindowOf(m_engine, bandScene);
     m_screen.movePointerAway();
 }
 
@@ -188,15 +178,10 @@ QImage BandWindow::grabbed() const
 
 std::optional<QRect> BandWindow::placeOnScreen(const QImage& screen) const
 {
-    const QSize pixels = (QSizeF(m_window->size()) * m_window->devicePixelRatio()).toSize();
-    for (int y = 0; y < screen.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
-        for (int x = 0; x < screen.width(); ++x) {
-            if (sameColour(row[x], markColour))
-                return QRect(QPoint(x, y), pixels);
-        }
-    }
-    return std::nullopt;
+    const std::optional<QPoint> corner = cornerOf(screen, markColour);
+    if (!corner)
+        return std::nullopt;
+    return QRect(*corner, (QSizeF(m_window->size()) * m_window->devicePixelRatio()).toSize());
 }
 
 std::optional<QImage> BandWindow::shown()

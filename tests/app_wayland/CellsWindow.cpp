@@ -117,15 +117,21 @@ void XScreen::type(uint8_t key)
     xcb_flush(m_connection);
 }
 
-namespace {
-
 bool sameColour(QRgb a, QRgb b)
 {
     return (a & 0xffffff) == (b & 0xffffff);
 }
 
-// The top-left corner of what shows `colour`, if anything does: weston's
-// pointer may hide the corner itself.
+std::unique_ptr<SceneWindow> sceneWindowOf(QQmlEngine& engine, const char* qml)
+{
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl());
+    std::unique_ptr<SceneWindow> window(qobject_cast<SceneWindow*>(component.create()));
+    if (!window)
+        ADD_FAILURE() << component.errorString().toStdString();
+    return window;
+}
+
 std::optional<QPoint> cornerOf(const QImage& screen, QRgb colour)
 {
     int left = screen.width();
@@ -144,8 +150,6 @@ std::optional<QPoint> cornerOf(const QImage& screen, QRgb colour)
         return std::nullopt;
     return QPoint(left, top);
 }
-
-} // namespace
 
 std::optional<QPoint> cellsShown(const QImage& screen, const Colours& colours, QSize size)
 {
@@ -169,11 +173,7 @@ CellsWindow::CellsWindow(const WaylandCompositor& compositor) : CellsWindow(comp
 
 CellsWindow::CellsWindow(const std::string& xDisplay) : m_screen(xDisplay)
 {
-    QQmlComponent component(&m_engine);
-    component.setData(cellsScene, QUrl());
-    m_window.reset(qobject_cast<SceneWindow*>(component.create()));
-    if (!m_window)
-        ADD_FAILURE() << component.errorString().toStdString();
+    m_window = sceneWindowOf(m_engine, cellsScene);
     m_screen.movePointerAway();
 }
 

@@ -44,6 +44,14 @@ private:
     xcb_connection_t* m_connection;
 };
 
+// Whether two pixels show the same colour, whatever their alpha.
+[[nodiscard]] bool sameColour(QRgb a, QRgb b);
+// The top-left corner of what shows `colour` on `screen`, if anything does:
+// weston's pointer may hide the corner itself.
+[[nodiscard]] std::optional<QPoint> cornerOf(const QImage& screen, QRgb colour);
+// The scene window `qml` makes, or none, the test failing with QML's error.
+[[nodiscard]] std::unique_ptr<SceneWindow> sceneWindowOf(QQmlEngine& engine, const char* qml);
+
 // Where the window's cells of `size` pixels lie on the screen, when every one
 // of them shows its colour edge to edge: the top-left corner of the first.
 [[nodiscard]] std::optional<QPoint> cellsShown(const QImage& screen, const Colours& colours, QSize size);
