@@ -22,6 +22,10 @@ constexpr size_t putImageHeader = 32;
 // the connection for the whole of a full-screen picture at once.
 constexpr size_t mostBytesPerPut = 4 * 1024 * 1024;
 
+// From this size on, a part of the picture is put from shared memory: below
+// it, the pixels cost less through the socket than the reply to wait on.
+constexpr size_t leastSharedPutBytes = 64 * 1024;
+
 // Past this many rectangles, what is put is their bounding rectangle: fewer,
 // longer rows.
 constexpr int mostPutRects = 32;
@@ -97,6 +101,7 @@ X11Frames::X11Frames(xcb_connection_t* connection)
     : m_connection(connection),
       m_mostBytes(std::min(static_cast<size_t>(xcb_get_maximum_request_length(connection)) * 4, mostBytesPerPut) -
                   putImageHeader),
+      m_sharing(X11SharedMemory::offeredBy(connection)),
       m_protocolsAtom(atomNamed(connection, "WM_PROTOCOLS")),
       m_syncRequestAtom(atomNamed(connection, "_NET_WM_SYNC_REQUEST")),
       m_syncCounterAtom(atomNamed(connection, "_NET_WM_SYNC_REQUEST_COUNTER"))
@@ -107,6 +112,11 @@ X11Frames::~X11Frames() { reset(); }
 
 void X11Frames::reset()
 {
+    if (m_sharedPutsDone)
+        xcb_discard_reply(m_connection, m_sharedPutsDone->sequence);
+    m_sharedPutsDone.reset();
+    m_picture = QImage();
+    m_shared.reset();
     if (m_context != XCB_NONE) {
         xcb_free_gc(m_connection, m_context);
         xcb_flush(m_connection);
@@ -114,7 +124,6 @@ void X11Frames::reset()
     m_context = XCB_NONE;
     m_window = XCB_NONE;
     m_usable = false;
-    m_picture = QImage();
     m_blank = true;
     m_putWhole = true;
     m_syncCounter = XCB_NONE;
@@ -143,6 +152,8 @@ bool X11Frames::bind(xcb_window_t window)
         reportFailure("its pixels are laid out otherwise, so the preview will not be drawn on this display");
         return false;
     }
+    if (!m_sharing)
+        reportUnshared("the X server offers no shared memory");
     m_syncCounter = syncCounterOf(m_connection, window, m_syncCounterAtom);
     m_context = xcb_generate_id(m_connection);
     const uint32_t noExposures = 0;
@@ -154,17 +165,60 @@ QImage* X11Frames::next(xcb_window_t window, QSize size, bool opaque)
 {
     if (window == XCB_NONE || size.isEmpty() || !bind(window))
         return nullptr;
+    waitForSharedPuts();
     const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
     m_blank = m_picture.size() != size || m_picture.format() != format;
-    if (m_blank) {
-        m_picture = QImage(size, format);
-        if (m_picture.isNull()) {
-            reportFailure("its picture cannot be made");
-            return nullptr;
-        }
-        m_putWhole = true;
-    }
+    if (m_blank && !makePicture(size, format))
+        return nullptr;
+    if (!m_blank)
+        returnToSharedMemory();
     return &m_picture;
+}
+
+// A painter that copied the picture left it out of the shared memory; it goes
+// back, or every frame after would go through the socket.
+void X11Frames::returnToSharedMemory()
+{
+    if (!m_shared || m_shared->holds(m_picture))
+        return;
+    QImage shared = m_shared->picture(m_picture.format());
+    std::memcpy(shared.bits(), m_picture.constBits(), static_cast<size_t>(m_picture.sizeInBytes()));
+    m_picture = std::move(shared);
+}
+
+// In new shared memory where the server can attach it, the old segment
+// going; else on the heap, for good.
+bool X11Frames::makePicture(QSize size, QImage::Format format)
+{
+    m_picture = QImage();
+    m_shared.reset();
+    m_putWhole = true;
+    if (m_sharing) {
+        std::string failure;
+        m_shared = X11SharedMemory::attach(m_connection, size, failure);
+        if (m_shared) {
+            m_picture = m_shared->picture(format);
+            return true;
+        }
+        m_sharing = false;
+        reportUnshared(failure);
+    }
+    m_picture = QImage(size, format);
+    if (m_picture.isNull()) {
+        reportFailure("its picture cannot be made");
+        return false;
+    }
+    return true;
+}
+
+// The server may still be reading the shared picture for the puts of the last
+// frame: it has done them once it answers a request sent after them.
+void X11Frames::waitForSharedPuts()
+{
+    if (!m_sharedPutsDone)
+        return;
+    std::free(xcb_get_input_focus_reply(m_connection, *m_sharedPutsDone, nullptr));
+    m_sharedPutsDone.reset();
 }
 
 void X11Frames::present(const QRegion& painted)
@@ -174,8 +228,21 @@ void X11Frames::present(const QRegion& painted)
     QRegion shown = m_putWhole ? QRegion(m_picture.rect()) : painted.intersected(m_picture.rect());
     if (shown.rectCount() > mostPutRects)
         shown = shown.boundingRect();
-    for (const QRect& rect : shown)
-        put(rect);
+    // A painter that copied the picture away from the shared pixels leaves
+    // them stale: the socket then carries what was painted.
+    const bool shared = sharesMemory();
+    bool putShared = false;
+    for (const QRect& rect : shown) {
+        if (shared && static_cast<size_t>(rect.width()) * static_cast<size_t>(rect.height()) * bytesPerPixel >=
+                          leastSharedPutBytes) {
+            m_shared->put(m_window, m_context, m_depth, rect);
+            putShared = true;
+        } else {
+            put(rect);
+        }
+    }
+    if (putShared)
+        m_sharedPutsDone = xcb_get_input_focus(m_connection);
     m_putWhole = false;
     answerSyncRequest();
     xcb_flush(m_connection);
@@ -229,6 +296,15 @@ void X11Frames::put(const QRect& rect)
                       static_cast<uint16_t>(rows), static_cast<int16_t>(rect.left()), static_cast<int16_t>(top), 0,
                       m_depth, static_cast<uint32_t>(rowBytes * static_cast<size_t>(rows)), data);
     }
+}
+
+// Said once: the frames still show, only dearer.
+void X11Frames::reportUnshared(const std::string& why)
+{
+    if (m_unsharedReported)
+        return;
+    m_unsharedReported = true;
+    ALog::app.info("The scene's frames go through the X server's socket: {}", why);
 }
 
 // Said once: the window asks again on every change.

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+
+#include "scene/qt/X11SharedMemory.h"
 
 #include <xcb/sync.h>
 #include <xcb/xcb.h>
@@ -21,6 +24,12 @@ namespace qv {
 // frame through more of its own machinery; a shimmer step here is one small
 // request. The X server keeps no copy of what a window shows, so what it
 // lost (an expose) is put again from the kept picture.
+//
+// Where the server is local, the picture lies in memory it shares, and a
+// large part of it (a frame of Qt Quick's) goes as a request of a few bytes;
+// the server reads it later, so the next frame waits for its reply to a
+// request sent right behind, which has long come by then. Small parts (the
+// shimmer's steps) still go through the socket, with no reply to wait on.
 class X11Frames {
 public:
     // Null where the server's pixels are not laid out as a 32-bit picture in
@@ -46,6 +55,8 @@ public:
     void exposed() { m_putWhole = true; }
     // The window is going: its graphics context and picture go with it.
     void reset();
+    // Whether the picture `next` gave lies in memory shared with the server.
+    [[nodiscard]] bool sharesMemory() const { return m_shared && m_shared->holds(m_picture); }
 
     // A window manager resizing `window` asks first to be told when the new
     // size is drawn (_NET_WM_SYNC_REQUEST, which Qt offers on its windows)
@@ -56,9 +67,13 @@ public:
 
 private:
     [[nodiscard]] bool bind(xcb_window_t window);
+    [[nodiscard]] bool makePicture(QSize size, QImage::Format format);
+    void returnToSharedMemory();
     void answerSyncRequest();
     void put(const QRect& rect);
+    void waitForSharedPuts();
     void reportFailure(const char* what);
+    void reportUnshared(const std::string& why);
 
     xcb_connection_t* m_connection;
     size_t m_mostBytes;
@@ -66,6 +81,11 @@ private:
     xcb_gcontext_t m_context = XCB_NONE;
     uint8_t m_depth = 0;
     bool m_usable = false;
+    // Where memory is shared, m_picture is the shared one's.
+    std::unique_ptr<X11SharedMemory> m_shared;
+    bool m_sharing;
+    // The reply that says the server has done the shared puts sent before.
+    std::optional<xcb_get_input_focus_cookie_t> m_sharedPutsDone;
     QImage m_picture;
     bool m_blank = true;
     bool m_putWhole = true;
@@ -73,6 +93,7 @@ private:
     std::unique_ptr<uchar[]> m_rows;
     size_t m_rowsBytes = 0;
     bool m_failureReported = false;
+    bool m_unsharedReported = false;
     xcb_atom_t m_protocolsAtom = XCB_NONE;
     xcb_atom_t m_syncRequestAtom = XCB_NONE;
     xcb_atom_t m_syncCounterAtom = XCB_NONE;

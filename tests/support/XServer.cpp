@@ -46,11 +46,17 @@ bool isViewable(const std::string& display, const std::string& window)
     return exitCode(run.status) == 0 && run.output.find("Map State: IsViewable") != std::string::npos;
 }
 
+std::vector<std::string> argumentsFor(const std::string& screen, const std::vector<std::string>& options)
+{
+    std::vector<std::string> arguments{"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return arguments;
+}
+
 } // namespace
 
-XServer::XServer(const std::string& screen)
-    : m_server("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"},
-               {"PATH=/usr/bin:/bin"})
+XServer::XServer(const std::string& screen, const std::vector<std::string>& options)
+    : m_server("/usr/bin/Xvfb", argumentsFor(screen, options), {"PATH=/usr/bin:/bin"})
 {
     const bool ready = m_server.waitForOutput([](const std::string& output) { return !displayNumberIn(output).empty(); },
                                               startBound);

@@ -11,8 +11,9 @@ namespace qv::test {
 // windows can be shown where there is no desktop and never on the user's.
 class XServer {
 public:
-    // Throws when the server does not come up. The screen is "WxHxDepth".
-    explicit XServer(const std::string& screen = "1280x800x24");
+    // Throws when the server does not come up. The screen is "WxHxDepth";
+    // `options` go to Xvfb as well ("-extension", "MIT-SHM" to go without).
+    explicit XServer(const std::string& screen = "1280x800x24", const std::vector<std::string>& options = {});
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
     ~XServer();
