@@ -108,6 +108,8 @@ struct Server {
     Route route;
 };
 
+void PrintTo(const Server& server, std::ostream* out) { *out << server.name; }
+
 class X11FramesOn : public ::testing::TestWithParam<Server> {
 protected:
     void SetUp() override
@@ -181,7 +183,7 @@ TEST_P(X11FramesOn, EveryChangeReadsBackRight)
     QImage* picture = firstFrame();
     ASSERT_TRUE(picture);
     EXPECT_EQ(frames->sharesMemory(), shares());
-    ASSERT_EQ(shown(firstSize), colours(*picture)) << "the first frame, put whole";
+    ASSERT_TRUE(shown(firstSize) == colours(*picture)) << "the first frame, put whole";
 
     const struct {
         const char* what;
@@ -206,7 +208,7 @@ TEST_P(X11FramesOn, EveryChangeReadsBackRight)
         for (const QRect& rect : change.region)
             paint(*picture, rect, round);
         frames->present(change.region);
-        EXPECT_EQ(shown(firstSize), colours(*picture)) << change.what;
+        EXPECT_TRUE(shown(firstSize) == colours(*picture)) << change.what;
     }
     EXPECT_EQ(frames->sharesMemory(), shares());
 }
@@ -226,7 +228,7 @@ TEST_P(X11FramesOn, EachSizeIsPutWholeRightAfterTheResize)
         paint(*picture, picture->rect(), ++round);
         // The frame painted only a part; what the window showed is gone.
         frames->present(QRegion(0, 0, 10, 10));
-        EXPECT_EQ(shown(size), colours(*picture)) << size.width() << "x" << size.height();
+        EXPECT_TRUE(shown(size) == colours(*picture)) << size.width() << "x" << size.height();
         roundTrip(connection);
         EXPECT_EQ(ourSegments(), shares() ? 1 : 0);
     }
@@ -271,7 +273,7 @@ TEST_P(SharedX11Frames, TheNextFrameIsPaintedOnlyOnceTheServerHasPutTheLast)
     EXPECT_FALSE(painted) << "painted while the server had not put the last frame";
     grab.release();
     painter.join();
-    EXPECT_EQ(shown(firstSize), put);
+    EXPECT_TRUE(shown(firstSize) == put) << "the frame put, not the one painted after it";
 }
 
 // A copy of the picture kept while it is painted leaves the painted pixels
@@ -286,13 +288,13 @@ TEST_P(SharedX11Frames, AChangePaintedAwayFromTheSharedMemoryIsPutAllTheSame)
     paint(*picture, QRect(0, 0, 400, 300), 1);
     EXPECT_FALSE(frames->sharesMemory());
     frames->present(QRegion(0, 0, 400, 300));
-    EXPECT_EQ(shown(firstSize), colours(*picture));
+    EXPECT_TRUE(shown(firstSize) == colours(*picture));
 
     picture = frames->next(window, firstSize, true);
     EXPECT_TRUE(frames->sharesMemory());
     paint(*picture, QRect(100, 100, 500, 300), 2);
     frames->present(QRegion(100, 100, 500, 300));
-    EXPECT_EQ(shown(firstSize), colours(*picture));
+    EXPECT_TRUE(shown(firstSize) == colours(*picture));
 }
 
 // The server going away takes the connection with it: the frames neither
