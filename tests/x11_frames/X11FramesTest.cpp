@@ -2,7 +2,7 @@
 // from memory shared with a local server, through the socket where the
 // server offers no shared memory, and through the socket where it offers it
 // but cannot attach ours (a client over TCP). A large change, a small one,
-// many, a change painted in a copy, a resize put right after it, the next frame painted right after a
+// many, a change painted in a copy, two windows, a resize put right after it, the next frame painted right after a
 // large put while the server has not yet done it, the server going away; no
 // segment outlives its picture.
 #include "scene/qt/X11Frames.h"
@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -117,16 +118,22 @@ protected:
         const std::string display = (GetParam().overTcp ? "localhost" : "") + server->display();
         connection = xcb_connect(display.c_str(), nullptr);
         ASSERT_EQ(xcb_connection_has_error(connection), 0) << display;
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        window = xcb_generate_id(connection);
-        const uint32_t overrideRedirect = 1;
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, uint16_t(firstSize.width()),
-                          uint16_t(firstSize.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
-        xcb_map_window(connection, window);
-        roundTrip(connection);
+        window = mappedWindow(QPoint(0, 0));
         frames = X11Frames::create(connection);
         ASSERT_TRUE(frames);
+    }
+
+    [[nodiscard]] xcb_window_t mappedWindow(QPoint at) const
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const xcb_window_t id = xcb_generate_id(connection);
+        const uint32_t overrideRedirect = 1;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, id, screen->root, int16_t(at.x()), int16_t(at.y()),
+                          uint16_t(firstSize.width()), uint16_t(firstSize.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        xcb_map_window(connection, id);
+        roundTrip(connection);
+        return id;
     }
 
     void TearDown() override
@@ -146,11 +153,12 @@ protected:
 
     // What the window shows, read on the connection the frames were put on,
     // so after them.
-    [[nodiscard]] QImage shown(QSize size) const
+    [[nodiscard]] QImage shown(QSize size) const { return shownOn(window, size); }
+    [[nodiscard]] QImage shownOn(xcb_window_t drawn, QSize size) const
     {
         xcb_get_image_reply_t* reply = xcb_get_image_reply(
             connection,
-            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(size.width()),
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawn, 0, 0, uint16_t(size.width()),
                           uint16_t(size.height()), ~0u),
             nullptr);
         if (!reply)
@@ -235,6 +243,36 @@ TEST_P(X11FramesOn, EachSizeIsPutWholeRightAfterTheResize)
     frames->reset();
     roundTrip(connection);
     EXPECT_EQ(ourSegments(), 0);
+}
+
+// Each window its own frames and picture, in a segment of its own, on one
+// connection; the frames of one going leave the other's as they are.
+TEST_P(X11FramesOn, TwoWindowsEachShowTheirOwnFrames)
+{
+    const xcb_window_t second = mappedWindow(QPoint(640, 0));
+    std::unique_ptr<X11Frames> secondFrames = X11Frames::create(connection);
+    ASSERT_TRUE(secondFrames);
+    std::pair<X11Frames*, xcb_window_t> windows[] = {{frames.get(), window}, {secondFrames.get(), second}};
+    for (int round = 0; round < 3; ++round) {
+        for (auto [drawer, drawn] : windows) {
+            QImage* picture = drawer->next(drawn, firstSize, true);
+            ASSERT_TRUE(picture);
+            const QRect change = round == 0 ? picture->rect() : QRect(round * 40, round * 30, 400, 300);
+            paint(*picture, change, round + (drawn == second ? 5 : 0));
+            drawer->present(QRegion(change));
+            EXPECT_TRUE(shownOn(drawn, firstSize) == colours(*picture)) << "round " << round;
+        }
+    }
+    roundTrip(connection);
+    EXPECT_EQ(ourSegments(), shares() ? 2 : 0);
+    secondFrames.reset();
+    roundTrip(connection);
+    EXPECT_EQ(ourSegments(), shares() ? 1 : 0);
+    QImage* picture = frames->next(window, firstSize, true);
+    ASSERT_TRUE(picture);
+    paint(*picture, QRect(10, 10, 300, 300), 9);
+    frames->present(QRegion(10, 10, 300, 300));
+    EXPECT_TRUE(shown(firstSize) == colours(*picture));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, X11FramesOn,
