@@ -22,13 +22,22 @@ constexpr size_t putImageHeader = 32;
 // the connection for the whole of a full-screen picture at once.
 constexpr size_t mostBytesPerPut = 4 * 1024 * 1024;
 
-// From this size on, a part of the picture is put from shared memory: below
-// it, the pixels cost less through the socket than the reply to wait on.
+// From this size on, what a frame painted is put from shared memory, each
+// part a request of a few bytes, with the one reply to wait on; below it (a
+// shimmer's step) the pixels cost less through the socket than the reply.
 constexpr size_t leastSharedPutBytes = 64 * 1024;
 
 // Past this many rectangles, what is put is their bounding rectangle: fewer,
 // longer rows.
 constexpr int mostPutRects = 32;
+
+size_t bytesIn(const QRegion& region)
+{
+    size_t bytes = 0;
+    for (const QRect& rect : region)
+        bytes += static_cast<size_t>(rect.width()) * static_cast<size_t>(rect.height()) * bytesPerPixel;
+    return bytes;
+}
 
 bool hostOrder(const xcb_setup_t* setup)
 {
@@ -230,19 +239,14 @@ void X11Frames::present(const QRegion& painted)
         shown = shown.boundingRect();
     // A painter that copied the picture away from the shared pixels leaves
     // them stale: the socket then carries what was painted.
-    const bool shared = sharesMemory();
-    bool putShared = false;
-    for (const QRect& rect : shown) {
-        if (shared && static_cast<size_t>(rect.width()) * static_cast<size_t>(rect.height()) * bytesPerPixel >=
-                          leastSharedPutBytes) {
+    if (sharesMemory() && bytesIn(shown) >= leastSharedPutBytes) {
+        for (const QRect& rect : shown)
             m_shared->put(m_window, m_context, m_depth, rect);
-            putShared = true;
-        } else {
-            put(rect);
-        }
-    }
-    if (putShared)
         m_sharedPutsDone = xcb_get_input_focus(m_connection);
+    } else {
+        for (const QRect& rect : shown)
+            put(rect);
+    }
     m_putWhole = false;
     answerSyncRequest();
     xcb_flush(m_connection);

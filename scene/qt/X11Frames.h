@@ -25,8 +25,8 @@ namespace qv {
 // request. The X server keeps no copy of what a window shows, so what it
 // lost (an expose) is put again from the kept picture.
 //
-// Where the server is local, the picture lies in memory it shares, and a
-// large part of it (a frame of Qt Quick's) goes as a request of a few bytes;
+// Where the server is local, the picture lies in memory it shares, and the
+// parts of a large change (a frame of Qt Quick's) go as requests of a few bytes;
 // the server reads it later, so the next frame waits for its reply to a
 // request sent right behind, which has long come by then. Small parts (the
 // shimmer's steps) still go through the socket, with no reply to wait on.
