@@ -185,14 +185,20 @@ QImage* X11Frames::next(xcb_window_t window, QSize size, bool opaque)
 }
 
 // A painter that copied the picture left it out of the shared memory; it goes
-// back, or every frame after would go through the socket.
+// back, or every frame after would go through the socket. The copy still
+// lies in the old segment: the picture takes a new one.
 void X11Frames::returnToSharedMemory()
 {
     if (!m_shared || m_shared->holds(m_picture))
         return;
-    QImage shared = m_shared->picture(m_picture.format());
-    std::memcpy(shared.bits(), m_picture.constBits(), static_cast<size_t>(m_picture.sizeInBytes()));
-    m_picture = std::move(shared);
+    const QImage painted = std::move(m_picture);
+    const bool putWhole = m_putWhole;
+    if (!makePicture(painted.size(), painted.format())) {
+        m_picture = painted;
+        return;
+    }
+    std::memcpy(m_picture.bits(), painted.constBits(), static_cast<size_t>(painted.sizeInBytes()));
+    m_putWhole = putWhole;
 }
 
 // In new shared memory where the server can attach it, the old segment

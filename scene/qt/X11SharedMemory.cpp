@@ -72,21 +72,27 @@ std::unique_ptr<X11SharedMemory> X11SharedMemory::attach(xcb_connection_t* conne
 }
 
 X11SharedMemory::X11SharedMemory(xcb_connection_t* connection, QSize size, uchar* address, xcb_shm_seg_t segment)
-    : m_connection(connection), m_size(size), m_address(address), m_segment(segment)
+    : m_connection(connection), m_size(size), m_address(address), m_mapping(address, [](uchar* mapped) {
+          shmdt(mapped);
+      }),
+      m_segment(segment)
 {
 }
 
 X11SharedMemory::~X11SharedMemory()
 {
-    // The server detaches after every put sent before: ours may go at once.
+    // The server detaches after every put sent before, from a mapping of its
+    // own.
     xcb_shm_detach(m_connection, m_segment);
     xcb_flush(m_connection);
-    shmdt(m_address);
 }
 
 QImage X11SharedMemory::picture(QImage::Format format) const
 {
-    return QImage(m_address, m_size.width(), m_size.height(), m_size.width() * bytesPerPixel, format);
+    auto* keptMapped = new std::shared_ptr<uchar>(m_mapping);
+    return QImage(
+        m_address, m_size.width(), m_size.height(), m_size.width() * bytesPerPixel, format,
+        [](void* mapping) { delete static_cast<std::shared_ptr<uchar>*>(mapping); }, keptMapped);
 }
 
 void X11SharedMemory::put(xcb_drawable_t drawable, xcb_gcontext_t context, uint8_t depth, const QRect& rect) const

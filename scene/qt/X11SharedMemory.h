@@ -29,13 +29,14 @@ public:
                                                                  std::string& failure);
     X11SharedMemory(const X11SharedMemory&) = delete;
     X11SharedMemory& operator=(const X11SharedMemory&) = delete;
-    // Detached on both sides. The segment was marked for removal as soon as
-    // the server had it, so that it goes with the last of us to let go of
-    // it, even where this process or the server dies first.
+    // Detached by the server; here once the last picture over the pixels
+    // goes too. The segment was marked for removal as soon as the server had
+    // it, so that it goes with the last of us to let go of it, even where
+    // this process or the server dies first.
     ~X11SharedMemory();
 
-    // A picture over the shared pixels, to be kept in one place: painted
-    // while another copy of it lives, it would take pixels of its own, and
+    // A picture over the shared pixels, which keeps them mapped while it or
+    // a copy lives. Painted while a copy lives, it takes pixels of its own:
     // `holds` tells it no longer lies here.
     [[nodiscard]] QImage picture(QImage::Format format) const;
     [[nodiscard]] bool holds(const QImage& picture) const { return picture.constBits() == m_address; }
@@ -49,6 +50,8 @@ private:
     xcb_connection_t* m_connection;
     QSize m_size;
     uchar* m_address;
+    // Unmapped when this and every picture over it are gone.
+    std::shared_ptr<uchar> m_mapping;
     xcb_shm_seg_t m_segment;
 };
 

@@ -317,11 +317,13 @@ TEST_P(SharedX11Frames, TheNextFrameIsPaintedOnlyOnceTheServerHasPutTheLast)
 // A copy of the picture kept while it is painted leaves the painted pixels
 // in a picture of their own, out of the shared memory, whose pixels are then
 // stale: the change goes through the socket, and the next frame is painted
-// in the shared memory again.
+// in shared memory again. The copy keeps what it held, through a resize too.
 TEST_P(SharedX11Frames, AChangePaintedAwayFromTheSharedMemoryIsPutAllTheSame)
 {
-    ASSERT_TRUE(firstFrame());
-    QImage* picture = frames->next(window, firstSize, true);
+    QImage* picture = firstFrame();
+    ASSERT_TRUE(picture);
+    const QImage first = colours(*picture);
+    picture = frames->next(window, firstSize, true);
     const QImage kept = *picture;
     paint(*picture, QRect(0, 0, 400, 300), 1);
     EXPECT_FALSE(frames->sharesMemory());
@@ -333,6 +335,13 @@ TEST_P(SharedX11Frames, AChangePaintedAwayFromTheSharedMemoryIsPutAllTheSame)
     paint(*picture, QRect(100, 100, 500, 300), 2);
     frames->present(QRegion(100, 100, 500, 300));
     EXPECT_TRUE(shown(firstSize) == colours(*picture));
+
+    resize(QSize(300, 200));
+    picture = frames->next(window, QSize(300, 200), true);
+    ASSERT_TRUE(picture);
+    paint(*picture, picture->rect(), 3);
+    frames->present(QRegion(picture->rect()));
+    EXPECT_TRUE(colours(kept) == first) << "the copy kept what it held";
 }
 
 // The server going away takes the connection with it: the frames neither
