@@ -222,7 +222,7 @@ void BandLayer::drawOn(QPaintDevice& device, QSGAbstractSoftwareRenderer& render
 // clip, the picture's pixels filtered, no antialiasing.
 void BandLayer::draw(QPaintDevice& device, ProgressBar& bar, const Placement& placement, qreal ratio)
 {
-    const QImage picture = bar.bandPicture(ratio);
+    const QImage& picture = bar.bandPicture(ratio);
     if (picture.isNull())
         return;
     QPainter painter(&device);
