@@ -208,6 +208,16 @@ QRegion BandLayer::step(QImage& picture, qreal ratio)
     return restored;
 }
 
+bool BandLayer::stepsAtOneDate() const
+{
+    if (m_kept.empty() || !m_kept.front().bar)
+        return false;
+    const double date = m_kept.front().bar->date();
+    return std::all_of(m_kept.begin(), m_kept.end(), [date](const Kept& kept) {
+        return kept.bar && kept.bar->date() == date;
+    });
+}
+
 void BandLayer::drawOn(QPaintDevice& device, QSGAbstractSoftwareRenderer& renderer, qreal ratio) const
 {
     for (const QPointer<ProgressBar>& bar : m_bars) {

@@ -50,6 +50,9 @@ public:
     void drawOn(QPaintDevice& device, QSGAbstractSoftwareRenderer& renderer, qreal ratio) const;
     // Whether a step can be drawn without a frame: some band has its pixels kept.
     [[nodiscard]] bool steps() const { return !m_kept.empty(); }
+    // Whether a step can be drawn and every band with kept pixels is at the
+    // same date: one step of the clock has reached them all.
+    [[nodiscard]] bool stepsAtOneDate() const;
 
 private:
     // Where the renderer drew a bar's picture: its transform, the rectangle

@@ -42,8 +42,8 @@ public:
     // A bar that shimmers, or no longer does: drawing its own frames, the
     // window may draw the bar's band itself (BandLayer).
     void offerBands(ProgressBar* bar);
-    // A band in the window's layer moved: a step of the layer, drawn at the
-    // pace of frames but without one.
+    // A band in the window's layer moved: a step of the layer, drawn without
+    // a frame of Qt Quick.
     void stepBands();
     // Off, every bar draws its band in its own picture, as on other paths.
     void setBandLayerOn(bool on);
@@ -85,6 +85,8 @@ private:
     bool m_bandLayerOn = true;
     bool m_framePosted = false;
     bool m_drawing = false;
+    // In drawFrame: a step asked for meanwhile waits for the next frame.
+    bool m_inFrame = false;
     // Something else drew the scene (a grab): the next frame paints it whole.
     bool m_repaintWhole = false;
 };
