@@ -211,7 +211,7 @@ void SceneWindow::stepBands()
 {
     m_bandsWanted = true;
     if (!m_frameWanted && !m_inFrame && m_bands->stepsAtOneDate())
-        drawFrame();
+        drawFrame(true);
     if (m_bandsWanted)
         schedule();
 }
@@ -288,7 +288,7 @@ void SceneWindow::present(const QRegion& painted)
         m_buffers->present(m_surface, painted, static_cast<int>(handle()->devicePixelRatio()));
 }
 
-void SceneWindow::drawFrame()
+void SceneWindow::drawFrame(bool onlyAStep)
 {
     if ((!m_frameWanted && !m_bandsWanted) || !configured() || m_inFrame)
         return;
@@ -302,6 +302,12 @@ void SceneWindow::drawFrame()
     timer.start();
     const bool blank = nextIsBlank();
     const bool wholeFrame = m_frameWanted || blank || !m_bands->steps();
+    // A new picture is painted whole, by a frame at Qt's pace.
+    if (wholeFrame && onlyAStep) {
+        m_repaintWhole = m_repaintWhole || blank;
+        m_frameWanted = true;
+        return;
+    }
     m_bandsWanted = false;
     QRegion painted;
     if (wholeFrame) {

@@ -58,7 +58,8 @@ private:
     [[nodiscard]] bool configured() const;
     void requestFrame();
     void schedule();
-    void drawFrame();
+    // Unless `onlyAStep`, whatever was asked for: a whole frame or a step.
+    void drawFrame(bool onlyAStep = false);
     // The whole frame, through Qt Quick, with the bands over it: the pixels painted.
     [[nodiscard]] QRegion drawScene(QImage& picture, bool blank, qreal ratio);
     void drawGrabbedBands();
