@@ -146,21 +146,28 @@ const QPainterPath& ProgressBar::capsule()
 
 void ProgressBar::drawTrack(QPainter& painter) { painter.fillPath(capsule(), white(m_trackOpacity)); }
 
-QBrush ProgressBar::bandBrush() const
+// The band's stops are made once; each step moves a copy of them.
+QBrush ProgressBar::bandBrush(const QRectF& at)
 {
-    const QRectF at = band();
-    QLinearGradient gradient(at.left(), 0, at.right(), 0);
-    gradient.setColorAt(0, white(0));
-    gradient.setColorAt(0.5, white(Shimmer::peakOpacity));
-    gradient.setColorAt(1, white(0));
+    static const QLinearGradient stops = [] {
+        QLinearGradient gradient;
+        gradient.setColorAt(0, white(0));
+        gradient.setColorAt(0.5, white(Shimmer::peakOpacity));
+        gradient.setColorAt(1, white(0));
+        return gradient;
+    }();
+    QLinearGradient gradient = stops;
+    gradient.setStart(at.left(), 0);
+    gradient.setFinalStop(at.right(), 0);
     return gradient;
 }
 
 void ProgressBar::drawBand(QPainter& painter)
 {
+    const QRectF at = band();
     painter.save();
     painter.setClipPath(capsule());
-    painter.fillRect(band(), bandBrush());
+    painter.fillRect(at, bandBrush(at));
     painter.restore();
 }
 
@@ -246,8 +253,8 @@ const QImage& ProgressBar::bandPicture(qreal ratio)
     // The kept track itself, the same picture as at the step before.
     if (beyond || track.isNull())
         return track;
-    QPainter& painter = stepPainter(ratio);
-    painter.fillRect(band(), bandBrush());
+    const QRectF at = band();
+    stepPainter(ratio).fillRect(at, bandBrush(at));
     return m_step;
 }
 

@@ -96,7 +96,8 @@ private:
     // The bar's capsule, made anew only when the bar's size changes.
     [[nodiscard]] const QPainterPath& capsule();
     void drawTrack(QPainter& painter);
-    [[nodiscard]] QBrush bandBrush() const;
+    // The band's gradient over `at`.
+    [[nodiscard]] static QBrush bandBrush(const QRectF& at);
     // Clipped to the capsule.
     void drawBand(QPainter& painter);
     [[nodiscard]] const QImage& trackPicture(qreal ratio);
