@@ -44,6 +44,7 @@ public:
     // pixels drawn.
     [[nodiscard]] QRegion keepAndDraw(QImage& picture, QSGAbstractSoftwareRenderer& renderer, qreal ratio);
     // A shimmer step: the kept pixels back, the bands at their new dates.
+    // The pixels that changed: where each band was and where it is now.
     [[nodiscard]] QRegion step(QImage& picture, qreal ratio);
     // Draws the bands on a picture the renderer drew apart from the frames
     // (a grab), where their bars left their place clear.
@@ -67,6 +68,8 @@ private:
         Placement placement;
         QRect pixels;
         QImage under;
+        // The pixels the band drawn last reaches, filtering included.
+        QRect band;
     };
 
     [[nodiscard]] bool drawnAlone(const ProgressBar& bar, const QQuickWindow& window,
@@ -74,6 +77,7 @@ private:
     [[nodiscard]] static std::optional<Placement> placementOf(const ProgressBar& bar,
                                                               QSGAbstractSoftwareRenderer& renderer);
     static void draw(QPaintDevice& device, ProgressBar& bar, const Placement& placement, qreal ratio);
+    [[nodiscard]] static QRect bandPixels(const Kept& kept, qreal ratio);
 
     std::vector<QPointer<ProgressBar>> m_bars;
     std::vector<Kept> m_kept;

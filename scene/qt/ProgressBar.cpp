@@ -66,6 +66,8 @@ bool ProgressBar::bandBeyond() const
     return at.left() >= bar.right() || at.right() <= bar.left();
 }
 
+QRectF ProgressBar::shownBand() const { return bandBeyond() ? QRectF() : band(); }
+
 void ProgressBar::setFill(const QString& fill)
 {
     if (fill == m_fill)

@@ -61,6 +61,9 @@ public:
     // the window for a step instead of a frame.
     [[nodiscard]] bool inBandLayer() const { return m_inBandLayer; }
     void setInBandLayer(bool in);
+    // The band's rectangle at the date, in points, or an empty one while it
+    // lies beyond the bar.
+    [[nodiscard]] QRectF shownBand() const;
     // The bar as it shows, the band included, at `ratio` pixels per point:
     // drawn over at the next step, to be drawn at once or copied.
     [[nodiscard]] const QImage& bandPicture(qreal ratio);
