@@ -191,21 +191,56 @@ QRegion BandLayer::keepAndDraw(QImage& picture, QSGAbstractSoftwareRenderer& ren
         if (!placement)
             continue;
         const QRect pixels = inPixels(placement->transform.mapRect(placement->rect), ratio).intersected(picture.rect());
-        m_kept.push_back(Kept{bar, *placement, pixels, picture.copy(pixels)});
+        Kept& kept = m_kept.emplace_back(Kept{bar, *placement, pixels, picture.copy(pixels), QRect()});
         draw(picture, *bar, *placement, ratio);
+        kept.band = bandPixels(kept, ratio);
         drawn += pixels;
     }
     return drawn;
 }
 
+// Each bar is drawn whole again, and gives the same pixels as at the step
+// before wherever its band neither was nor is: only those the band left or
+// reached are new.
 QRegion BandLayer::step(QImage& picture, qreal ratio)
 {
-    const QRegion restored = restore(picture);
-    for (const Kept& kept : m_kept) {
-        if (kept.bar)
-            draw(picture, *kept.bar, kept.placement, ratio);
+    (void)restore(picture);
+    QRegion changed;
+    for (Kept& kept : m_kept) {
+        if (!kept.bar) {
+            changed += kept.pixels;
+            continue;
+        }
+        draw(picture, *kept.bar, kept.placement, ratio);
+        const QRect now = bandPixels(kept, ratio);
+        changed += kept.band.united(now).intersected(kept.pixels);
+        kept.band = now;
     }
-    return restored;
+    return changed;
+}
+
+// The band's rectangle where the bar is drawn, with a pixel more on each side
+// for its soft edges and one for the filtering of a picture placed between
+// pixels; over the bar's whole height.
+QRect BandLayer::bandPixels(const Kept& kept, qreal ratio)
+{
+    const QRectF band = kept.bar ? kept.bar->shownBand() : QRectF();
+    if (band.isEmpty())
+        return {};
+    const QRectF rect = kept.placement.rect;
+    const QRectF across(band.left(), rect.top(), band.width(), rect.height());
+    const QRect pixels = inPixels(kept.placement.transform.mapRect(across), ratio).adjusted(-2, 0, 2, 0);
+    return QRect(pixels.left(), kept.pixels.top(), pixels.width(), kept.pixels.height()).intersected(kept.pixels);
+}
+
+bool BandLayer::stepsAtOneDate() const
+{
+    if (m_kept.empty() || !m_kept.front().bar)
+        return false;
+    const double date = m_kept.front().bar->date();
+    return std::all_of(m_kept.begin(), m_kept.end(), [date](const Kept& kept) {
+        return kept.bar && kept.bar->date() == date;
+    });
 }
 
 void BandLayer::drawOn(QPaintDevice& device, QSGAbstractSoftwareRenderer& renderer, qreal ratio) const
@@ -222,7 +257,7 @@ void BandLayer::drawOn(QPaintDevice& device, QSGAbstractSoftwareRenderer& render
 // clip, the picture's pixels filtered, no antialiasing.
 void BandLayer::draw(QPaintDevice& device, ProgressBar& bar, const Placement& placement, qreal ratio)
 {
-    const QImage picture = bar.bandPicture(ratio);
+    const QImage& picture = bar.bandPicture(ratio);
     if (picture.isNull())
         return;
     QPainter painter(&device);

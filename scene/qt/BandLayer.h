@@ -44,12 +44,16 @@ public:
     // pixels drawn.
     [[nodiscard]] QRegion keepAndDraw(QImage& picture, QSGAbstractSoftwareRenderer& renderer, qreal ratio);
     // A shimmer step: the kept pixels back, the bands at their new dates.
+    // The pixels that changed: where each band was and where it is now.
     [[nodiscard]] QRegion step(QImage& picture, qreal ratio);
     // Draws the bands on a picture the renderer drew apart from the frames
     // (a grab), where their bars left their place clear.
     void drawOn(QPaintDevice& device, QSGAbstractSoftwareRenderer& renderer, qreal ratio) const;
     // Whether a step can be drawn without a frame: some band has its pixels kept.
     [[nodiscard]] bool steps() const { return !m_kept.empty(); }
+    // Whether a step can be drawn and every band with kept pixels is at the
+    // same date: one step of the clock has reached them all.
+    [[nodiscard]] bool stepsAtOneDate() const;
 
 private:
     // Where the renderer drew a bar's picture: its transform, the rectangle
@@ -64,6 +68,8 @@ private:
         Placement placement;
         QRect pixels;
         QImage under;
+        // The pixels the band drawn last reaches, filtering included.
+        QRect band;
     };
 
     [[nodiscard]] bool drawnAlone(const ProgressBar& bar, const QQuickWindow& window,
@@ -71,6 +77,7 @@ private:
     [[nodiscard]] static std::optional<Placement> placementOf(const ProgressBar& bar,
                                                               QSGAbstractSoftwareRenderer& renderer);
     static void draw(QPaintDevice& device, ProgressBar& bar, const Placement& placement, qreal ratio);
+    [[nodiscard]] static QRect bandPixels(const Kept& kept, qreal ratio);
 
     std::vector<QPointer<ProgressBar>> m_bars;
     std::vector<Kept> m_kept;

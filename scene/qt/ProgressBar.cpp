@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <cstring>
 
 namespace qv {
 
@@ -58,22 +59,14 @@ QRectF ProgressBar::band() const
     return {Shimmer::bandOffset(bar.width(), m_date), bar.top(), Shimmer::bandFraction * bar.width(), bar.height()};
 }
 
-// The capsule clips nothing of a band that lies, with the pixels its edges
-// touch and one more, between the ends' curves, over rows the bar covers
-// whole. Anywhere else it is clipped as drawn.
-ProgressBar::BandPlace ProgressBar::bandPlace(qreal ratio) const
+bool ProgressBar::bandBeyond() const
 {
     const QRectF bar = boundingRect();
     const QRectF at = band();
-    if (at.left() >= bar.right() || at.right() <= bar.left())
-        return BandPlace::beyond;
-    const qreal rows = bar.height() * ratio;
-    if (bar.top() != 0 || rows != std::round(rows))
-        return BandPlace::ends;
-    const qreal curve = std::ceil(std::min(bar.width(), bar.height()) / 2 * ratio) + 1;
-    const bool middle = std::floor(at.left() * ratio) >= curve && std::ceil(at.right() * ratio) <= std::floor(bar.width() * ratio) - curve;
-    return middle ? BandPlace::middle : BandPlace::ends;
+    return at.left() >= bar.right() || at.right() <= bar.left();
 }
+
+QRectF ProgressBar::shownBand() const { return bandBeyond() ? QRectF() : band(); }
 
 void ProgressBar::setFill(const QString& fill)
 {
@@ -104,7 +97,7 @@ void ProgressBar::setDate(double date)
     m_date = date;
     // A band that stays beyond the bar leaves its picture as it was: no frame
     // is drawn for a step that shows nothing new.
-    if (shimmers() && !(m_bandWasBeyond && bandPlace(ratio()) == BandPlace::beyond)) {
+    if (shimmers() && !(m_bandWasBeyond && bandBeyond())) {
         if (m_inBandLayer)
             static_cast<SceneWindow*>(window())->stepBands();
         else
@@ -155,22 +148,28 @@ const QPainterPath& ProgressBar::capsule()
 
 void ProgressBar::drawTrack(QPainter& painter) { painter.fillPath(capsule(), white(m_trackOpacity)); }
 
-void ProgressBar::drawBand(QPainter& painter, BandPlace place)
+// The band's stops are made once; each step moves a copy of them.
+QBrush ProgressBar::bandBrush(const QRectF& at)
 {
-    if (place == BandPlace::beyond)
-        return;
+    static const QLinearGradient stops = [] {
+        QLinearGradient gradient;
+        gradient.setColorAt(0, white(0));
+        gradient.setColorAt(0.5, white(Shimmer::peakOpacity));
+        gradient.setColorAt(1, white(0));
+        return gradient;
+    }();
+    QLinearGradient gradient = stops;
+    gradient.setStart(at.left(), 0);
+    gradient.setFinalStop(at.right(), 0);
+    return gradient;
+}
+
+void ProgressBar::drawBand(QPainter& painter)
+{
     const QRectF at = band();
-    QLinearGradient gradient(at.left(), 0, at.right(), 0);
-    gradient.setColorAt(0, white(0));
-    gradient.setColorAt(0.5, white(Shimmer::peakOpacity));
-    gradient.setColorAt(1, white(0));
-    if (place == BandPlace::middle) {
-        painter.fillRect(at, gradient);
-        return;
-    }
     painter.save();
     painter.setClipPath(capsule());
-    painter.fillRect(at, gradient);
+    painter.fillRect(at, bandBrush(at));
     painter.restore();
 }
 
@@ -233,29 +232,52 @@ const QImage& ProgressBar::clearPicture(qreal ratio)
     return m_clear;
 }
 
+// The step's picture, which its painter stays on, is copied whole (QImage
+// copies a picture being painted), the kept track shared.
 QImage ProgressBar::picture(qreal ratio)
 {
     if (m_inBandLayer)
         return clearPicture(ratio);
+    if (!shimmers())
+        return RenderedItem::picture(ratio);
     return bandPicture(ratio);
 }
 
-QImage ProgressBar::bandPicture(qreal ratio)
+const QImage& ProgressBar::bandPicture(qreal ratio)
 {
-    const BandPlace place = shimmers() ? bandPlace(ratio) : BandPlace::ends;
-    m_bandWasBeyond = shimmers() && place == BandPlace::beyond;
-    if (!shimmers())
-        return RenderedItem::picture(ratio);
+    if (!shimmers()) {
+        m_whole = RenderedItem::picture(ratio);
+        return m_whole;
+    }
+    const bool beyond = bandBeyond();
+    m_bandWasBeyond = beyond;
+    const QImage& track = trackPicture(ratio);
     // The kept track itself, the same picture as at the step before.
-    if (place == BandPlace::beyond)
-        return trackPicture(ratio);
-    QImage image = trackPicture(ratio).copy();
-    if (image.isNull())
-        return image;
-    QPainter painter(&image);
-    preparePainter(painter, ratio);
-    drawBand(painter, place);
-    return image;
+    if (beyond || track.isNull())
+        return track;
+    const QRectF at = band();
+    stepPainter(ratio).fillRect(at, bandBrush(at));
+    return m_step;
+}
+
+// A painter that stays on the step's picture keeps the capsule's clip,
+// rasterised once for the track's look rather than at every step; each step
+// puts the track's pixels back under it. Whoever copies the picture meanwhile
+// gets pixels of their own: QImage copies a picture being painted whole.
+QPainter& ProgressBar::stepPainter(qreal ratio)
+{
+    const QImage& track = m_track;
+    if (m_stepPainter && m_stepLook == m_trackLook) {
+        std::memcpy(m_step.bits(), track.constBits(), static_cast<size_t>(track.sizeInBytes()));
+        return *m_stepPainter;
+    }
+    m_stepPainter.reset();
+    m_step = track.copy();
+    m_stepPainter = std::make_unique<QPainter>(&m_step);
+    preparePainter(*m_stepPainter, ratio);
+    m_stepPainter->setClipPath(capsule());
+    m_stepLook = m_trackLook;
+    return *m_stepPainter;
 }
 
 } // namespace qv

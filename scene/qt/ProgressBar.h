@@ -5,11 +5,15 @@
 #include "scene/qt/FrameClock.h"
 #include "scene/qt/RenderedItem.h"
 
+#include <QBrush>
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
 
 namespace qv {
 
@@ -57,8 +61,12 @@ public:
     // the window for a step instead of a frame.
     [[nodiscard]] bool inBandLayer() const { return m_inBandLayer; }
     void setInBandLayer(bool in);
-    // The bar as it shows, the band included, at `ratio` pixels per point.
-    [[nodiscard]] QImage bandPicture(qreal ratio);
+    // The band's rectangle at the date, in points, or an empty one while it
+    // lies beyond the bar.
+    [[nodiscard]] QRectF shownBand() const;
+    // The bar as it shows, the band included, at `ratio` pixels per point:
+    // drawn over at the next step, to be drawn at once or copied.
+    [[nodiscard]] const QImage& bandPicture(qreal ratio);
 
 Q_SIGNALS:
     void changed();
@@ -80,23 +88,24 @@ private:
         bool operator==(const TrackLook&) const = default;
     };
 
-    // Where the band lies on the bar: beyond it (nothing of it shows), over
-    // the bar's straight middle only, or over one of its rounded ends.
-    enum class BandPlace { beyond, middle, ends };
-
     [[nodiscard]] bool fillsShare() const;
     // Tells a window that draws bands of its own whether the bar shimmers.
     void offerToBandLayer();
     [[nodiscard]] const QImage& clearPicture(qreal ratio);
     // The band's rectangle at the date, in points.
     [[nodiscard]] QRectF band() const;
-    [[nodiscard]] BandPlace bandPlace(qreal ratio) const;
+    // Nothing of the band shows: it lies beyond the bar.
+    [[nodiscard]] bool bandBeyond() const;
     // The bar's capsule, made anew only when the bar's size changes.
     [[nodiscard]] const QPainterPath& capsule();
     void drawTrack(QPainter& painter);
-    // Clipped to the capsule, unless `place` says the capsule would clip nothing.
-    void drawBand(QPainter& painter, BandPlace place = BandPlace::ends);
+    // The band's gradient over `at`.
+    [[nodiscard]] static QBrush bandBrush(const QRectF& at);
+    // Clipped to the capsule.
+    void drawBand(QPainter& painter);
     [[nodiscard]] const QImage& trackPicture(qreal ratio);
+    // On the step's picture, the kept track's pixels put back.
+    [[nodiscard]] QPainter& stepPainter(qreal ratio);
 
     QString m_fill = QStringLiteral("track");
     qreal m_fraction = 0;
@@ -114,6 +123,13 @@ private:
     bool m_inBandLayer = false;
     // The picture in the scene while the window draws the bar.
     QImage m_clear;
+    // A bar that does not shimmer, as it shows.
+    QImage m_whole;
+    // The picture each step draws over, and the painter that stays on it
+    // (declared after it: it ends first), for the track's look m_stepLook.
+    QImage m_step;
+    std::unique_ptr<QPainter> m_stepPainter;
+    TrackLook m_stepLook;
 };
 
 } // namespace qv

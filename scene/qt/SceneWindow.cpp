@@ -12,6 +12,7 @@
 #include <QPlatformSurfaceEvent>
 #include <QQuickRenderControl>
 #include <QQuickRenderTarget>
+#include <QScopeGuard>
 #include <QtQuick/private/qquickwindow_p.h>
 #include <QtQuick/private/qsgsoftwarerenderer_p.h>
 #include <qpa/qplatformnativeinterface.h>
@@ -202,10 +203,17 @@ void SceneWindow::setBandLayerOn(bool on)
     requestFrame();
 }
 
+// A step that no frame waits for is drawn at once, as soon as every bar of
+// the layer has taken the step's date: the clock's timer is then the step's
+// only wake-up, where a frame at Qt's pace would wait on a timer of its own.
+// What cannot be drawn yet waits for the next frame.
 void SceneWindow::stepBands()
 {
     m_bandsWanted = true;
-    schedule();
+    if (!m_frameWanted && !m_inFrame && m_bands->stepsAtOneDate())
+        drawFrame(true);
+    if (m_bandsWanted)
+        schedule();
 }
 
 // On X at Qt's pace for the screen; under Wayland when the compositor asks
@@ -280,10 +288,12 @@ void SceneWindow::present(const QRegion& painted)
         m_buffers->present(m_surface, painted, static_cast<int>(handle()->devicePixelRatio()));
 }
 
-void SceneWindow::drawFrame()
+void SceneWindow::drawFrame(bool onlyAStep)
 {
-    if ((!m_frameWanted && !m_bandsWanted) || !configured())
+    if ((!m_frameWanted && !m_bandsWanted) || !configured() || m_inFrame)
         return;
+    m_inFrame = true;
+    const auto done = qScopeGuard([this] { m_inFrame = false; });
     const qreal ratio = devicePixelRatio();
     QImage* picture = nextPicture(ratio);
     if (!picture)
@@ -292,6 +302,12 @@ void SceneWindow::drawFrame()
     timer.start();
     const bool blank = nextIsBlank();
     const bool wholeFrame = m_frameWanted || blank || !m_bands->steps();
+    // A new picture is painted whole, by a frame at Qt's pace.
+    if (wholeFrame && onlyAStep) {
+        m_repaintWhole = m_repaintWhole || blank;
+        m_frameWanted = true;
+        return;
+    }
     m_bandsWanted = false;
     QRegion painted;
     if (wholeFrame) {

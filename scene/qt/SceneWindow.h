@@ -42,8 +42,8 @@ public:
     // A bar that shimmers, or no longer does: drawing its own frames, the
     // window may draw the bar's band itself (BandLayer).
     void offerBands(ProgressBar* bar);
-    // A band in the window's layer moved: a step of the layer, drawn at the
-    // pace of frames but without one.
+    // A band in the window's layer moved: a step of the layer, drawn without
+    // a frame of Qt Quick.
     void stepBands();
     // Off, every bar draws its band in its own picture, as on other paths.
     void setBandLayerOn(bool on);
@@ -58,7 +58,8 @@ private:
     [[nodiscard]] bool configured() const;
     void requestFrame();
     void schedule();
-    void drawFrame();
+    // Unless `onlyAStep`, whatever was asked for: a whole frame or a step.
+    void drawFrame(bool onlyAStep = false);
     // The whole frame, through Qt Quick, with the bands over it: the pixels painted.
     [[nodiscard]] QRegion drawScene(QImage& picture, bool blank, qreal ratio);
     void drawGrabbedBands();
@@ -85,6 +86,8 @@ private:
     bool m_bandLayerOn = true;
     bool m_framePosted = false;
     bool m_drawing = false;
+    // In drawFrame: a step asked for meanwhile waits for the next frame.
+    bool m_inFrame = false;
     // Something else drew the scene (a grab): the next frame paints it whole.
     bool m_repaintWhole = false;
 };

@@ -42,6 +42,33 @@ TEST_F(BandLayerOnX11, EveryStepOfASweepShowsWhatTheSceneShows)
     EXPECT_DOUBLE_EQ(bar->date(), sweep.back()) << "the date QML reads";
 }
 
+// A step that no frame waits for is shown as the bars take its date, with no
+// turn of the event loop (the clock's timer is its only wake-up), once every
+// bar of the layer has it: one bar's new date alone draws nothing yet.
+TEST_F(BandLayerOnX11, AStepIsDrawnAsEveryBarTakesItsDate)
+{
+    ASSERT_TRUE(window && bar);
+    bands.setTwoBars(true);
+    bands.show();
+    const std::vector<double> sweep = BandWindow::sweep();
+    const std::vector<QImage> expected = bands.shownInTheScene();
+    ASSERT_EQ(expected.size(), sweep.size());
+    ASSERT_TRUE(runUntil([&] {
+        bands.setLayerOn(true);
+        return bar->inBandLayer() && bands.secondBar()->inBandLayer();
+    }));
+    bands.setDate(sweep.front());
+    ASSERT_TRUE(bands.waitForScreen(expected.front()));
+    for (size_t step = 1; step < sweep.size(); ++step) {
+        QSignalSpy shown(window, &QQuickWindow::frameSwapped);
+        bar->setDate(sweep[step]);
+        EXPECT_EQ(shown.count(), 0) << "the second bar has not moved yet, step " << step;
+        bands.secondBar()->setDate(sweep[step]);
+        EXPECT_EQ(shown.count(), 1) << "step " << step;
+        EXPECT_TRUE(bands.waitForScreen(expected[step])) << "step " << step;
+    }
+}
+
 // A grab draws the scene past the window's frames, where the bar's own
 // picture is clear: the band is drawn on it as well.
 TEST_F(BandLayerOnX11, AGrabMidSweepShowsTheBand)

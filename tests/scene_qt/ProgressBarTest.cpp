@@ -50,10 +50,9 @@ TEST(ProgressBarTest, TheShimmerStepLooksAsTheWholeBar)
     }
 }
 
-// Over a whole sweep, the band lies beyond the bar, over its middle (drawn
-// without the capsule's clip) and over its rounded ends: every step looks as
-// the bar drawn whole, clipped, for bars of whole and part pixels and at
-// several pixel ratios.
+// Over a whole sweep, the band lies beyond the bar, over its middle and over
+// its rounded ends: every step looks as the bar drawn whole, for bars of
+// whole and part pixels and at several pixel ratios.
 TEST(ProgressBarTest, EveryStepOfASweepLooksAsTheWholeBar)
 {
     application();
@@ -69,6 +68,47 @@ TEST(ProgressBarTest, EveryStepOfASweepLooksAsTheWholeBar)
                 ASSERT_EQ(bar.step(ratio), bar.whole(ratio))
                     << size.width() << "×" << size.height() << " at ratio " << ratio << ", step " << step;
             }
+        }
+    }
+}
+
+// The band layer's picture of a step is drawn over the last step's, on a
+// painter that keeps the capsule's clip: over sweeps of bars of several
+// widths, track opacities and pixel ratios, changed between sweeps while the
+// painter stays, each step is byte for byte the bar drawn whole, and a
+// picture still held from an earlier step is left as it was.
+TEST(ProgressBarTest, TheBandLayersStepsLookAsTheWholeBar)
+{
+    application();
+    Bar bar;
+    bar.setFill(QStringLiteral("shimmer"));
+    struct Look {
+        QSizeF size;
+        qreal trackOpacity;
+        qreal ratio;
+    };
+    const Look looks[] = {
+        {{396.9, 6.75}, 0.2, 1}, {{396.9, 6.75}, 0.2, 2},  {{396.9, 6.75}, 0.35, 2}, {{318.5, 6}, 0.35, 1},
+        {{319, 7}, 1.0, 2},      {{120.25, 5.5}, 0.5, 1},  {{120.25, 5.5}, 0.5, 2},  {{1000, 9.45}, 0.12, 1.25},
+        {{24, 4}, 0.2, 1},       {{396.9, 6.75}, 0.2, 1},
+    };
+    double date = 1'700'000'000.0;
+    for (const Look& look : looks) {
+        bar.setSize(look.size);
+        bar.setTrackOpacity(look.trackOpacity);
+        QImage held;
+        QImage heldAsItWas;
+        for (int step = 0; step < 60; ++step, date += 1 / 30.0) {
+            bar.setDate(date);
+            const QImage& drawn = bar.bandPicture(look.ratio);
+            ASSERT_FALSE(drawn.isNull());
+            ASSERT_EQ(drawn, bar.whole(look.ratio)) << look.size.width() << "×" << look.size.height() << " of "
+                                                    << look.trackOpacity << " at ratio " << look.ratio << ", step " << step;
+            if (step % 20 == 7) {
+                held = drawn;
+                heldAsItWas = drawn.copy();
+            }
+            ASSERT_EQ(held, heldAsItWas) << "a held picture drawn over at step " << step;
         }
     }
 }
