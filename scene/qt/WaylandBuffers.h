@@ -27,8 +27,12 @@ namespace qv {
 // time costs a full screen's copy per frame.
 //
 // Every message from the compositor wakes the toolkit's two event threads and
-// the main thread, which costs more than a small frame's drawing. A frame
-// shown brings the release of the buffer before it; asking, besides, to be
+// the main thread, which costs more than a small frame's drawing. Which queue
+// a buffer's events land on changes nothing there: both threads wait on the
+// one socket, and the default queue's thread hands every read to the main
+// thread, whatever it held. What counts is how many messages come. A frame
+// shown brings the release of the buffer before it (weston lets the old one
+// go as soon as the new one is committed); asking, besides, to be
 // told when the compositor shows it would bring a second message per frame.
 // So that is asked only when it matters: when frames come faster than a
 // compositor shows them, and now and then, because a compositor that no
