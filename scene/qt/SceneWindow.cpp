@@ -76,6 +76,23 @@ QRegion inPixels(const QRegion& region, qreal ratio)
     return pixels;
 }
 
+// The pixels that `region`, in the window's own units, covers whole: where
+// the renderer painted every pixel anew.
+QRegion wholePixels(const QRegion& region, qreal ratio)
+{
+    if (ratio == 1)
+        return region;
+    QRegion pixels;
+    for (const QRect& rect : region) {
+        const QPoint from(static_cast<int>(std::ceil(rect.x() * ratio)), static_cast<int>(std::ceil(rect.y() * ratio)));
+        const QPoint to(static_cast<int>(std::floor((rect.x() + rect.width()) * ratio)),
+                        static_cast<int>(std::floor((rect.y() + rect.height()) * ratio)));
+        if (to.x() > from.x() && to.y() > from.y())
+            pixels += QRect(from, QSize(to.x() - from.x(), to.y() - from.y()));
+    }
+    return pixels;
+}
+
 // The window manager's requests to be told when the window has drawn its new
 // size, which arrive among Qt's own events; Qt still sees them.
 class SyncRequests : public QAbstractNativeEventFilter {
@@ -315,6 +332,7 @@ void SceneWindow::drawFrame(bool onlyAStep)
     } else {
         picture->setDevicePixelRatio(ratio);
         painted = m_bands->step(*picture, ratio);
+        catchUp(painted);
     }
     present(painted);
     qCDebug(sceneFrames, "Frame rendered into the scene's own buffers in %lld ms, %dx%d, %lld pixels painted%s",
@@ -330,17 +348,37 @@ void SceneWindow::drawFrame(bool onlyAStep)
 QRegion SceneWindow::drawScene(QImage& picture, bool blank, qreal ratio)
 {
     m_frameWanted = false;
-    QRegion painted = blank ? QRegion() : m_bands->restore(picture);
-    painted += renderInto(picture, blank, ratio);
+    // The kept pixels and the renderer's dirty region (background first) are
+    // painted whole.
+    const QRegion restored = blank ? QRegion() : m_bands->restore(picture);
+    QRegion repainted = restored;
+    QRegion painted = restored;
+    const auto render = [&](bool whole) {
+        const QRegion units = renderInto(picture, whole, ratio);
+        painted += inPixels(units, ratio);
+        repainted += wholePixels(units, ratio);
+    };
+    render(blank);
     auto* renderer = static_cast<QSGSoftwareRenderer*>(QQuickWindowPrivate::get(this)->renderer);
-    if (!renderer)
+    if (!renderer) {
+        // Nothing was drawn.
+        catchUp(restored);
         return painted;
+    }
     if (m_bands->settle(*this, *renderer, m_bandLayerOn)) {
-        painted += renderInto(picture, false, ratio);
+        render(false);
         // Asked for by the bars' new pictures, drawn here already.
         m_frameWanted = false;
     }
+    // The bars keep what lies under them, which may be outside what was painted.
+    catchUp(repainted);
     return painted + m_bands->keepAndDraw(picture, *renderer, ratio);
+}
+
+void SceneWindow::catchUp(const QRegion& repainted)
+{
+    if (m_buffers)
+        m_buffers->catchUp(repainted);
 }
 
 // A grab draws the scene into a picture of its own, where the bars of the
@@ -370,7 +408,7 @@ QRegion SceneWindow::renderInto(QImage& picture, bool blank, qreal ratio)
     m_control->render();
     m_drawing = false;
     m_control->endFrame();
-    return renderer ? inPixels(renderer->flushRegion(), ratio) : QRegion(picture.rect());
+    return renderer ? renderer->flushRegion() : QRegion(QRect(QPoint(), size()));
 }
 
 } // namespace qv

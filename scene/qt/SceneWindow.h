@@ -64,8 +64,11 @@ private:
     [[nodiscard]] QRegion drawScene(QImage& picture, bool blank, qreal ratio);
     void drawGrabbedBands();
     // Draws the scene into `picture`, which holds the last frame shown
-    // unless it is `blank`; returns the pixels painted.
+    // unless it is `blank`; returns what was painted, in the window's units.
     [[nodiscard]] QRegion renderInto(QImage& picture, bool blank, qreal ratio);
+    // Under Wayland, the picture drawn into is brought up to the last one
+    // shown outside what the frame painted whole (WaylandBuffers::catchUp).
+    void catchUp(const QRegion& repainted);
     // The picture the next frame is drawn into, and how it is shown.
     [[nodiscard]] QImage* nextPicture(qreal ratio);
     [[nodiscard]] bool nextIsBlank() const;

@@ -149,8 +149,14 @@ QImage* WaylandBuffers::next(QSize size, bool opaque)
     m_next = freeBuffer(size, format);
     if (!m_next)
         return nullptr;
-    catchUp(*m_next);
+    m_nextBlank = m_next != m_front && !fitsFront(*m_next);
+    m_caughtUp = m_next == m_front || m_nextBlank;
     return &m_next->image;
+}
+
+bool WaylandBuffers::fitsFront(const Buffer& buffer) const
+{
+    return m_front && m_front->image.size() == buffer.image.size() && m_front->image.format() == buffer.image.format();
 }
 
 void WaylandBuffers::dropUnusable(QSize size, QImage::Format format)
@@ -216,18 +222,13 @@ void WaylandBuffers::reportFailure(const char* what, QSize size)
                     std::strerror(errno));
 }
 
-void WaylandBuffers::catchUp(Buffer& buffer)
+void WaylandBuffers::catchUp(const QRegion& repainted)
 {
-    m_nextBlank = false;
-    if (&buffer == m_front)
+    if (!m_next || m_caughtUp)
         return;
-    const bool frontFits = m_front && m_front->image.size() == buffer.image.size() &&
-                           m_front->image.format() == buffer.image.format();
-    if (!frontFits) {
-        m_nextBlank = true;
-        return;
-    }
-    copyRegion(m_front->image, buffer.image, buffer.blank ? QRegion(buffer.image.rect()) : buffer.stale);
+    m_caughtUp = true;
+    Buffer& buffer = *m_next;
+    copyRegion(m_front->image, buffer.image, (buffer.blank ? QRegion(buffer.image.rect()) : buffer.stale) - repainted);
     buffer.blank = false;
     buffer.stale = QRegion();
 }
@@ -236,6 +237,7 @@ void WaylandBuffers::present(wl_surface* surface, const QRegion& painted, int sc
 {
     if (!m_next)
         return;
+    catchUp(painted);
     // Nothing changed: the picture on screen stays, and the buffer drawn
     // into, the same as it, stays free for the next frame.
     if (painted.isEmpty()) {

@@ -8,11 +8,14 @@
 #include "tests/app_wayland/TestCompositor.h"
 #include "tests/support/TestApplication.h"
 
+#include <QPainter>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 #include <qpa/qplatformwindow.h>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace qv::test {
 namespace {
@@ -45,17 +48,30 @@ protected:
 
     static QPlatformNativeInterface* native() { return QGuiApplication::platformNativeInterface(); }
 
-    // Draws one frame of plain `colour`, once a buffer weston does not hold is
-    // free, and presents it.
-    void showColour(QRgb colour)
+    // The picture of the next frame, once a buffer weston does not hold is free.
+    QImage& nextPicture()
     {
         QImage* picture = nullptr;
-        ASSERT_TRUE(runUntil([&] { return (picture = buffers->next(windowSize, true)) != nullptr; }))
+        EXPECT_TRUE(runUntil([&] { return (picture = buffers->next(windowSize, true)) != nullptr; }))
             << "a buffer comes free";
+        if (!picture)
+            throw std::runtime_error("no buffer came free");
         EXPECT_NE(picture->constBits(), shownBits) << "never the buffer weston holds";
-        picture->fill(colour);
-        buffers->present(surface, QRegion(picture->rect()), 1);
-        shownBits = picture->constBits();
+        return *picture;
+    }
+
+    void present(const QImage& picture, const QRegion& painted)
+    {
+        buffers->present(surface, painted, 1);
+        shownBits = picture.constBits();
+    }
+
+    // Draws one frame of plain `colour` and presents it.
+    void showColour(QRgb colour)
+    {
+        QImage& picture = nextPicture();
+        picture.fill(colour);
+        present(picture, QRegion(picture.rect()));
     }
 
     // Whether weston comes to show a whole window of `colour`, give or take
@@ -156,6 +172,57 @@ TEST_F(WaylandBuffersOnWeston, ASurfaceMadeAgainAsksAgain)
     EXPECT_TRUE(buffers->lastFrameAsked()) << "the new surface's first frame";
     EXPECT_TRUE(answered());
     EXPECT_TRUE(shows(frameColour(2, 5)));
+}
+
+// A buffer behind the picture shown (new, or a frame behind) is brought up to
+// it only where the new frame did not paint: what the frame painted before
+// the catching up stays, whether the window says what it painted whole or
+// leaves it to `present`.
+TEST_F(WaylandBuffersOnWeston, ABufferBehindCatchesUpAllButWhatTheFrameRepainted)
+{
+    const QRgb first = frameColour(0, 6) & 0xffffff;
+    const QRgb second = frameColour(1, 6) & 0xffffff;
+    const QRgb third = frameColour(2, 6) & 0xffffff;
+    const QRgb fourth = frameColour(3, 6) & 0xffffff;
+    showColour(first);
+    // Each frame paints one rectangle, and says so before the picture is
+    // read (`catchUp`) or only when it is shown.
+    const auto paintNext = [&](QRect rect, QRgb colour, bool sayFirst) -> QImage& {
+        now += 100ms;
+        QImage& picture = nextPicture();
+        EXPECT_FALSE(buffers->nextIsBlank()) << "a buffer of the shown picture's size catches up";
+        QPainter(&picture).fillRect(rect, QColor(colour));
+        if (sayFirst)
+            buffers->catchUp(rect);
+        return picture;
+    };
+    const auto colourAt = [](const QImage& picture, QPoint at) { return picture.pixel(at) & 0xffffff; };
+
+    // A second buffer, new, is the whole first frame behind.
+    const QRect secondRect(20, 20, 100, 60);
+    QImage& other = paintNext(secondRect, second, true);
+    EXPECT_EQ(colourAt(other, {5, 5}), first);
+    EXPECT_EQ(colourAt(other, {30, 30}), second);
+    present(other, secondRect);
+
+    // The first buffer lags by the second frame's rectangle; the third frame
+    // paints over part of it.
+    const QRect thirdRect(60, 40, 100, 60);
+    QImage& behind = paintNext(thirdRect, third, true);
+    EXPECT_EQ(colourAt(behind, {30, 30}), second) << "caught up where only the frame before painted";
+    EXPECT_EQ(colourAt(behind, {80, 50}), third) << "where both painted, this frame's own";
+    EXPECT_EQ(colourAt(behind, {150, 90}), third);
+    EXPECT_EQ(colourAt(behind, {5, 5}), first);
+    present(behind, thirdRect);
+
+    // Not told before, `present` catches up with what it is told was painted.
+    const QRect fourthRect(0, 120, 40, 20);
+    QImage& again = paintNext(fourthRect, fourth, false);
+    present(again, fourthRect);
+    EXPECT_EQ(colourAt(again, {150, 90}), third);
+    EXPECT_EQ(colourAt(again, {30, 30}), second);
+    EXPECT_EQ(colourAt(again, {10, 130}), fourth);
+    EXPECT_EQ(colourAt(again, {5, 5}), first);
 }
 
 } // namespace
