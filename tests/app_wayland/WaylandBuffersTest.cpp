@@ -223,6 +223,12 @@ TEST_F(WaylandBuffersOnWeston, ABufferBehindCatchesUpAllButWhatTheFrameRepainted
     EXPECT_EQ(colourAt(again, {30, 30}), second);
     EXPECT_EQ(colourAt(again, {10, 130}), fourth);
     EXPECT_EQ(colourAt(again, {5, 5}), first);
+
+    // Qt's Wayland event threads can stall each other when the application
+    // ends with weston's answers still on their way: the test ends on a
+    // frame weston is seen to show.
+    showColour(fourth);
+    EXPECT_TRUE(shows(fourth));
 }
 
 } // namespace
