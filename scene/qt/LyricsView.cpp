@@ -431,7 +431,8 @@ std::vector<LyricsView::RowDraw> LyricsView::rowDraws(const QTransform& device)
     m_offset = gliding ? m_offsetFrom + (target - m_offsetFrom) * glideProgress(seconds) : target;
     const size_t from = std::min(m_currentFrom.value_or(*to), m_rows.size() - 1);
     const double eased = Easing::easeInOut(seconds / LyricsPanel::styleSeconds);
-    const qreal r = ratio();
+    // The rows' pictures at the pixels per point of the picture they are drawn in.
+    const qreal r = device.m11();
     const qreal pad = pictureMargin();
 
     std::vector<RowDraw> draws;
