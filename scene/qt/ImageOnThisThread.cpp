@@ -177,23 +177,30 @@ std::vector<std::pair<size_t, size_t>> blendCalls(size_t count)
 
 // The clip, in device pixels, that lets through exactly spans [first, end),
 // and as wide as the device, so that the rasterizer lays every span of its
-// lines where the whole draw does. A call that ends on the line it begins
-// (the last few spans of a picture) would narrow it: nothing then.
+// lines where the whole draw does. A call takes whole lines but for where
+// the calls before and after it part one; the picture's last few spans may
+// begin and end on one line, and take that line's first pixel as well, when
+// the picture leaves it out. Nothing when no such clip is found.
 std::optional<QRegion> callClip(const std::vector<Span>& spans, size_t first, size_t end, const QRect& device)
 {
     const Span& from = spans[first];
     const Span& to = spans[end - 1];
-    const bool wholeFirst = first == 0 || spans[first - 1].y != from.y;
-    const bool wholeLast = end == spans.size() || spans[end].y != to.y;
-    if (from.y == to.y && !(wholeFirst && wholeLast))
-        return std::nullopt;
-    const int left = wholeFirst ? device.left() : from.x;
-    const int right = wholeLast ? device.right() + 1 : to.x + to.len;
+    size_t lineStart = first;
+    while (lineStart > 0 && spans[lineStart - 1].y == from.y)
+        --lineStart;
+    const bool partedFirst = lineStart != first;
+    const bool partedLast = end < spans.size() && spans[end].y == to.y;
+    const int left = partedFirst ? from.x : device.left();
+    const int right = partedLast ? to.x + to.len : device.right() + 1;
+    if (from.y == to.y) {
+        if (partedLast || (partedFirst && spans[lineStart].x == device.left()))
+            return std::nullopt;
+        QRegion clip(left, from.y, right - left, 1);
+        return partedFirst ? clip + QRect(device.left(), from.y, 1, 1) : clip;
+    }
     QRegion clip(left, from.y, device.right() + 1 - left, 1);
-    clip += QRect(device.left(), from.y + 1, device.width(), std::max(0, to.y - from.y - 1));
-    if (to.y != from.y)
-        clip += QRect(device.left(), to.y, right - device.left(), 1);
-    return clip;
+    clip += QRect(device.left(), from.y + 1, device.width(), to.y - from.y - 1);
+    return clip + QRect(device.left(), to.y, right - device.left(), 1);
 }
 
 // The clips of the draws that make the picture as the whole draw does.
