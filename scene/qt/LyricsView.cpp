@@ -3,6 +3,7 @@
 #include "scene/logic/Easing.h"
 #include "scene/logic/Shimmer.h"
 #include "scene/qt/Blur.h"
+#include "scene/qt/ImageOnThisThread.h"
 #include "scene/qt/PictureCache.h"
 #include "scene/qt/SceneFonts.h"
 #include "scene/qt/SceneTransition.h"
@@ -431,7 +432,8 @@ std::vector<LyricsView::RowDraw> LyricsView::rowDraws(const QTransform& device)
     m_offset = gliding ? m_offsetFrom + (target - m_offsetFrom) * glideProgress(seconds) : target;
     const size_t from = std::min(m_currentFrom.value_or(*to), m_rows.size() - 1);
     const double eased = Easing::easeInOut(seconds / LyricsPanel::styleSeconds);
-    const qreal r = ratio();
+    // The rows' pictures at the pixels per point of the picture they are drawn in.
+    const qreal r = device.m11();
     const qreal pad = pictureMargin();
 
     std::vector<RowDraw> draws;
@@ -470,9 +472,8 @@ std::vector<LyricsView::RowDraw> LyricsView::rowDraws(const QTransform& device)
 // fade) is drawn in bands of whole device lines, few enough to stay on this
 // thread: a band's clip leaves each of its pixels as the whole fill makes it.
 // A picture drawn scaled comes as up to three spans a line, and where Qt's
-// pieces part a line its pixels are sampled from where that piece begins: in
-// bands it would come out a shade different here and there, so it is drawn
-// whole, as it always was.
+// pieces part a line its pixels are sampled from where that piece begins:
+// it is drawn piece by piece as Qt would cut it, all on this thread.
 void LyricsView::render(QPainter& painter)
 {
     const QTransform device = painter.transform();
@@ -488,7 +489,7 @@ void LyricsView::render(QPainter& painter)
         if (unscaled)
             inBands(painter, lines, area, [&](const QRect&) { painter.drawImage(d.rect, d.image); });
         else
-            painter.drawImage(d.rect, d.image);
+            drawImageOnThisThread(painter, d.rect, d.image);
         painter.restore();
         reached |= area;
     }

@@ -20,10 +20,10 @@
 namespace qv::test {
 namespace {
 
-// The view's picture as the window is handed it.
+// The view's picture as a window of the given pixels per point is handed it.
 class Lyrics : public LyricsView {
 public:
-    [[nodiscard]] QImage frame() { return RenderedItem::picture(ratio()); }
+    [[nodiscard]] QImage frame(qreal ratio) { return RenderedItem::picture(ratio); }
 };
 
 // The glide runs by the test's clock while this lives.
@@ -41,6 +41,7 @@ struct Look {
     QSizeF size;
     bool bare;
     const char* glass;
+    qreal ratio;
 };
 
 // One reply of several lines, one of them long enough to wrap, so that the
@@ -83,14 +84,14 @@ std::vector<QImage> glideFrames(const Look& look)
     view.setLines(streamList(lines));
     view.setActive(true);
 
-    std::vector<QImage> frames{view.frame()};
+    std::vector<QImage> frames{view.frame(look.ratio)};
     const auto readOn = [&] {
         harness.clock().advance(20);
         view.advanceNow();
     };
     const auto at = [&](double seconds) {
         harness.clock().advance(seconds);
-        frames.push_back(view.frame());
+        frames.push_back(view.frame(look.ratio));
     };
     readOn();
     for (const double step : {0.033, 0.25})
@@ -153,8 +154,13 @@ QString referencePath(const Look& look)
 TEST(LyricsGlideTest, EveryFrameOfAGlideIsDrawnAsBefore)
 {
     const Look looks[] = {
-        {"clear", 1, {420, 260}, false, "clear"},
-        {"bare-frosted-part-pixels", 0.83, {350.5, 213.25}, true, "frosted"},
+        {"clear", 1, {420, 260}, false, "clear", 1},
+        {"bare-frosted-part-pixels", 0.83, {350.5, 213.25}, true, "frosted", 1},
+        // Rows drawn scaled on screens of two and one and a half pixels a
+        // point; the bare panel's rows are cut by its sides, and by its top
+        // and bottom as they glide.
+        {"clear-2x", 1, {300, 190}, false, "clear", 2},
+        {"bare-1.5x", 0.9, {260.5, 170.75}, true, "clear", 1.5},
     };
     for (const Look& look : looks) {
         const std::vector<QImage> frames = glideFrames(look);
