@@ -198,6 +198,24 @@ TEST_F(SideModelsTest, AnUnchangedSecondOfTheFeedIsNoNewsToTheViews)
     EXPECT_EQ(feedChanges.count(), 2);
 }
 
+// A working session's column at rest changes only its elapsed time from one
+// second to the next: that alone is told.
+TEST_F(SideModelsTest, EachSecondTellsTheColumnsElapsedTimeAlone)
+{
+    QSignalSpy changes(&column, &PlayerColumnModel::changed);
+    QSignalSpy elapsed(&column, &PlayerColumnModel::elapsedTextChanged);
+    const QString before = column.elapsedText();
+    harness.clock().advance(1);
+    scene.setOnScreen(true); // takes the scene's second as it comes on screen
+    EXPECT_NE(column.elapsedText(), before);
+    EXPECT_EQ(elapsed.count(), 1);
+    EXPECT_EQ(changes.count(), 0);
+
+    harness.feed().step(1);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(column.sessionId().toStdString(), *harness.feed().focusedID());
+}
+
 TEST_F(SideModelsTest, NothingShownInTheClassicLayout)
 {
     BackgroundFile appearance;
