@@ -4,6 +4,7 @@
 #include "core/sys/Files.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <ctime>
 #include <limits>
@@ -27,6 +28,31 @@ std::optional<Number> number(std::string_view text)
 std::vector<std::string_view> fields(std::string_view text, size_t most = std::numeric_limits<size_t>::max())
 {
     return splitWords(text, " \t\n", most);
+}
+
+bool isFieldGap(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// The first fields of a kernel line, as fields() splits them, into `into`;
+// how many there were, at most its size.
+template <size_t N>
+size_t takeFields(std::string_view text, std::array<std::string_view, N>& into)
+{
+    size_t count = 0;
+    size_t at = 0;
+    while (count < N) {
+        while (at < text.size() && isFieldGap(text[at]))
+            ++at;
+        if (at == text.size())
+            break;
+        const size_t start = at;
+        while (at < text.size() && !isFieldGap(text[at]))
+            ++at;
+        into[count++] = text.substr(start, at - start);
+    }
+    return count;
 }
 
 std::string joinedArguments(std::string_view area)
@@ -53,10 +79,11 @@ std::optional<ProcStat> parseProcStat(std::string_view line)
     if (open == std::string_view::npos || close == std::string_view::npos || close < open)
         return std::nullopt;
     // state, ppid, then 17 more up to the start time; the fields after it
-    // are never split, as every process's line is read on every scan
+    // are never looked at, and these are taken in place, as the tick reads
+    // stat lines every second
     constexpr size_t startTimeField = 19;
-    const std::vector<std::string_view> after = fields(line.substr(close + 1), startTimeField + 1);
-    if (after.size() <= startTimeField || after[0].size() != 1)
+    std::array<std::string_view, startTimeField + 1> after;
+    if (takeFields(line.substr(close + 1), after) <= startTimeField || after[0].size() != 1)
         return std::nullopt;
     const auto ppid = number<int32_t>(after[1]);
     const auto startTime = number<uint64_t>(after[startTimeField]);

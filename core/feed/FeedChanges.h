@@ -37,6 +37,8 @@ public:
     void set(FeedField field) { m_bits.set(static_cast<size_t>(field)); }
     [[nodiscard]] bool has(FeedField field) const { return m_bits.test(static_cast<size_t>(field)); }
     [[nodiscard]] bool any() const { return m_bits.any(); }
+    // Whether `field` changed and nothing else did.
+    [[nodiscard]] bool only(FeedField field) const { return has(field) && m_bits.count() == 1; }
     void clear() { m_bits.reset(); }
 
 private:

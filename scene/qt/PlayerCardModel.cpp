@@ -43,6 +43,7 @@ void PlayerCardModel::show(const AgentSession* session, double now, int64_t inde
     m_border.follow(session && session->status == AgentStatus::waiting ? std::optional(session->id) : std::nullopt,
                     now);
     assign(m_waiting, m_border.shown(), dirty);
+    bool elapsedMoved = false;
     if (session) {
         const AgentSession& s = *session;
         const bool another = assignChanged(m_sessionId, QString::fromStdString(s.id));
@@ -57,7 +58,7 @@ void PlayerCardModel::show(const AgentSession* session, double now, int64_t inde
         assign(m_actionLine, QString::fromStdString(qv::actionLine(s, now)), dirty);
         assign(m_actionColor, toQColor(PlayerCard::actionLineColor(s)), dirty);
         assign(m_tint, toQColor(StatusTint::color(s.status)), dirty);
-        assign(m_elapsedText, QString::fromStdString(TurnProgress::elapsedText(s, now)), dirty);
+        elapsedMoved = assignChanged(m_elapsedText, QString::fromStdString(TurnProgress::elapsedText(s, now)));
         assign(m_progressLabel, QString::fromStdString(ProgressRow::label(s)), dirty);
         assign(m_fill, ProgressBar::fillName(TurnProgress::fill(s)), dirty);
         assign(m_fillFraction, TurnProgress::fraction(s), dirty);
@@ -71,6 +72,8 @@ void PlayerCardModel::show(const AgentSession* session, double now, int64_t inde
     }
     if (dirty)
         Q_EMIT changed();
+    if (elapsedMoved)
+        Q_EMIT elapsedTextChanged();
     breathe(m_frameDate);
 }
 

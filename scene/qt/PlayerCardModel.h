@@ -35,7 +35,7 @@ class PlayerCardModel : public QObject {
     Q_PROPERTY(QColor actionColor READ actionColor NOTIFY changed)
     Q_PROPERTY(QColor tint READ tint NOTIFY changed)
     Q_PROPERTY(QColor shadowColor READ shadowColor NOTIFY changed)
-    Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
+    Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY elapsedTextChanged)
     Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY changed)
     // The progress bar's fill: "track", "fraction", "shimmer" or "full".
     Q_PROPERTY(QString fill READ fill NOTIFY changed)
@@ -89,6 +89,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The turn's elapsed time moves on every second, and alone: of all the
+    // card shows, only its text is told.
+    void elapsedTextChanged();
     // Another session is shown: its header takes the old one's place.
     void sessionIdChanged();
     void frameDateChanged();

@@ -120,10 +120,20 @@ void PlayerColumnModel::refresh()
     View next = viewOf(in);
     if (next == m_view)
         return;
+    const bool elapsedMoved = next.elapsedText != m_view.elapsedText;
+    View moved = m_view;
+    moved.elapsedText = next.elapsedText;
+    if (next == moved) {
+        m_view = std::move(next);
+        Q_EMIT elapsedTextChanged();
+        return;
+    }
     if (next.sessionId != m_view.sessionId)
         Q_EMIT sessionReplacing();
     m_view = std::move(next);
     Q_EMIT changed();
+    if (elapsedMoved)
+        Q_EMIT elapsedTextChanged();
 }
 
 void PlayerColumnModel::step(int64_t delta)

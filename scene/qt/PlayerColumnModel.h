@@ -30,7 +30,7 @@ class PlayerColumnModel : public QObject {
     Q_PROPERTY(QString headerGlyph READ headerGlyph NOTIFY changed)
     Q_PROPERTY(QColor headerColor READ headerColor NOTIFY changed)
     Q_PROPERTY(bool symbolPulses READ symbolPulses NOTIFY changed)
-    Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
+    Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY elapsedTextChanged)
     Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
     // "track", "fraction", "shimmer" or "full".
     Q_PROPERTY(QString fill READ fill NOTIFY changed)
@@ -121,6 +121,9 @@ Q_SIGNALS:
     void sessionReplacing();
     void sceneChanged();
     void changed();
+    // The turn's elapsed time moves on every second, mostly alone: then of
+    // all the column shows, only its text is told.
+    void elapsedTextChanged();
     void toggleRequested(const QString& sessionId);
 
 private:

@@ -38,6 +38,10 @@ void SceneFeed::observe()
 
 void SceneFeed::forward(const FeedChanges& changes)
 {
+    // A tick that changed nothing but its count changes nothing the views
+    // show: they take the time from the scene's own second, not from it.
+    if (changes.only(FeedField::tickCount))
+        return;
     if (changes.has(FeedField::sessions) || changes.has(FeedField::focusedID) || changes.has(FeedField::pausedIDs) ||
         changes.has(FeedField::askingIDs) || changes.has(FeedField::runningIDs))
         Q_EMIT sessionsChanged();

@@ -46,7 +46,8 @@ public:
     Q_INVOKABLE void stop() { m_feed->stop(); }
 
 Q_SIGNALS:
-    // After every tick or outside change that changed anything.
+    // After every tick or outside change that changed anything besides the
+    // count of ticks.
     void changed();
     void sessionsChanged();
     void appearanceChanged();

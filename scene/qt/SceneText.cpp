@@ -223,7 +223,15 @@ QByteArray SceneText::sharpKey(qreal ratio) const
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
     out << m_shownText << m_fontKey << quint64(m_color.rgba64()) << m_alignment << m_wrap << m_tabularDigits
-        << m_lineWidth << width() << height() << bleed() << ratio;
+        << m_lineWidth << width() << height() << ratio;
+    return key;
+}
+
+QByteArray SceneText::withBleed(const QByteArray& look) const
+{
+    QByteArray key = look;
+    QDataStream out(&key, QIODevice::Append);
+    out << bleed();
     return key;
 }
 
@@ -244,33 +252,47 @@ QByteArray SceneText::pictureKey(qreal ratio, const QByteArray& sharp) const
 
 QImage SceneText::picture(qreal ratio)
 {
-    const QByteArray sharp = sharpKey(ratio);
-    const QByteArray key = pictureKey(ratio, sharp);
+    const QByteArray look = sharpKey(ratio);
+    const QByteArray key = pictureKey(ratio, withBleed(look));
     QImage picture = pictures().find(key);
     if (picture.isNull()) {
-        picture = drawPicture(ratio, sharp);
+        picture = drawPicture(ratio, look);
         pictures().keep(key, picture);
     }
     return picture;
 }
 
-QImage SceneText::sharpPicture(qreal ratio, const QByteArray& key)
+QImage SceneText::sharpPicture(qreal ratio, const QByteArray& look)
 {
     if (!(m_blur > 0)) {
         m_sharp = QImage();
         m_sharpKey.clear();
         return RenderedItem::picture(ratio);
     }
-    if (key != m_sharpKey) {
+    const qreal margin = bleed();
+    if (look == m_sharpKey && margin == m_sharpBleed)
+        return m_sharp;
+    // A blur that grows or shrinks widens or narrows the margin around the
+    // same text. Moved by whole pixels, the text is drawn into the same
+    // pixels: the picture already drawn is moved over, not drawn again.
+    const qreal shift = (margin - m_sharpBleed) * ratio;
+    if (look == m_sharpKey && !m_sharp.isNull() && shift == std::round(shift)) {
+        QImage moved = blankPicture(ratio);
+        QPainter painter(&moved);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(static_cast<int>(shift), static_cast<int>(shift)), m_sharp);
+        m_sharp = moved;
+    } else {
         m_sharp = RenderedItem::picture(ratio);
-        m_sharpKey = key;
+        m_sharpKey = look;
     }
+    m_sharpBleed = margin;
     return m_sharp;
 }
 
-QImage SceneText::drawPicture(qreal ratio, const QByteArray& sharp)
+QImage SceneText::drawPicture(qreal ratio, const QByteArray& look)
 {
-    QImage text = sharpPicture(ratio, sharp);
+    QImage text = sharpPicture(ratio, look);
     if (text.isNull() || m_shownText.isEmpty())
         return text;
     if (m_blur > 0)

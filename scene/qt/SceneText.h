@@ -122,16 +122,17 @@ private:
     void drawLine(QPainter& painter, const QFont& font) const;
     void drawWrapped(QPainter& painter, const QFont& font) const;
     // Everything the picture is made of, for the pictures kept by what they
-    // show: the sharp key, what the text is drawn with, and then its blur and
-    // shadow.
+    // show: the sharp key, what the text is drawn with (the look) on its
+    // margin, and then its blur and shadow.
     [[nodiscard]] QByteArray sharpKey(qreal ratio) const;
+    [[nodiscard]] QByteArray withBleed(const QByteArray& look) const;
     [[nodiscard]] QByteArray pictureKey(qreal ratio, const QByteArray& sharp) const;
     // The text as drawn before any blur. Kept while the text is blurred: a
     // header coming in out of a blur, or leaving into one, takes a new
     // blur on every frame of its way and nothing else, so it is drawn once
     // and blurred again.
-    [[nodiscard]] QImage sharpPicture(qreal ratio, const QByteArray& key);
-    [[nodiscard]] QImage drawPicture(qreal ratio, const QByteArray& sharp);
+    [[nodiscard]] QImage sharpPicture(qreal ratio, const QByteArray& look);
+    [[nodiscard]] QImage drawPicture(qreal ratio, const QByteArray& look);
 
     QString m_text;
     QString m_symbol;
@@ -158,7 +159,8 @@ private:
     int m_lineCount = 0;
 
     QImage m_sharp;
-    QByteArray m_sharpKey;
+    QByteArray m_sharpKey; // its look
+    qreal m_sharpBleed = 0;
 };
 
 } // namespace qv

@@ -9,6 +9,8 @@ namespace {
 
 // Enough for the scene's clocks, counters and progress texts of a while.
 constexpr int keptOutlines = 64;
+// Every digit in every place of a clock, a date and an elapsed time or two.
+constexpr int keptRuns = 256;
 
 // The end of the run starting at `from`: one digit alone, or the letters up
 // to the next digit, which keep the font's kerning between them.
@@ -55,6 +57,22 @@ QString outlineKey(const QString& text, const QFont& font, qreal letterSpacing)
     return font.key() + QLatin1Char('\n') + QString::number(letterSpacing, 'g', 17) + QLatin1Char('\n') + text;
 }
 
+// A run's outline where the line puts it. A clock or an elapsed time changes
+// a digit or two at a time, and tracing glyphs is most of what a new line
+// costs: each run is traced once per place and font, and a line is put
+// together from them as tracing it whole would make it.
+QPainterPath runOutline(const QString& run, const QFont& spaced, qreal letterSpacing, qreal x)
+{
+    thread_local QCache<QString, QPainterPath> runs(keptRuns);
+    const QString key = QString::number(x, 'g', 17) + QLatin1Char('\n') + outlineKey(run, spaced, letterSpacing);
+    if (const QPainterPath* kept = runs.object(key))
+        return *kept;
+    QPainterPath outline;
+    outline.addText(x, 0, spaced, run);
+    runs.insert(key, new QPainterPath(outline));
+    return outline;
+}
+
 } // namespace
 
 TabularText TabularText::make(const QString& text, const QFont& font, qreal letterSpacing)
@@ -66,8 +84,11 @@ TabularText TabularText::make(const QString& text, const QFont& font, qreal lett
         return *kept;
     const QFont spaced = spacedFont(font, letterSpacing);
     TabularText result;
-    result.width = layOut(text, spaced, letterSpacing,
-                          [&](const QString& run, qreal x) { result.path.addText(x, 0, spaced, run); });
+    result.width = layOut(text, spaced, letterSpacing, [&](const QString& run, qreal x) {
+        const QPainterPath outline = runOutline(run, spaced, letterSpacing, x);
+        result.path.setFillRule(outline.fillRule());
+        result.path.addPath(outline);
+    });
     outlines.insert(key, new TabularText(result));
     return result;
 }

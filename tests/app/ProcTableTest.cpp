@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace qv {
 namespace {
@@ -68,6 +70,31 @@ TEST_F(ProcTableTest, TheProgramNameMayHoldParenthesesAndBlanks)
     EXPECT_EQ(found.stat, "T");
     EXPECT_EQ(found.ppid, 7);
     EXPECT_EQ(found.startTime, 4242u);
+}
+
+// Fields go by blanks, tabs or line ends, however many; a line that ends
+// before the start time, or whose state or numbers are not such, is none.
+TEST(ProcStatLine, FieldsUpToTheStartTime)
+{
+    const std::string tail = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ";
+    struct Case {
+        std::string line;
+        std::optional<ProcStat> stat;
+    };
+    const Case cases[] = {
+        {"12 (bash) S 7" + tail + "4242 5 6 7\n", ProcStat{'S', 7, 4242, "bash"}},
+        {"12 (a) (b) T\t7 " + tail + "\t4242", ProcStat{'T', 7, 4242, "a) (b"}},
+        {"12 (x)   R   1  " + tail + " 99\n", ProcStat{'R', 1, 99, "x"}},
+        {"12 (x) S 7" + tail, std::nullopt},
+        {"12 (x) S 7" + tail + "\n", std::nullopt},
+        {"12 (x) SS 7" + tail + "4242", std::nullopt},
+        {"12 (x) S seven" + tail + "4242", std::nullopt},
+        {"12 (x) S 7" + tail + "42a42", std::nullopt},
+        {"12 (x S 7" + tail + "4242", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseProcStat(c.line), c.stat) << c.line;
 }
 
 TEST_F(ProcTableTest, ACommandLineIsReadOncePerProcessLife)

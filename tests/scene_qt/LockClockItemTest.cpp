@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace qv::test {
 namespace {
@@ -71,6 +72,64 @@ TEST(TabularDigitsTest, LettersKeepTheirRunsWidth)
     const qreal zero = metrics.horizontalAdvance(u'0');
     EXPECT_NEAR(TabularText::make("Wed 1", font).width, metrics.horizontalAdvance("Wed ") + zero, 0.01);
     EXPECT_EQ(TabularText::make("", font).width, 0);
+}
+
+// The line traced whole, each digit centred in a cell as wide as the zero
+// and the letters between digits as one run.
+QPainterPath tracedWhole(const QString& text, const QFont& font, qreal letterSpacing)
+{
+    QFont spaced = font;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    const QFontMetricsF metrics(spaced);
+    const qreal cell = metrics.horizontalAdvance(u'0');
+    QPainterPath path;
+    qreal x = 0;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype end = from + 1;
+        while (!text.at(from).isDigit() && end < text.size() && !text.at(end).isDigit())
+            ++end;
+        const QString run = text.mid(from, end - from);
+        const qreal advance = metrics.horizontalAdvance(run);
+        const qreal width = run.at(0).isDigit() ? cell : advance;
+        path.addText(x + (width - advance) / 2, 0, spaced, run);
+        x += width;
+        from = end;
+    }
+    return path;
+}
+
+void expectSameOutline(const QPainterPath& made, const QPainterPath& expected, const QString& text)
+{
+    ASSERT_EQ(made.elementCount(), expected.elementCount()) << text.toStdString();
+    EXPECT_EQ(made.fillRule(), expected.fillRule()) << text.toStdString();
+    for (int i = 0; i < made.elementCount(); ++i) {
+        const QPainterPath::Element a = made.elementAt(i);
+        const QPainterPath::Element b = expected.elementAt(i);
+        ASSERT_TRUE(a.type == b.type && a.x == b.x && a.y == b.y) << text.toStdString() << " element " << i;
+    }
+}
+
+// A line put together from runs traced for earlier lines (a clock that moved
+// on a minute, another elapsed time) is, point for point, the line traced
+// whole; so is one made where nothing was traced before.
+TEST(TabularDigitsTest, LinesMadeOfKeptRunsAreTracedAsWhole)
+{
+    const QFont time = fontOf(FontDesign::rounded, 600, 37);
+    const QFont date = fontOf(FontDesign::default_, 600, 31);
+    const std::vector<std::pair<QString, QFont>> lines = {
+        {"1:59", time}, {"2:00", time}, {"12:01", time}, {"21:10", time}, {"0:00", time},
+        {"Thu 10 Dec", date}, {"Thu 01 Dec", date}, {"Fri 11 Dec", date}, {"", date},
+    };
+    for (const qreal letterSpacing : {0.0, -2.0}) {
+        for (const auto& [text, font] : lines)
+            expectSameOutline(TabularText::make(text, font, letterSpacing).path,
+                              tracedWhole(text, font, letterSpacing), text);
+    }
+    std::thread fresh([&] {
+        for (const auto& [text, font] : lines)
+            expectSameOutline(TabularText::make(text, font).path, tracedWhole(text, font, 0), text);
+    });
+    fresh.join();
 }
 
 QImage painted(LockClockItem& clock, const QSize& size)

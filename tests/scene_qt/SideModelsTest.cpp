@@ -176,6 +176,46 @@ TEST_F(SideModelsTest, TitleFrameReachesTheSceneInItsCoordinates)
     EXPECT_EQ(scene.titleFrame(), QRectF(60, columnTop, 360, 72));
 }
 
+// A second of the feed that changed nothing is no news to the scene's
+// views, which take the time from the scene's own second; a change of what
+// they show still reaches them at once.
+TEST_F(SideModelsTest, AnUnchangedSecondOfTheFeedIsNoNewsToTheViews)
+{
+    QSignalSpy feedChanges(sceneFeed.get(), &SceneFeed::changed);
+    for (int second = 0; second < 6; ++second)
+        harness.tickAfter(1);
+    EXPECT_EQ(feedChanges.count(), 0);
+
+    harness.feed().step(1);
+    EXPECT_EQ(feedChanges.count(), 1);
+    EXPECT_EQ(column.sessionId().toStdString(), *harness.feed().focusedID());
+
+    std::vector<AgentSession> retitled = harness.reader(0).scanResult;
+    retitled[2].title = "Another title";
+    harness.reader(0).scanResult = retitled;
+    harness.reader(0).currentResult = retitled;
+    harness.tickAfter(1);
+    EXPECT_EQ(feedChanges.count(), 2);
+}
+
+// A working session's column at rest changes only its elapsed time from one
+// second to the next: that alone is told.
+TEST_F(SideModelsTest, EachSecondTellsTheColumnsElapsedTimeAlone)
+{
+    QSignalSpy changes(&column, &PlayerColumnModel::changed);
+    QSignalSpy elapsed(&column, &PlayerColumnModel::elapsedTextChanged);
+    const QString before = column.elapsedText();
+    harness.clock().advance(1);
+    scene.setOnScreen(true); // takes the scene's second as it comes on screen
+    EXPECT_NE(column.elapsedText(), before);
+    EXPECT_EQ(elapsed.count(), 1);
+    EXPECT_EQ(changes.count(), 0);
+
+    harness.feed().step(1);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(column.sessionId().toStdString(), *harness.feed().focusedID());
+}
+
 TEST_F(SideModelsTest, NothingShownInTheClassicLayout)
 {
     BackgroundFile appearance;
