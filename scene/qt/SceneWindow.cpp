@@ -315,6 +315,11 @@ void SceneWindow::drawFrame(bool onlyAStep)
     QImage* picture = nextPicture(ratio);
     if (!picture)
         return;
+    // At a fractional ratio the renderer also paints pixels its dirty region
+    // only partly covers, which a catching up after the frame would overwrite
+    // with the last frame's: the buffer catches up whole before it is drawn.
+    if (ratio != std::floor(ratio))
+        catchUp(QRegion());
     QElapsedTimer timer;
     timer.start();
     const bool blank = nextIsBlank();
