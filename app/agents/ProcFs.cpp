@@ -25,34 +25,20 @@ std::optional<Number> number(std::string_view text)
 }
 
 // The kernel separates the fields of its lines with blanks or tabs.
+constexpr std::string_view fieldGaps = " \t\n";
+
 std::vector<std::string_view> fields(std::string_view text, size_t most = std::numeric_limits<size_t>::max())
 {
-    return splitWords(text, " \t\n", most);
+    return splitWords(text, fieldGaps, most);
 }
 
-bool isFieldGap(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n';
-}
-
-// The first fields of a kernel line, as fields() splits them, into `into`;
-// how many there were, at most its size.
+// The first fields of a kernel line, as fields() splits them, into `into`,
+// with nothing allocated: how many there were, at most its size.
 template <size_t N>
 size_t takeFields(std::string_view text, std::array<std::string_view, N>& into)
 {
     size_t count = 0;
-    size_t at = 0;
-    while (count < N) {
-        while (at < text.size() && isFieldGap(text[at]))
-            ++at;
-        if (at == text.size())
-            break;
-        const size_t start = at;
-        while (at < text.size() && !isFieldGap(text[at]))
-            ++at;
-        into[count++] = text.substr(start, at - start);
-    }
-    return count;
+    return forEachWord(text, fieldGaps, N, [&](std::string_view field) { into[count++] = field; });
 }
 
 std::string joinedArguments(std::string_view area)

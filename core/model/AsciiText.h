@@ -23,21 +23,32 @@ namespace qv {
     return result;
 }
 
+// Hands `take` the words of a text between any of the separator bytes,
+// empty ones dropped, the first `most` of them; how many it handed.
+template <typename Take>
+size_t forEachWord(std::string_view text, std::string_view separators, size_t most, Take&& take)
+{
+    size_t count = 0;
+    while (count < most) {
+        const size_t start = text.find_first_not_of(separators);
+        if (start == std::string_view::npos)
+            break;
+        text.remove_prefix(start);
+        const size_t end = std::min(text.find_first_of(separators), text.size());
+        take(text.substr(0, end));
+        ++count;
+        text.remove_prefix(end);
+    }
+    return count;
+}
+
 // The words of a text between any of the separator bytes, empty ones
 // dropped, the first `most` of them.
 [[nodiscard]] inline std::vector<std::string_view> splitWords(std::string_view text, std::string_view separators,
                                                               size_t most = std::numeric_limits<size_t>::max())
 {
     std::vector<std::string_view> words;
-    while (words.size() < most) {
-        const size_t start = text.find_first_not_of(separators);
-        if (start == std::string_view::npos)
-            break;
-        text.remove_prefix(start);
-        const size_t end = std::min(text.find_first_of(separators), text.size());
-        words.push_back(text.substr(0, end));
-        text.remove_prefix(end);
-    }
+    forEachWord(text, separators, most, [&](std::string_view word) { words.push_back(word); });
     return words;
 }
 
