@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QPlatformSurfaceEvent>
 #include <QQuickRenderControl>
 #include <QQuickRenderTarget>
@@ -23,10 +22,6 @@
 namespace qv {
 
 namespace {
-
-// One line for each frame drawn, as Qt's render loops write theirs, for the
-// benchmarks that count frames.
-Q_LOGGING_CATEGORY(sceneFrames, "qv.scene.frames", QtWarningMsg)
 
 // Whether Qt Quick draws with its software renderer, asked as Qt decides it:
 // the application's own choice, else the environment's. (graphicsApi() tells
@@ -340,10 +335,7 @@ void SceneWindow::drawFrame(bool onlyAStep)
         catchUp(painted);
     }
     present(painted);
-    qCDebug(sceneFrames, "Frame rendered into the scene's own buffers in %lld ms, %dx%d, %lld pixels painted%s",
-            static_cast<long long>(timer.elapsed()), picture->width(), picture->height(),
-            static_cast<long long>(painted.boundingRect().width()) * painted.boundingRect().height(),
-            wholeFrame ? "" : ", a step of the bands");
+    m_tally.add(timer.elapsed(), !wholeFrame);
     Q_EMIT frameSwapped();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/qt/FrameTally.h"
+
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<QAbstractNativeEventFilter> m_syncRequests;
     std::unique_ptr<QQuickRenderControl> m_control;
     std::unique_ptr<BandLayer> m_bands;
+    FrameTally m_tally;
     wl_surface* m_surface = nullptr;
     bool m_frameWanted = false;
     bool m_bandsWanted = false;
