@@ -1,14 +1,17 @@
 #include "scene/qt/ScaledOnThisThread.h"
+#include "scene/qt/SmoothScaleSampling.h"
 
 #include <QColorSpace>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv {
 
@@ -18,6 +21,22 @@ namespace {
 using Quad = std::uint32_t __attribute__((vector_size(16)));
 using Bytes = std::uint8_t __attribute__((vector_size(4)));
 
+#if defined(__SSE2__)
+Quad channels(std::uint32_t pixel)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(pixel));
+    return reinterpret_cast<Quad>(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+}
+
+// Every lane at most 255.
+std::uint32_t packed(Quad c)
+{
+    const auto lanes = reinterpret_cast<__m128i>(c);
+    const __m128i words = _mm_packs_epi32(lanes, lanes);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+#else
 Quad channels(std::uint32_t pixel)
 {
     Bytes bytes;
@@ -33,92 +52,18 @@ std::uint32_t packed(Quad c)
     std::memcpy(&pixel, &bytes, sizeof pixel);
     return pixel;
 }
+#endif
 
-// Qt's weights: a step between neighbours in 256ths, a run's in 16384ths.
-constexpr std::uint32_t blendOne = 256;
-constexpr int runBits = 14;
-constexpr std::int64_t fixedOne = 65536;
-
-// Qt hands a band of a smooth scale to its pool per this many source pixels.
-constexpr qsizetype bandPixels = 65536;
+using smoothscale::blendOne;
+using smoothscale::eachOfRun;
+using smoothscale::runBits;
+using smoothscale::Sample;
+using smoothscale::Side;
 
 // a·(1 − w) + b·w, with w in 256ths, rounded down.
 Quad blend(Quad a, Quad b, std::uint32_t w) { return (a * (blendOne - w) + b * w) >> 8; }
 
-// How one target pixel samples the source along one side. Scaling up: the
-// pixel `first`, blended with the next by `weight` (none when 0). Scaling
-// down: a run from `first` of `weight` for the first pixel, then `whole`
-// pixels of the side's full weight, then one of `lastWeight`; the weights
-// add up to 1 << runBits.
-struct Sample {
-    int first = 0;
-    std::uint32_t weight = 0;
-    int whole = 0;
-    std::uint32_t lastWeight = 0;
-};
-
-struct Side {
-    bool up = false;
-    std::uint32_t full = 0;
-    std::vector<Sample> samples;
-};
-
-// Target pixels sit at the middles of their steps over the source, in 16.16
-// fixed point; the edge pixels stand alone.
-Side upSide(int source, int target)
-{
-    Side side{true, 0, std::vector<Sample>(static_cast<size_t>(target))};
-    const std::int64_t step = (std::int64_t{source} * fixedOne) / target;
-    std::int64_t at = fixedOne / 2 * source / target - fixedOne / 2;
-    for (Sample& sample : side.samples) {
-        const auto pixel = static_cast<int>(at >> 16);
-        sample.first = std::max(0, pixel);
-        sample.weight = pixel < 0 || pixel >= source - 1 ? 0 : static_cast<std::uint32_t>((at >> 8) & 0xff);
-        at += step;
-    }
-    return side;
-}
-
-// Each target pixel covers its step of the source from the step's start, a
-// whole source pixel weighing the target's share of the source, rounded up.
-Side downSide(int source, int target)
-{
-    Side side{false, static_cast<std::uint32_t>(((std::int64_t{target} << runBits) + source - 1) / source),
-              std::vector<Sample>(static_cast<size_t>(target))};
-    const std::int64_t step = (std::int64_t{source} * fixedOne) / target;
-    std::int64_t at = 0;
-    for (Sample& sample : side.samples) {
-        sample.first = static_cast<int>(at >> 16);
-        sample.weight = static_cast<std::uint32_t>(((fixedOne - (at & 0xffff)) * side.full) >> 16);
-        const std::uint32_t rest = (1u << runBits) - sample.weight;
-        sample.whole = static_cast<int>((rest - 1) / side.full);
-        sample.lastWeight = rest - static_cast<std::uint32_t>(sample.whole) * side.full;
-        at += step;
-    }
-    return side;
-}
-
-Side sampling(int source, int target) { return target >= source ? upSide(source, target) : downSide(source, target); }
-
-// Whether every pixel the side samples lies within the source.
-bool withinSource(const Side& side, int source)
-{
-    return std::all_of(side.samples.begin(), side.samples.end(), [&](const Sample& s) {
-        const int last = side.up ? s.first + (s.weight > 0 ? 1 : 0) : s.first + s.whole + 1;
-        return s.first >= 0 && last < source;
-    });
-}
-
-// Calls visit(k, weight) for each pixel of a run, k counted from its first.
-template <typename Visit>
-void eachOfRun(const Sample& s, std::uint32_t full, Visit visit)
-{
-    visit(0, s.weight);
-    for (int k = 1; k <= s.whole; ++k)
-        visit(k, full);
-    visit(s.whole + 1, s.lastWeight);
-}
-
+#if !defined(__SSE2__)
 // A run's weighted sum along a row: up to 255 << runBits a lane.
 Quad runSum(const std::uint32_t* p, const Sample& s, std::uint32_t full)
 {
@@ -126,6 +71,93 @@ Quad runSum(const std::uint32_t* p, const Sample& s, std::uint32_t full)
     eachOfRun(s, full, [&](int k, std::uint32_t weight) { sum += channels(p[k]) * weight; });
     return sum;
 }
+#endif
+
+#if defined(__SSE2__)
+// A narrowed side's runs as pairs of neighbouring pixels, each pair's four
+// channels summed by one multiply-add of 16-bit weights: the same sums in a
+// quarter of the multiplications. Every target pixel has as many pairs, those
+// its run does not need weighing nothing, so that no branch depends on the
+// run's length.
+class RunPairs {
+public:
+    RunPairs(const Side& side, int source)
+    {
+        for (const Sample& s : side.samples)
+            m_perPixel = std::max(m_perPixel, static_cast<size_t>(s.whole + 3) / 2);
+        m_pairs.reserve(side.samples.size() * m_perPixel);
+        for (const Sample& s : side.samples) {
+            const int count = s.whole + 2;
+            const auto weight = [&](int k) {
+                return k == 0 ? s.weight : k <= s.whole ? side.full : k == count - 1 ? s.lastWeight : 0;
+            };
+            for (int k = 0; k < 2 * static_cast<int>(m_perPixel); k += 2) {
+                // A pair may not reach past the row: one that would weighs its
+                // pixel as the second of the pair before.
+                if (k >= count)
+                    m_pairs.push_back(pair(std::min(s.first, source - 2), 0, 0));
+                else if (s.first + k + 1 < source)
+                    m_pairs.push_back(pair(s.first + k, weight(k), weight(k + 1)));
+                else
+                    m_pairs.push_back(pair(s.first + k - 1, 0, weight(k)));
+            }
+        }
+    }
+
+    // Each target pixel's run along the row, shifted down by `shift`.
+    void sumRow(const std::uint32_t* row, Quad* out, int shift) const
+    {
+        switch (m_perPixel) {
+        case 1:
+            return sumRow<1>(row, out, shift);
+        case 2:
+            return sumRow<2>(row, out, shift);
+        case 3:
+            return sumRow<3>(row, out, shift);
+        default:
+            return sumRow<0>(row, out, shift);
+        }
+    }
+
+private:
+    struct Pair {
+        int start;
+        __m128i weights;
+    };
+
+    // With as many pairs a pixel as `pairs` says, or m_perPixel when 0: a
+    // count known when compiled unrolls the loop.
+    template <size_t pairs>
+    void sumRow(const std::uint32_t* row, Quad* out, int shift) const
+    {
+        const size_t count = pairs > 0 ? pairs : m_perPixel;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i bits = _mm_cvtsi32_si128(shift);
+        const Pair* pair = m_pairs.data();
+        const size_t targets = m_pairs.size() / m_perPixel;
+        for (size_t x = 0; x < targets; ++x) {
+            __m128i sum = zero;
+            for (size_t k = 0; k < count; ++k, ++pair) {
+                const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + pair->start));
+                // Channel by channel, the first pixel's beside the second's.
+                const __m128i interleaved = _mm_unpacklo_epi8(_mm_unpacklo_epi8(two, _mm_srli_si128(two, 4)), zero);
+                sum = _mm_add_epi32(sum, _mm_madd_epi16(interleaved, pair->weights));
+            }
+            out[x] = reinterpret_cast<Quad>(_mm_srl_epi32(sum, bits));
+        }
+    }
+
+    static Pair pair(int start, std::uint32_t first, std::uint32_t second)
+    {
+        const auto a = static_cast<short>(first);
+        const auto b = static_cast<short>(second);
+        return {start, _mm_set_epi16(b, a, b, a, b, a, b, a)};
+    }
+
+    size_t m_perPixel = 1;
+    std::vector<Pair> m_pairs;
+};
+#endif
 
 class Frame {
 public:
@@ -153,7 +185,12 @@ private:
 // asked for kept: consecutive target rows share a source row at most.
 class RowSums {
 public:
-    RowSums(const Frame& frame, const Side& across, int shift) : m_frame(frame), m_across(across), m_shift(shift)
+    RowSums(const Frame& frame, const Side& across, int shift)
+        : m_frame(frame), m_across(across), m_shift(shift)
+#if defined(__SSE2__)
+          ,
+          m_pairs(across, frame.sourceWidth())
+#endif
     {
         for (Kept& kept : m_kept)
             kept.sums.resize(across.samples.size());
@@ -168,10 +205,14 @@ public:
         m_older = 1 - m_older;
         kept.row = y;
         const std::uint32_t* row = m_frame.source(y);
+#if defined(__SSE2__)
+        m_pairs.sumRow(row, kept.sums.data(), m_shift);
+#else
         for (size_t x = 0; x < kept.sums.size(); ++x) {
             const Sample& s = m_across.samples[x];
             kept.sums[x] = runSum(row + s.first, s, m_across.full) >> m_shift;
         }
+#endif
         return kept.sums.data();
     }
 
@@ -184,9 +225,23 @@ private:
     const Frame& m_frame;
     const Side& m_across;
     int m_shift;
+#if defined(__SSE2__)
+    RunPairs m_pairs;
+#endif
     std::array<Kept, 2> m_kept;
     int m_older = 0;
 };
+
+// sums += part × weight. Where the processor multiplies 32-bit lanes at once
+// (SSE4.1), a copy that does so is chosen at load time.
+#if defined(__x86_64__)
+__attribute__((target_clones("sse4.1", "default")))
+#endif
+void addWeighed(Quad* sums, const Quad* part, size_t count, std::uint32_t weight)
+{
+    for (size_t x = 0; x < count; ++x)
+        sums[x] += part[x] * weight;
+}
 
 // Narrower and lower: each row's runs, a 16th of them kept, summed down a run
 // of rows.
@@ -196,13 +251,10 @@ void downBoth(const Frame& frame, const Side& across, const Side& down)
     std::vector<Quad> sums(across.samples.size());
     for (size_t y = 0; y < down.samples.size(); ++y) {
         const Sample& s = down.samples[y];
-        const auto add = [&](int row, std::uint32_t weight) {
-            const Quad* part = rows.of(row);
-            for (size_t x = 0; x < sums.size(); ++x)
-                sums[x] += part[x] * weight;
-        };
         std::fill(sums.begin(), sums.end(), Quad{});
-        eachOfRun(s, down.full, [&](int k, std::uint32_t weight) { add(s.first + k, weight); });
+        eachOfRun(s, down.full, [&](int k, std::uint32_t weight) {
+            addWeighed(sums.data(), rows.of(s.first + k), sums.size(), weight);
+        });
         std::uint32_t* out = frame.target(static_cast<int>(y));
         for (size_t x = 0; x < sums.size(); ++x)
             out[x] = packed(sums[x] >> 24);
@@ -249,6 +301,69 @@ void downOnly(const Frame& frame, const Side& across, const Side& down)
 
 // As wide or wider and as high or higher: a row blended with the next, then
 // each column with the next.
+#if defined(__SSE2__)
+// Channels in 16-bit lanes: a channel times a weight in 256ths, and two such
+// added, still fit.
+__m128i blendWords(__m128i a, __m128i b, __m128i aWeight, __m128i bWeight)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, aWeight), _mm_mullo_epi16(b, bWeight)), 8);
+}
+
+// Two rows blended, four pixels at a time.
+void blendRows(const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t weight, std::uint32_t* out,
+               int width)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i upperWeight = _mm_set1_epi16(static_cast<short>(blendOne - weight));
+    const __m128i lowerWeight = _mm_set1_epi16(static_cast<short>(weight));
+    int c = 0;
+    for (; c + 4 <= width; c += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + c));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + c));
+        const __m128i low =
+            blendWords(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), upperWeight, lowerWeight);
+        const __m128i high =
+            blendWords(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), upperWeight, lowerWeight);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_packus_epi16(low, high));
+    }
+    for (; c < width; ++c)
+        out[c] = packed(blend(channels(upper[c]), channels(lower[c]), weight));
+}
+
+void upBoth(const Frame& frame, const Side& across, const Side& down)
+{
+    const int width = frame.sourceWidth();
+    // A pixel longer than the row: the last column's neighbour, weighed at 0.
+    std::vector<std::uint32_t> row(static_cast<size_t>(width) + 1, 0);
+    struct Weights {
+        __m128i lanes;
+    };
+    std::vector<Weights> weights;
+    weights.reserve(across.samples.size());
+    for (const Sample& t : across.samples) {
+        const auto right = static_cast<short>(t.weight);
+        const auto left = static_cast<short>(blendOne - t.weight);
+        weights.push_back({_mm_set_epi16(right, right, right, right, left, left, left, left)});
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t y = 0; y < down.samples.size(); ++y) {
+        const Sample& s = down.samples[y];
+        const std::uint32_t* upper = frame.source(s.first);
+        if (s.weight > 0)
+            blendRows(upper, upper + frame.sourceStride(), s.weight, row.data(), width);
+        else
+            std::memcpy(row.data(), upper, static_cast<size_t>(width) * sizeof(std::uint32_t));
+        std::uint32_t* out = frame.target(static_cast<int>(y));
+        for (size_t x = 0; x < across.samples.size(); ++x) {
+            const std::uint32_t* two = row.data() + across.samples[x].first;
+            const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(two)), zero);
+            const __m128i weighed = _mm_mullo_epi16(words, weights[x].lanes);
+            const __m128i sum = _mm_srli_epi16(_mm_add_epi16(weighed, _mm_srli_si128(weighed, 8)), 8);
+            out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+        }
+    }
+}
+#else
 void upBoth(const Frame& frame, const Side& across, const Side& down)
 {
     std::vector<Quad> row(static_cast<size_t>(frame.sourceWidth()));
@@ -272,6 +387,8 @@ void upBoth(const Frame& frame, const Side& across, const Side& down)
     }
 }
 
+#endif
+
 void keepMetadata(const QImage& from, QImage& to)
 {
     to.setDotsPerMeterX(from.dotsPerMeterX());
@@ -284,14 +401,14 @@ void keepMetadata(const QImage& from, QImage& to)
 
 } // namespace
 
-QImage smoothScaledHere(const QImage& image, QSize size)
+QImage scaledOnThisThread(const QImage& image, QSize size)
 {
     if (image.isNull() || size.isEmpty() || size == image.size() ||
         image.format() != QImage::Format_ARGB32_Premultiplied)
         return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const Side across = sampling(image.width(), size.width());
-    const Side down = sampling(image.height(), size.height());
-    if (!withinSource(across, image.width()) || !withinSource(down, image.height()))
+    const Side across = smoothscale::sampling(image.width(), size.width());
+    const Side down = smoothscale::sampling(image.height(), size.height());
+    if (!smoothscale::withinSource(across, image.width()) || !smoothscale::withinSource(down, image.height()))
         return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage scaled(size, QImage::Format_ARGB32_Premultiplied);
     if (scaled.isNull())
@@ -307,13 +424,6 @@ QImage smoothScaledHere(const QImage& image, QSize size)
     else
         downBoth(frame, across, down);
     return scaled;
-}
-
-QImage scaledOnThisThread(const QImage& image, QSize size)
-{
-    const bool cut = qsizetype{image.width()} * image.height() / bandPixels > 1 && size.height() > 1 &&
-                     !QThreadPool::globalInstance()->contains(QThread::currentThread());
-    return cut ? smoothScaledHere(image, size) : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace qv

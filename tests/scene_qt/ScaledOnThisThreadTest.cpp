@@ -27,12 +27,11 @@ void expectAsQtScales(const Scale& scale, quint32 seed)
     QImage picture = noise(scale.from, seed);
     picture.setDevicePixelRatio(1.35);
     const QImage qt = picture.scaled(scale.to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage own = smoothScaledHere(picture, scale.to);
+    const QImage own = scaledOnThisThread(picture, scale.to);
     ASSERT_EQ(own.size(), qt.size()) << scale.name;
     EXPECT_EQ(own.format(), qt.format()) << scale.name;
     EXPECT_EQ(own.devicePixelRatio(), qt.devicePixelRatio()) << scale.name;
     EXPECT_TRUE(own == qt) << scale.name << ", first difference " << firstDifference(own, qt);
-    EXPECT_TRUE(scaledOnThisThread(picture, scale.to) == qt) << scale.name;
 }
 
 // Each way of sampling, each side shrunk or grown on its own, the ends of the
@@ -82,8 +81,8 @@ TEST(ScaledOnThisThreadTest, ScalesTheBlursFormsAsQtDoes)
     for (const QSize picture : pictures) {
         for (const double radius : radii) {
             const BlurForm form = blurForm(picture, radius);
-            const std::string name =
-                std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + " at " + std::to_string(radius);
+            const std::string name = std::to_string(picture.width()) + "x" + std::to_string(picture.height()) +
+                                     " at " + std::to_string(radius);
             expectAsQtScales({name + ", shrunk", picture, form.working}, seed++);
             expectAsQtScales({name + ", grown back", form.working, picture}, seed++);
         }
@@ -118,9 +117,8 @@ long waits()
 }
 
 // Neither the scaling nor the blur that uses it makes this thread give up
-// the processor to wait for another: not for a picture below the size at
-// which Qt cuts its scaling into bands for its pool, which Qt scales, nor for
-// one above it, scaled here.
+// the processor to wait for another, below or above the size at which Qt
+// cuts its own scaling into bands for its pool.
 TEST(ScaledOnThisThreadTest, NeverWaitsForOtherThreads)
 {
     application();
