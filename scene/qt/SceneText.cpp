@@ -5,6 +5,7 @@
 #include "scene/qt/PictureCache.h"
 #include "scene/qt/SceneFonts.h"
 #include "scene/qt/TabularText.h"
+#include "scene/qt/TextShadow.h"
 
 #include <QDataStream>
 #include <QFontMetricsF>
@@ -300,19 +301,7 @@ QImage SceneText::drawPicture(qreal ratio, const QByteArray& look)
     if (m_shadowColor.alpha() == 0 || m_shadowRadius <= 0)
         return text;
     // The shadow takes the text's shape and opacity, in the shadow's colour.
-    QImage shadow = text;
-    {
-        QPainter tint(&shadow);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(shadow.rect(), m_shadowColor);
-    }
-    shadow = blurred(shadow, m_shadowRadius * ratio);
-    QImage result(text.size(), QImage::Format_ARGB32_Premultiplied);
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
-    painter.drawImage(QPointF(0, m_shadowOffsetY * ratio), shadow);
-    painter.drawImage(QPointF(0, 0), text);
-    return result;
+    return withShadow(text, m_shadowColor, m_shadowRadius * ratio, m_shadowOffsetY * ratio);
 }
 
 } // namespace qv

@@ -1,6 +1,6 @@
 #include "scene/qt/ImageOnThisThread.h"
-#include "tests/scene_qt/NoisePictures.h"
 #include "tests/scene_qt/OffscreenApplication.h"
+#include "tests/scene_qt/PictureChecks.h"
 
 #include <QImage>
 #include <QPainter>

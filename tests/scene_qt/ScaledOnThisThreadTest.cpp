@@ -1,14 +1,12 @@
 #include "scene/qt/Blur.h"
 #include "scene/qt/ScaledOnThisThread.h"
-#include "tests/scene_qt/NoisePictures.h"
 #include "tests/scene_qt/OffscreenApplication.h"
+#include "tests/scene_qt/PictureChecks.h"
 
 #include <QImage>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -107,13 +105,6 @@ TEST(ScaledOnThisThreadTest, ScalesAsQtDoesAtAnySize)
                           from, to},
                          static_cast<quint32>(1000 + k));
     }
-}
-
-long waits()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_nvcsw;
 }
 
 // Neither the scaling nor the blur that uses it makes this thread give up

@@ -14,4 +14,8 @@ QImage noise(QSize size, quint32 seed);
 // Where two pictures of one size first differ, and how, or "none".
 std::string firstDifference(const QImage& a, const QImage& b);
 
+// How often this thread has given up the processor to wait (for another
+// thread, say); unchanged over work that never waits.
+long waits();
+
 } // namespace qv::test

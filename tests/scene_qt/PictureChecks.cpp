@@ -1,6 +1,8 @@
-#include "tests/scene_qt/NoisePictures.h"
+#include "tests/scene_qt/PictureChecks.h"
 
 #include <QRandomGenerator>
+
+#include <sys/resource.h>
 
 namespace qv::test {
 
@@ -31,6 +33,13 @@ std::string firstDifference(const QImage& a, const QImage& b)
                     .arg(b.pixel(x, y), 8, 16, QChar('0'))
                     .toStdString();
     return "none";
+}
+
+long waits()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
 }
 
 } // namespace qv::test
