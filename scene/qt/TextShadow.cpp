@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <array>
+#include <utility>
 #include <cstdint>
 
 namespace qv {
@@ -63,11 +64,20 @@ QImage tintedShape(const QImage& picture, const QColor& color)
 
 QImage withShadow(const QImage& picture, const QColor& color, double radius, double offsetY)
 {
-    const QImage shadow = blurred(tintedShape(picture, color), radius);
-    QImage result(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    result.fill(Qt::transparent);
+    QImage shadow = blurred(tintedShape(picture, color), radius);
+    QImage result;
+    if (offsetY == 0 && shadow.format() == QImage::Format_ARGB32_Premultiplied) {
+        // Drawn in place over clear pixels, a premultiplied picture leaves
+        // its own pixels: the shadow itself is the start.
+        result = std::move(shadow);
+        result.setDevicePixelRatio(1);
+    } else {
+        result = QImage(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        result.fill(Qt::transparent);
+        QPainter painter(&result);
+        painter.drawImage(QPointF(0, offsetY), shadow);
+    }
     QPainter painter(&result);
-    painter.drawImage(QPointF(0, offsetY), shadow);
     painter.drawImage(QPointF(0, 0), picture);
     return result;
 }
