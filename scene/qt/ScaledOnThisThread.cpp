@@ -232,13 +232,19 @@ private:
     int m_older = 0;
 };
 
-// sums += part × weight. Where the processor multiplies 32-bit lanes at once
-// (SSE4.1), a copy that does so is chosen at load time.
+// sums = part × weight for a run's first row, sums += part × weight for
+// the others. Where the processor multiplies 32-bit lanes at once (SSE4.1),
+// a copy that does so is chosen at load time.
 #if defined(__x86_64__)
 __attribute__((target_clones("sse4.1", "default")))
 #endif
-void addWeighed(Quad* sums, const Quad* part, size_t count, std::uint32_t weight)
+void addWeighed(Quad* sums, const Quad* part, size_t count, std::uint32_t weight, bool first)
 {
+    if (first) {
+        for (size_t x = 0; x < count; ++x)
+            sums[x] = part[x] * weight;
+        return;
+    }
     for (size_t x = 0; x < count; ++x)
         sums[x] += part[x] * weight;
 }
@@ -251,9 +257,8 @@ void downBoth(const Frame& frame, const Side& across, const Side& down)
     std::vector<Quad> sums(across.samples.size());
     for (size_t y = 0; y < down.samples.size(); ++y) {
         const Sample& s = down.samples[y];
-        std::fill(sums.begin(), sums.end(), Quad{});
         eachOfRun(s, down.full, [&](int k, std::uint32_t weight) {
-            addWeighed(sums.data(), rows.of(s.first + k), sums.size(), weight);
+            addWeighed(sums.data(), rows.of(s.first + k), sums.size(), weight, k == 0);
         });
         std::uint32_t* out = frame.target(static_cast<int>(y));
         for (size_t x = 0; x < sums.size(); ++x)
