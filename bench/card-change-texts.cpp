@@ -2,9 +2,12 @@
 // session, as the scene draws them at 1920×1080: the coming header's agent,
 // title and action line grow out of a blur while the leaving one's blur
 // away, one picture each on every frame (60 a second) of the card's spring.
-//   card-change-texts [--changes N]
+//   card-change-texts [--changes N] [--ratio R]
 // Each change shows other texts, so that no picture of an earlier change is
-// found again. Prints the median and the total time a change takes.
+// found again. Prints the median and mean processor time a change takes for
+// the whole process (Qt's pool threads included) and for the main thread,
+// and how often a change made the main thread wait (for the pool's pieces,
+// mostly), at R pixels per point (1).
 #include "scene/logic/PlayerCard.h"
 #include "scene/logic/SceneMotion.h"
 #include "scene/qt/SceneFonts.h"
@@ -12,6 +15,8 @@
 
 #include <QFont>
 #include <QGuiApplication>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,20 +66,53 @@ struct Header {
             text->setShadowRadius(PlayerCard::contentShadowRadius * scale);
         }
     }
-    void draw(double blur)
+    void draw(double blur, double ratio)
     {
         for (HeaderText* text : {agent.get(), title.get(), action.get()}) {
             text->setBlur(blur * scale);
-            (void)text->picture(1.0);
+            (void)text->picture(ratio);
         }
     }
 };
 
-double processorSeconds()
+struct Usage {
+    double process = 0;
+    double thread = 0;
+    double waits = 0;
+
+    Usage operator-(const Usage& other) const
+    {
+        return {process - other.process, thread - other.thread, waits - other.waits};
+    }
+};
+
+double seconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+Usage usage()
+{
+    rusage thread{};
+    getrusage(RUSAGE_THREAD, &thread);
+    return {seconds(CLOCK_PROCESS_CPUTIME_ID), seconds(CLOCK_THREAD_CPUTIME_ID), static_cast<double>(thread.ru_nvcsw)};
+}
+
+// The median and mean over the changes of one measure, times `scale`.
+void printMeasure(const char* what, const std::vector<Usage>& changes, double Usage::*measure, double scale,
+                  const char* unit)
+{
+    std::vector<double> values;
+    double total = 0;
+    for (const Usage& change : changes) {
+        values.push_back(change.*measure * scale);
+        total += values.back();
+    }
+    std::sort(values.begin(), values.end());
+    std::printf("%-14s median %.1f%s, mean %.1f%s a change\n", what, values[values.size() / 2], unit,
+                total / static_cast<double>(values.size()), unit);
 }
 
 } // namespace
@@ -82,11 +120,14 @@ double processorSeconds()
 int main(int argc, char** argv)
 {
     int changes = 40;
+    double ratio = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--changes") == 0 && i + 1 < argc) {
             changes = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--ratio") == 0 && i + 1 < argc) {
+            ratio = std::clamp(std::atof(argv[++i]), 0.5, 4.0);
         } else {
-            std::fprintf(stderr, "usage: card-change-texts [--changes N]\n");
+            std::fprintf(stderr, "usage: card-change-texts [--changes N] [--ratio R]\n");
             return 2;
         }
     }
@@ -98,27 +139,24 @@ int main(int argc, char** argv)
     const int frames = static_cast<int>(curve.length() * framesPerSecond) + 1;
     Header coming;
     Header leaving;
-    std::vector<double> times;
+    std::vector<Usage> used;
     for (int change = 1; change <= changes; ++change) {
         // The leaving header shows what the coming one showed, sharp.
         leaving.show(change - 1);
-        leaving.draw(0);
+        leaving.draw(0, ratio);
         coming.show(change);
-        const double start = processorSeconds();
+        const Usage start = usage();
         for (int frame = 0; frame <= frames; ++frame) {
             const double progress = curve.along(frame / framesPerSecond);
-            coming.draw(SceneMotion::blurReplace(progress, true).blur);
-            leaving.draw(SceneMotion::blurReplace(progress, false).blur);
+            coming.draw(SceneMotion::blurReplace(progress, true).blur, ratio);
+            leaving.draw(SceneMotion::blurReplace(progress, false).blur, ratio);
         }
-        times.push_back(processorSeconds() - start);
+        used.push_back(usage() - start);
     }
-    std::vector<double> sorted = times;
-    std::sort(sorted.begin(), sorted.end());
-    double total = 0;
-    for (const double t : times)
-        total += t;
-    std::printf("card change: %d frames, 6 texts a frame; over %d changes: median %.1f ms, mean %.1f ms of processor "
-                "time a change\n",
-                frames + 1, changes, sorted[sorted.size() / 2] * 1e3, total / changes * 1e3);
+    std::printf("card change: %d frames, 6 texts a frame, %g pixels a point; over %d changes, processor time:\n",
+                frames + 1, ratio, changes);
+    printMeasure("whole process", used, &Usage::process, 1e3, " ms");
+    printMeasure("main thread", used, &Usage::thread, 1e3, " ms");
+    printMeasure("waits", used, &Usage::waits, 1, "");
     return 0;
 }

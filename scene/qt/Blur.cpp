@@ -1,4 +1,5 @@
 #include "scene/qt/Blur.h"
+#include "scene/qt/ScaledOnThisThread.h"
 
 #include <QRect>
 
@@ -242,10 +243,10 @@ QImage blurred(const QImage& source, double radius)
     if (form.reach == 0)
         return work;
     if (form.working != source.size())
-        work = work.scaled(form.working, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        work = scaledOnThisThread(work, form.working);
     boxBlur(work, form.reach);
     if (form.working != source.size())
-        work = work.scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        work = scaledOnThisThread(work, source.size());
     return work;
 }
 

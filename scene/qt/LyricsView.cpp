@@ -7,6 +7,7 @@
 #include "scene/qt/PictureCache.h"
 #include "scene/qt/SceneFonts.h"
 #include "scene/qt/SceneTransition.h"
+#include "scene/qt/TextShadow.h"
 
 #include <QDataStream>
 #include <QFontMetricsF>
@@ -364,19 +365,8 @@ QImage LyricsView::makePicture(const Row& row, qreal blur, qreal ratio) const
     const double opacity = shadowOpacity();
     if (opacity <= 0)
         return text;
-    QImage shadow = text;
-    {
-        QPainter tint(&shadow);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(shadow.rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(opacity)));
-    }
-    shadow = blurred(shadow, shadowRadius * ratio);
-    QImage result(text.size(), QImage::Format_ARGB32_Premultiplied);
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
-    painter.drawImage(QPointF(0, LyricsPanel::shadowOffsetY * m_s * ratio), shadow);
-    painter.drawImage(QPointF(0, 0), text);
-    return result;
+    return withShadow(text, QColor::fromRgbF(0, 0, 0, static_cast<float>(opacity)), shadowRadius * ratio,
+                      LyricsPanel::shadowOffsetY * m_s * ratio);
 }
 
 const QByteArray& LyricsView::pictureKey(const Row& row, qreal blur, qreal ratio) const

@@ -5,6 +5,7 @@
 #include "scene/qt/PictureCache.h"
 #include "scene/qt/SceneFonts.h"
 #include "scene/qt/TabularText.h"
+#include "scene/qt/TextShadow.h"
 
 #include <QDataStream>
 #include <QFontMetricsF>
@@ -13,10 +14,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qv {
 
 namespace {
+
+// The picture moved by whole pixels onto a clear one of `size`: what a
+// painter drawing it there in Source mode leaves, each row copied once
+// rather than cleared first and then drawn over.
+QImage moved(const QImage& picture, QSize size, QPoint by)
+{
+    if (size.isEmpty())
+        return {};
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    const int left = std::clamp(by.x(), 0, size.width());
+    const int right = std::clamp(by.x() + picture.width(), left, size.width());
+    const auto pixelBytes = [](int count) { return static_cast<size_t>(count) * sizeof(QRgb); };
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const int from = y - by.y();
+        if (from < 0 || from >= picture.height() || left == right) {
+            std::memset(row, 0, pixelBytes(size.width()));
+            continue;
+        }
+        const auto* source = reinterpret_cast<const QRgb*>(picture.constScanLine(from));
+        std::memset(row, 0, pixelBytes(left));
+        std::memcpy(row + left, source + (left - by.x()), pixelBytes(right - left));
+        std::memset(row + right, 0, pixelBytes(size.width() - right));
+    }
+    return out;
+}
 
 // Glyphs reach a little past their advance; this much room keeps them whole.
 constexpr qreal glyphOverhang = 2;
@@ -277,11 +305,8 @@ QImage SceneText::sharpPicture(qreal ratio, const QByteArray& look)
     // pixels: the picture already drawn is moved over, not drawn again.
     const qreal shift = (margin - m_sharpBleed) * ratio;
     if (look == m_sharpKey && !m_sharp.isNull() && shift == std::round(shift)) {
-        QImage moved = blankPicture(ratio);
-        QPainter painter(&moved);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(static_cast<int>(shift), static_cast<int>(shift)), m_sharp);
-        m_sharp = moved;
+        const int by = static_cast<int>(shift);
+        m_sharp = moved(m_sharp, pictureSize(ratio), QPoint(by, by));
     } else {
         m_sharp = RenderedItem::picture(ratio);
         m_sharpKey = look;
@@ -300,19 +325,7 @@ QImage SceneText::drawPicture(qreal ratio, const QByteArray& look)
     if (m_shadowColor.alpha() == 0 || m_shadowRadius <= 0)
         return text;
     // The shadow takes the text's shape and opacity, in the shadow's colour.
-    QImage shadow = text;
-    {
-        QPainter tint(&shadow);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(shadow.rect(), m_shadowColor);
-    }
-    shadow = blurred(shadow, m_shadowRadius * ratio);
-    QImage result(text.size(), QImage::Format_ARGB32_Premultiplied);
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
-    painter.drawImage(QPointF(0, m_shadowOffsetY * ratio), shadow);
-    painter.drawImage(QPointF(0, 0), text);
-    return result;
+    return withShadow(text, m_shadowColor, m_shadowRadius * ratio, m_shadowOffsetY * ratio);
 }
 
 } // namespace qv

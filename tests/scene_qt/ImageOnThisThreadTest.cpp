@@ -1,5 +1,6 @@
 #include "scene/qt/ImageOnThisThread.h"
 #include "tests/scene_qt/OffscreenApplication.h"
+#include "tests/scene_qt/PictureChecks.h"
 
 #include <QImage>
 #include <QPainter>
@@ -12,23 +13,6 @@
 
 namespace qv::test {
 namespace {
-
-// A picture of premultiplied noise: every pixel differs from its neighbours,
-// so that a sample taken a shade elsewhere shows.
-QImage noise(QSize size, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const auto alpha = static_cast<int>(random.bounded(256));
-            line[x] = qRgba(static_cast<int>(random.bounded(alpha + 1)), static_cast<int>(random.bounded(alpha + 1)),
-                            static_cast<int>(random.bounded(alpha + 1)), alpha);
-        }
-    }
-    return image;
-}
 
 // A picture drawn as the lyrics draw a row: at `ratio` pixels a point, its
 // picture made at that ratio and drawn from (x, y) scaled by `scale`.
@@ -55,20 +39,6 @@ QImage drawn(const Draw& draw, const QImage& picture, const std::function<void(Q
     painter.setOpacity(draw.opacity);
     how(painter, QRectF(QPointF(-7.5, -3.25), QSizeF(picture.size()) / draw.ratio));
     return device;
-}
-
-std::string firstDifference(const QImage& a, const QImage& b)
-{
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("at %1,%2: %3 for %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(a.pixel(x, y), 8, 16, QChar('0'))
-                    .arg(b.pixel(x, y), 8, 16, QChar('0'))
-                    .toStdString();
-    return "none";
 }
 
 void expectAsOneDraw(const Draw& draw, quint32 seed)
