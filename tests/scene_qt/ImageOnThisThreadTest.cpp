@@ -1,5 +1,6 @@
 #include "scene/qt/ImageOnThisThread.h"
 #include "tests/scene_qt/OffscreenApplication.h"
+#include "tests/scene_qt/PictureNoise.h"
 
 #include <QImage>
 #include <QPainter>
@@ -12,23 +13,6 @@
 
 namespace qv::test {
 namespace {
-
-// A picture of premultiplied noise: every pixel differs from its neighbours,
-// so that a sample taken a shade elsewhere shows.
-QImage noise(QSize size, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const auto alpha = static_cast<int>(random.bounded(256));
-            line[x] = qRgba(static_cast<int>(random.bounded(alpha + 1)), static_cast<int>(random.bounded(alpha + 1)),
-                            static_cast<int>(random.bounded(alpha + 1)), alpha);
-        }
-    }
-    return image;
-}
 
 // A picture drawn as the lyrics draw a row: at `ratio` pixels a point, its
 // picture made at that ratio and drawn from (x, y) scaled by `scale`.
@@ -57,23 +41,9 @@ QImage drawn(const Draw& draw, const QImage& picture, const std::function<void(Q
     return device;
 }
 
-std::string firstDifference(const QImage& a, const QImage& b)
-{
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("at %1,%2: %3 for %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(a.pixel(x, y), 8, 16, QChar('0'))
-                    .arg(b.pixel(x, y), 8, 16, QChar('0'))
-                    .toStdString();
-    return "none";
-}
-
 void expectAsOneDraw(const Draw& draw, quint32 seed)
 {
-    const QImage picture = noise(draw.picture, seed);
+    const QImage picture = premultipliedNoise(draw.picture, seed);
     const QImage whole = drawn(draw, picture, [&](QPainter& p, const QRectF& r) { p.drawImage(r, picture); });
     const QImage pieces = drawn(draw, picture, [&](QPainter& p, const QRectF& r) {
         const QTransform before = p.transform();
@@ -136,7 +106,7 @@ TEST(ImageOnThisThreadTest, DrawsAsOneDrawImageWhereverThePiecesEnd)
 TEST(ImageOnThisThreadTest, KeepsAClipAndTurnedPictures)
 {
     application();
-    const QImage picture = noise({300, 200}, 5);
+    const QImage picture = premultipliedNoise({300, 200}, 5);
     const auto clipped = [&](QPainter& p) { p.setClipRect(QRectF(10.5, 20, 150, 90)); };
     const auto turned = [&](QPainter& p) { p.rotate(7); };
     for (const auto& set : {std::function<void(QPainter&)>(clipped), std::function<void(QPainter&)>(turned)}) {

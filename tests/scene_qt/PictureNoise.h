@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+
+#include <string>
+
+namespace qv::test {
+
+// A picture of premultiplied noise: every pixel differs from its neighbours,
+// so that a sample taken a shade elsewhere, or a level rounded otherwise,
+// shows. With `clearOneIn` above 0, about one pixel in that many is clear.
+[[nodiscard]] QImage premultipliedNoise(QSize size, quint32 seed, int clearOneIn = 0);
+
+// Where two pictures of one size first differ, and their pixels there; "none".
+[[nodiscard]] std::string firstDifference(const QImage& a, const QImage& b);
+
+} // namespace qv::test
