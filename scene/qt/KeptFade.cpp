@@ -70,8 +70,11 @@ KeptFade::KeptFade(QSize size, const QTransform& transform, const QRectF& area, 
 
 bool KeptFade::fits(const QImage& picture, const QTransform& transform, const QRectF& area, const QBrush& brush) const
 {
+    // A picture with a pixel ratio of its own is painted through a scale the
+    // painter's transform does not show.
     return !m_kept.isNull() && picture.format() == QImage::Format_ARGB32_Premultiplied &&
-           picture.size() == m_kept.size() && transform == m_transform && area == m_area && brush == m_brush;
+           picture.devicePixelRatio() == 1 && picture.size() == m_kept.size() && transform == m_transform &&
+           area == m_area && brush == m_brush;
 }
 
 void KeptFade::apply(QImage& picture, int first, int end) const

@@ -84,7 +84,7 @@ TEST(KeptFadeTest, KeepsOfEachPixelWhatTheFillKeeps)
     }
 }
 
-// A picture of another size, format or fade is not kept from.
+// A picture of another size, format, pixel ratio or fade is not kept from.
 TEST(KeptFadeTest, FitsOnlyItsOwnPictures)
 {
     application();
@@ -96,6 +96,9 @@ TEST(KeptFadeTest, FitsOnlyItsOwnPictures)
     EXPECT_TRUE(kept.fits(picture, transform, area, brush));
     EXPECT_FALSE(kept.fits(QImage({201, 100}, QImage::Format_ARGB32_Premultiplied), transform, area, brush));
     EXPECT_FALSE(kept.fits(picture.convertToFormat(QImage::Format_ARGB32), transform, area, brush));
+    QImage withRatio = picture;
+    withRatio.setDevicePixelRatio(2);
+    EXPECT_FALSE(kept.fits(withRatio, transform, area, brush));
     EXPECT_FALSE(kept.fits(picture, QTransform::fromScale(1.5, 1.5), area, brush));
     EXPECT_FALSE(kept.fits(picture, transform, QRectF(0, 0, 100, 49), brush));
     EXPECT_FALSE(kept.fits(picture, transform, area, fade(50, 0.2, 0.9)));
