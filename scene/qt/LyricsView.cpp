@@ -4,6 +4,7 @@
 #include "scene/logic/Shimmer.h"
 #include "scene/qt/Blur.h"
 #include "scene/qt/ImageOnThisThread.h"
+#include "scene/qt/KeptFade.h"
 #include "scene/qt/PictureCache.h"
 #include "scene/qt/SceneFonts.h"
 #include "scene/qt/SceneTransition.h"
@@ -490,10 +491,21 @@ void LyricsView::render(QPainter& painter)
     QLinearGradient mask(0, 0, 0, height());
     for (const GradientStop& stop : LyricsPanel::fadeMask(m_bare))
         mask.setColorAt(stop.location, QColor::fromRgbF(0, 0, 0, static_cast<float>(stop.color.opacity)));
+    const QBrush brush(mask);
+    // A glide draws the same fade on every frame: what it keeps of each
+    // pixel is worked out once and applied, where the picture allows.
+    auto* picture = painter.device()->devType() == QInternal::Image ? static_cast<QImage*>(painter.device()) : nullptr;
+    if (picture && !m_fade.fits(*picture, device, boundingRect(), brush))
+        m_fade = KeptFade(picture->size(), device, boundingRect(), brush);
+    const bool kept = picture && m_fade.fits(*picture, device, boundingRect(), brush);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     inBands(painter, lines, reached, [&](const QRect& band) {
-        if (!fadeIsOpaque(band, device))
-            painter.fillRect(boundingRect(), mask);
+        if (fadeIsOpaque(band, device))
+            return;
+        if (kept)
+            m_fade.apply(*picture, band.top(), band.bottom() + 1);
+        else
+            painter.fillRect(boundingRect(), brush);
     });
 }
 

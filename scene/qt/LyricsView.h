@@ -3,6 +3,7 @@
 #include "core/model/AgentSession.h"
 #include "core/store/BackgroundFile.h"
 #include "scene/logic/LyricsPanel.h"
+#include "scene/qt/KeptFade.h"
 #include "scene/qt/RenderedItem.h"
 #include "scene/qt/SceneFeed.h"
 #include "scene/qt/QtValues.h"
@@ -176,6 +177,8 @@ private:
     double m_glideStart = 0; // on the transitions' clock
     QTimer m_glideTimer;
     QTimer m_readTimer;
+    // What the top and bottom fade keeps of each pixel, for the pictures' size.
+    KeptFade m_fade;
 };
 
 } // namespace qv

@@ -1,19 +1,21 @@
 #include "tests/scene_qt/PictureChecks.h"
 
 #include <QRandomGenerator>
+#include <QString>
 
 #include <sys/resource.h>
 
 namespace qv::test {
 
-QImage noise(QSize size, quint32 seed)
+QImage noise(QSize size, quint32 seed, int clearOneIn)
 {
     QRandomGenerator random(seed);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < size.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
-            const auto alpha = static_cast<int>(random.bounded(256));
+            const bool clear = clearOneIn > 0 && random.bounded(clearOneIn) == 0;
+            const auto alpha = clear ? 0 : static_cast<int>(random.bounded(256));
             line[x] = qRgba(static_cast<int>(random.bounded(alpha + 1)), static_cast<int>(random.bounded(alpha + 1)),
                             static_cast<int>(random.bounded(alpha + 1)), alpha);
         }

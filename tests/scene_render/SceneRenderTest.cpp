@@ -18,13 +18,19 @@ namespace {
 
 constexpr const char* interfaceSchema = "org.gnome.desktop.interface";
 
-TEST(SceneRender, ClassicLayoutWithThePictureAndTheClockInFront)
+// A picture of the user's own as the wallpaper.
+BackgroundFile withPicture(const TempDir& files)
 {
-    TempDir files;
     BackgroundFile appearance;
     appearance.mode = BackgroundFile::Mode::image;
     appearance.imagePath = writePicture(files, "wall.png");
-    SceneUnderTest scene(appearance);
+    return appearance;
+}
+
+TEST(SceneRender, ClassicLayoutWithThePictureAndTheClockInFront)
+{
+    TempDir files;
+    SceneUnderTest scene(withPicture(files));
     ASSERT_TRUE(scene.root());
     ASSERT_TRUE(runUntil([&] { return scene.wallpaper()->property("loaded").toBool(); }));
 
@@ -41,6 +47,31 @@ TEST(SceneRender, ClassicLayoutWithThePictureAndTheClockInFront)
     EXPECT_EQ(clock->property("timeText").toString().toStdString(), LockClock::timeText(scene.clock.now()));
     EXPECT_EQ(clock->property("dateText").toString().toStdString(), LockClock::dateText(scene.clock.now()));
     EXPECT_DOUBLE_EQ(clock->property("s").toDouble(), 0.8);
+}
+
+// The bottom shade is clipped to the lower half, where it darkens the
+// picture: whatever its clip cuts off was clear, at an even and an odd size.
+TEST(SceneRender, TheBottomShadesClipCutsOffNothingItDraws)
+{
+    TempDir files;
+    SceneUnderTest scene(withPicture(files));
+    ASSERT_TRUE(runUntil([&] { return scene.wallpaper()->property("loaded").toBool(); }));
+    QQuickItem* clip = scene.layer("bottomShade");
+    ASSERT_TRUE(clip);
+    for (const QSize size : {QSize(1280, 800), QSize(1281, 721)}) {
+        SCOPED_TRACE(size.height());
+        scene.view.resize(size);
+        ASSERT_TRUE(runUntil([&] { return scene.model()->property("sceneHeight").toDouble() == size.height(); }));
+        EXPECT_GT(clip->y(), 0);
+        const QImage clipped = scene.view.grabWindow();
+        clip->setClip(false);
+        const QImage whole = scene.view.grabWindow();
+        clip->setClip(true);
+        ASSERT_EQ(clipped.size(), whole.size());
+        EXPECT_TRUE(clipped == whole);
+        // The shade shows: the bottom is darker than the top.
+        EXPECT_LT(qGray(clipped.pixel(2, clipped.height() - 2)), qGray(clipped.pixel(2, 2)));
+    }
 }
 
 TEST(SceneRender, ASideLayoutShowsItsShadeAndTheBigClock)
@@ -76,9 +107,7 @@ TEST(SceneRender, TheClockGoesBehindASubjectThatLeavesItReadable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir files;
-        BackgroundFile appearance;
-        appearance.mode = BackgroundFile::Mode::image;
-        appearance.imagePath = writePicture(files, "wall.png");
+        BackgroundFile appearance = withPicture(files);
         appearance.ownClock = true;
         SceneUnderTest scene(appearance, std::pair{c.subjectTop, c.subjectBottom});
         ASSERT_FALSE(scene.sceneFeed->cutoutPath().isEmpty());

@@ -100,12 +100,28 @@ Item {
         }
     }
 
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 0.5; color: "transparent" }
-            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.3) }
+    // The bottom shade is clear down to the middle, where drawing it changes
+    // no pixel: it is clipped to a few lines above the middle, so that a
+    // frame changing only the upper half (the lyrics' glide) does not fill
+    // it again. The shade itself still spans the whole scene, so that each
+    // pixel it covers takes the same level as before.
+    Item {
+        id: bottomHalf
+        objectName: "bottomShade"
+        y: Math.max(0, Math.floor(parent.height / 2) - 8)
+        width: parent.width
+        height: parent.height - y
+        clip: true
+
+        Rectangle {
+            y: -bottomHalf.y
+            width: root.width
+            height: root.height
+            gradient: Gradient {
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 0.5; color: "transparent" }
+                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.3) }
+            }
         }
     }
 
