@@ -18,9 +18,9 @@ namespace qv {
 // frame are drawn as one frame rather than two; its timer then only stands in
 // for frames that stop coming.
 // While its date serves shimmering bands alone, the clock passes over the
-// steps that would show no band: each sweep's band lies beyond its bar's end
-// for 0.45 s of each 2.4 s sweep. The step that takes it beyond and the
-// first of the next sweep come on the 33 ms beat as before.
+// steps that would show no band: the band lies beyond its bar's end for
+// 0.45 s of each 2.4 s sweep. The step that takes it beyond and the first of
+// the next sweep come on the 33 ms beat as before.
 class FrameClock : public QObject {
     Q_OBJECT
     QML_ELEMENT
