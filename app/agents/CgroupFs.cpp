@@ -93,7 +93,7 @@ std::string CgroupFs::path(const std::string& cgroup, std::string_view file) con
 
 std::optional<std::string> CgroupFs::cgroupOf(int32_t pid) const
 {
-    const std::string text = readKernelFile(joinPath(m_procRoot, fmt::format("{}/cgroup", pid))).value_or("");
+    const std::string text = readKernelRecord(joinPath(m_procRoot, fmt::format("{}/cgroup", pid))).value_or("");
     for (const std::string_view line : splitWords(text, "\n"))
         if (line.starts_with("0::/"))
             return std::string(line.substr(3));
@@ -102,7 +102,7 @@ std::optional<std::string> CgroupFs::cgroupOf(int32_t pid) const
 
 bool CgroupFs::hasEvent(const std::string& cgroup, std::string_view event) const
 {
-    const std::string events = readKernelFile(path(cgroup, "cgroup.events")).value_or("");
+    const std::string events = readKernelRecord(path(cgroup, "cgroup.events")).value_or("");
     for (const std::string_view line : splitWords(events, "\n"))
         if (line == event)
             return true;

@@ -110,7 +110,7 @@ std::vector<int32_t> ProcFs::pids() const
 
 std::optional<ProcStat> ProcFs::stat(int32_t pid) const
 {
-    const auto line = read(pid, "stat");
+    const auto line = readKernelRecord(path(pid, "stat"));
     return line ? parseProcStat(*line) : std::nullopt;
 }
 
@@ -124,7 +124,7 @@ std::optional<std::string> ProcFs::commandLine(int32_t pid) const
 
 std::optional<ProcUids> ProcFs::uids(int32_t pid) const
 {
-    const auto status = read(pid, "status");
+    const auto status = readKernelRecord(path(pid, "status"));
     if (!status)
         return std::nullopt;
     for (std::string_view rest = *status; !rest.empty();) {

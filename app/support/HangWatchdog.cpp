@@ -35,20 +35,26 @@ void HangWatchdog::beat()
     m_lastBeatNs.store(monotonicNs());
 }
 
+// The next look is when the last beat would have aged into a hang; after a
+// stall was told, a new one can age no sooner than a whole hang from now.
 void HangWatchdog::watch()
 {
-    const auto look = std::chrono::duration<double>(m_timing.lookEvery);
+    const auto hangAfterNs = static_cast<int64_t>(m_timing.hangAfter * 1e9);
     int64_t toldBeat = -1;
     std::unique_lock lock(m_mutex);
-    while (!m_wake.wait_for(lock, look, [this] { return m_stop; })) {
+    for (;;) {
         const int64_t last = m_lastBeatNs.load();
-        const double stalled = static_cast<double>(monotonicNs() - last) / 1e9;
-        if (stalled < m_timing.hangAfter || last == toldBeat)
+        const int64_t now = monotonicNs();
+        if (last != toldBeat && now - last >= hangAfterNs) {
+            toldBeat = last;
+            lock.unlock();
+            m_onHang(static_cast<double>(now - last) / 1e9);
+            lock.lock();
             continue;
-        toldBeat = last;
-        lock.unlock();
-        m_onHang(stalled);
-        lock.lock();
+        }
+        const int64_t lookAt = last == toldBeat ? now + hangAfterNs : last + hangAfterNs;
+        if (m_wake.wait_for(lock, std::chrono::nanoseconds(lookAt - now), [this] { return m_stop; }))
+            return;
     }
 }
 

@@ -16,12 +16,14 @@ namespace qv {
 // while: a timer on the main loop beats, and a thread of its own looks at the
 // last beat. Each stall is told once, from the watchdog's thread, and the
 // next stall is told again once the loop has run in between.
+// The beat comes each second, on the same wake-up as the application's other
+// one-second timers; the thread looks only when a stall could have lasted
+// long enough to tell, so neither wakes the machine more than it must.
 class HangWatchdog {
 public:
     struct Timing {
         double hangAfter = 10;
-        double beatEvery = 0.5;
-        double lookEvery = 1;
+        double beatEvery = 1;
     };
     // Runs on the watchdog's thread with the seconds since the last beat.
     using OnHang = std::function<void(double stalledFor)>;

@@ -179,7 +179,9 @@ std::string readWholeFile(const RegularFile& file, const std::string& path, uint
     return bytes;
 }
 
-std::optional<std::string> readKernelFile(const std::string& path, size_t limit)
+namespace {
+
+std::optional<std::string> readKernelText(const std::string& path, size_t limit, bool record)
 {
     int fd;
     do {
@@ -202,11 +204,25 @@ std::optional<std::string> readKernelFile(const std::string& path, size_t limit)
         done += static_cast<size_t>(n);
         if (done > limit)
             return std::nullopt;
+        if (done < text.size() && record)
+            break;
         if (done == text.size())
             text.resize(text.size() * 2);
     }
     text.resize(done);
     return text;
+}
+
+} // namespace
+
+std::optional<std::string> readKernelFile(const std::string& path, size_t limit)
+{
+    return readKernelText(path, limit, false);
+}
+
+std::optional<std::string> readKernelRecord(const std::string& path)
+{
+    return readKernelText(path, documentSizeLimit, true);
 }
 
 std::optional<std::string> readLink(const std::string& path)

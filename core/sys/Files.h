@@ -104,6 +104,12 @@ inline constexpr uint64_t documentSizeLimit = uint64_t{64} << 20;
 // process it describes has gone, or when it holds more than `limit` bytes.
 [[nodiscard]] std::optional<std::string> readKernelFile(const std::string& path, size_t limit = documentSizeLimit);
 
+// One of those files that the kernel makes whole at each read, as a single
+// record (a process's stat, status or cgroup, a cgroup's events): a read that
+// leaves room in the buffer has given all of it, so no second read looks for
+// the end. Not for listings (cgroup.procs, mounts), which come a page at a time.
+[[nodiscard]] std::optional<std::string> readKernelRecord(const std::string& path);
+
 // Reads until the buffer is full or the file ends; retries after signals.
 size_t readAt(int fd, char* buffer, size_t size, int64_t offset, const std::string& pathForErrors);
 void writeAll(int fd, std::string_view bytes, const std::string& pathForErrors);

@@ -76,6 +76,23 @@ LyricsPanel::Scroll LyricsPanel::advanceIfReady(const std::vector<StreamLine>& l
     return Scroll::none;
 }
 
+std::optional<int> LyricsPanel::checksUntilAdvance(const std::vector<StreamLine>& lines) const
+{
+    if (lines.empty())
+        return std::nullopt;
+    const std::optional<size_t> at = positionOf(lines, m_cursor);
+    if (!at)
+        return 1;
+    if (*at + 1 == lines.size())
+        return std::nullopt;
+    const double left = m_advancedAt + dwell(lines[*at].text, lines.size() - *at - 1) - m_clock.now();
+    // The first check past the dwell moves on; a hair of rounding falls on
+    // the early side, where it costs one check more rather than a late move.
+    constexpr double hair = 1e-4;
+    const double checks = std::floor(left / advanceInterval + 1 - hair);
+    return static_cast<int>(std::clamp(checks, 1.0, 1e6));
+}
+
 std::optional<size_t> LyricsPanel::currentPosition(const std::vector<StreamLine>& lines) const
 {
     if (lines.empty())

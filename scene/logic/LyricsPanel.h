@@ -72,6 +72,12 @@ public:
     // the last line.
     Scroll advanceIfReady(const std::vector<StreamLine>& lines);
 
+    // How many of those checks, from now on, come up to the first that can
+    // move the cursor, that one included: at least one; nothing while it
+    // rests on the last line, which only a change of the lines ends. The
+    // checks before it would find nothing to do, so they need not run.
+    [[nodiscard]] std::optional<int> checksUntilAdvance(const std::vector<StreamLine>& lines) const;
+
     // The identifier of the current line; absent at first and without lines.
     [[nodiscard]] const std::optional<std::string>& cursor() const { return m_cursor; }
     // When the cursor last moved, in seconds since 1970.

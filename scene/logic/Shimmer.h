@@ -23,4 +23,10 @@ inline constexpr int frameIntervalMs = 33;
 // 0.3 width before the bar's leading edge to 1.3 width beyond it.
 [[nodiscard]] double bandOffset(double width, double date);
 
+// How many steps of `interval` seconds from `date` the next one to draw may
+// wait for: 1 while the band crosses the bar; past the bar's end, where it
+// stays until the next sweep begins, the first step from that beginning on.
+// The steps passed over would show no band in any bar, whatever its width.
+[[nodiscard]] int stepsToWait(double date, double interval);
+
 } // namespace qv::Shimmer

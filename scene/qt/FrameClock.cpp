@@ -8,7 +8,7 @@ FrameClock::FrameClock(QObject* parent) : QObject(parent)
 {
     m_timer.setInterval(Shimmer::frameIntervalMs);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &FrameClock::step);
+    connect(&m_timer, &QTimer::timeout, this, &FrameClock::timerStep);
 }
 
 void FrameClock::setFeed(SceneFeed* feed)
@@ -25,7 +25,7 @@ void FrameClock::setRunning(bool running)
     if (running == m_timer.isActive())
         return;
     if (running) {
-        m_timer.start();
+        m_timer.start(stepInterval());
         step();
     } else {
         m_timer.stop();
@@ -41,8 +41,39 @@ void FrameClock::setRidesFrames(bool rides)
     if (rides == m_ridesFrames)
         return;
     m_ridesFrames = rides;
-    m_timer.setInterval(rides ? 2 * Shimmer::frameIntervalMs : Shimmer::frameIntervalMs);
+    m_timer.setInterval(stepInterval());
     Q_EMIT ridesFramesChanged();
+}
+
+int FrameClock::stepInterval() const
+{
+    return m_ridesFrames ? 2 * Shimmer::frameIntervalMs : Shimmer::frameIntervalMs;
+}
+
+// Whatever else comes to take the date gets the next step on the beat.
+void FrameClock::setBandsOnly(bool only)
+{
+    if (only == m_bandsOnly)
+        return;
+    m_bandsOnly = only;
+    if (!only)
+        waitSteps(1);
+    Q_EMIT bandsOnlyChanged();
+}
+
+// A changed interval starts the timer afresh from now, which is a step's beat.
+void FrameClock::waitSteps(int steps)
+{
+    const int interval = steps * stepInterval();
+    if (m_timer.interval() != interval)
+        m_timer.setInterval(interval);
+}
+
+void FrameClock::timerStep()
+{
+    step();
+    const bool mayWait = m_bandsOnly && !m_ridesFrames;
+    waitSteps(mayWait ? Shimmer::stepsToWait(m_date, Shimmer::frameIntervalMs / 1000.0) : 1);
 }
 
 // Stepping while the window prepares a frame (QQuickWindow::afterAnimating)
@@ -57,7 +88,7 @@ void FrameClock::frameComing()
     if (m_feed->clock().now() - m_date < Shimmer::frameIntervalMs / 1000.0 - slackSeconds)
         return;
     step();
-    m_timer.start();
+    m_timer.start(stepInterval());
 }
 
 void FrameClock::step()

@@ -17,6 +17,10 @@ namespace qv {
 // each of the video's frames arrives instead, so that a step and the video's
 // frame are drawn as one frame rather than two; its timer then only stands in
 // for frames that stop coming.
+// While its date serves shimmering bands alone, the clock passes over the
+// steps that would show no band: the band lies beyond its bar's end for
+// 0.45 s of each 2.4 s sweep. The step that takes it beyond and the first of
+// the next sweep come on the 33 ms beat as before.
 class FrameClock : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,6 +29,8 @@ class FrameClock : public QObject {
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
     // Set while a video's frames come: frameComing() then steps the clock.
     Q_PROPERTY(bool ridesFrames READ ridesFrames WRITE setRidesFrames NOTIFY ridesFramesChanged)
+    // Set while nothing but shimmering bands takes the date.
+    Q_PROPERTY(bool bandsOnly READ bandsOnly WRITE setBandsOnly NOTIFY bandsOnlyChanged)
     // Seconds since 1970, updated at every step while running.
     Q_PROPERTY(double date READ date NOTIFY dateChanged)
 
@@ -37,6 +43,8 @@ public:
     void setRunning(bool running);
     [[nodiscard]] bool ridesFrames() const { return m_ridesFrames; }
     void setRidesFrames(bool rides);
+    [[nodiscard]] bool bandsOnly() const { return m_bandsOnly; }
+    void setBandsOnly(bool only);
 
     // A frame of the video is about to be drawn: steps the clock while it
     // rides the frames, at most 30 times a second over faster videos.
@@ -47,13 +55,18 @@ Q_SIGNALS:
     void feedChanged();
     void runningChanged();
     void ridesFramesChanged();
+    void bandsOnlyChanged();
     void dateChanged();
 
 private:
     void step();
+    void timerStep();
+    [[nodiscard]] int stepInterval() const;
+    void waitSteps(int steps);
 
     QPointer<SceneFeed> m_feed;
     bool m_ridesFrames = false;
+    bool m_bandsOnly = false;
     QTimer m_timer;
     double m_date = 0;
 };

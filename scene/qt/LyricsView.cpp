@@ -92,7 +92,8 @@ bool sameIds(const std::vector<StreamLine>& a, const std::vector<StreamLine>& b)
 LyricsView::LyricsView(QQuickItem* parent) : RenderedItem(parent)
 {
     setAcceptedMouseButtons(Qt::NoButton);
-    m_readTimer.setInterval(static_cast<int>(LyricsPanel::advanceInterval * 1000));
+    m_readTimer.setSingleShot(true);
+    m_readTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_readTimer, &QTimer::timeout, this, &LyricsView::advanceNow);
     m_glideTimer.setInterval(Shimmer::frameIntervalMs);
     m_glideTimer.setTimerType(Qt::PreciseTimer);
@@ -183,6 +184,7 @@ void LyricsView::advanceNow()
 {
     if (m_panel && m_shown)
         follow(m_panel->advanceIfReady(m_lines));
+    updateTimers();
 }
 
 void LyricsView::follow(LyricsPanel::Scroll scroll)
@@ -241,10 +243,17 @@ void LyricsView::forgetLayout()
     m_rowsWidth = -1;
 }
 
+// The reading checks keep their 0.3 s pace, but only the one that can move
+// the cursor wakes the application: the panel rests on its last line for most
+// of its time on screen, where a check every 0.3 s would only find nothing to
+// do. The timer is precise so that the check comes on the beat the pace sets,
+// as the next of a repeating timer's checks would.
 void LyricsView::updateTimers()
 {
-    if (m_active && m_panel && !m_lines.empty())
-        m_readTimer.start();
+    const std::optional<int> checks =
+        m_active && m_panel ? m_panel->checksUntilAdvance(m_lines) : std::nullopt;
+    if (checks)
+        m_readTimer.start(static_cast<int>(std::lround(*checks * LyricsPanel::advanceInterval * 1000)));
     else
         m_readTimer.stop();
 }

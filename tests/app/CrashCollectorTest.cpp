@@ -168,7 +168,7 @@ TEST(CrashCollector, ABlockedMainLoopLeavesOneHangReportWithTheMainThreadsStack)
     CrashCollector collector({.home = home.path(),
                               .version = "1.2",
                               .mainLoop = &loop,
-                              .timing = {.hangAfter = 1.0, .beatEvery = 0.05, .lookEvery = 0.05}});
+                              .timing = {.hangAfter = 1.0, .beatEvery = 0.05}});
     collector.subscribe();
     const std::string folder = crash::reportsFolder(home.path());
     const std::string line = "Saved diagnostics: 0 crashes, 1 hangs";
@@ -192,7 +192,7 @@ TEST(HangWatchdog, TellsEachStallOnce)
 {
     ManualScheduler loop;
     std::atomic<int> stalls = 0;
-    HangWatchdog watchdog(loop, {.hangAfter = 0.2, .beatEvery = 0.05, .lookEvery = 0.01}, [&](double stalledFor) {
+    HangWatchdog watchdog(loop, {.hangAfter = 0.2, .beatEvery = 0.05}, [&](double stalledFor) {
         EXPECT_GE(stalledFor, 0.2);
         ++stalls;
     });
@@ -209,7 +209,7 @@ TEST(HangWatchdog, ABeatingLoopIsNoHang)
     ManualScheduler loop;
     std::atomic<int> stalls = 0;
     {
-        HangWatchdog watchdog(loop, {.hangAfter = 0.5, .beatEvery = 0.05, .lookEvery = 0.01},
+        HangWatchdog watchdog(loop, {.hangAfter = 0.5, .beatEvery = 0.05},
                               [&](double) { ++stalls; });
         for (int i = 0; i < 30; ++i) {
             loop.fire();

@@ -111,6 +111,30 @@ TEST(ReadWholeFile, ReadsRegularFilesUpToTheLimitOnly)
     EXPECT_THROW((void)readWholeFile(dir / "folder"), std::system_error);
 }
 
+// A record the kernel makes whole reads the same in one read as to its end;
+// one longer than the first buffer still reads whole.
+TEST(ReadKernelRecord, GivesTheWholeRecord)
+{
+    // Each ends with its own last field and a line end.
+    const std::vector<std::pair<const char*, const char*>> records = {
+        {"/proc/self/status", "nonvoluntary_ctxt_switches:"}, {"/proc/self/cgroup", ":"}, {"/proc/1/stat", ") "}};
+    for (const auto& [path, last] : records) {
+        const auto record = readKernelRecord(path);
+        ASSERT_TRUE(record) << path;
+        ASSERT_FALSE(record->empty()) << path;
+        EXPECT_EQ(record->back(), '\n') << path;
+        const size_t lastLine = record->rfind('\n', record->size() - 2);
+        EXPECT_NE(record->find(last, lastLine == std::string::npos ? 0 : lastLine), std::string::npos) << path;
+    }
+    test::TempDir dir;
+    const std::string longer(10'000, 'x');
+    dir.write("long", longer);
+    EXPECT_EQ(readKernelRecord(dir / "long"), longer);
+    dir.write("page", std::string(4096, 'y'));
+    EXPECT_EQ(readKernelRecord(dir / "page"), std::string(4096, 'y'));
+    EXPECT_EQ(readKernelRecord(dir / "missing"), std::nullopt);
+}
+
 // Every document of the state folder is read through the one guarded read: in
 // place of a FIFO or a device each reader gives its default, as for a missing
 // file, and never blocks or fills memory.

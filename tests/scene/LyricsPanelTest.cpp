@@ -187,6 +187,59 @@ TEST_F(LyricsPanelTest, RestsOnTheLastLineUntilNewLinesCome)
     EXPECT_EQ(panel.cursor(), lines[2].id());
 }
 
+// Only the check that can move the cursor need run: the count of checks to
+// it, from any moment of a line's dwell, is where checking every 0.3 s first
+// moves on, and nothing is counted while the cursor rests on the last line.
+TEST_F(LyricsPanelTest, CountsTheChecksUpToTheOneThatMovesOn)
+{
+    // Dwell times 2.3 s, 1.15 s (a backlog), 1.4 s and 5 s, from moments none
+    // of which ends the dwell on a check.
+    const std::vector<std::vector<StreamLine>> texts = {
+        reply(start, {"xxxxxxxxxxxxxxxxxxxx", "a", "b", "c"}),
+        reply(start, {"xxxxxxxxxxxxxxxxxxxx", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}),
+        reply(start, {"", "a"}),
+        reply(start, {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "a"}),
+    };
+    for (const auto& lines : texts) {
+        for (const double since : {0.0, 0.1, 0.45, 0.95, 1.25, 2.05, 2.25, 7.0}) {
+            clock.set(start);
+            LyricsPanel fresh(clock);
+            fresh.appear(lines);
+            clock.set(start + since);
+            const std::optional<int> checks = fresh.checksUntilAdvance(lines);
+            ASSERT_TRUE(checks) << lines.size() << " lines, " << since << " s in";
+            // Checking every 0.3 s from here, as the repeating check did.
+            int k = 0;
+            Scroll scroll = Scroll::none;
+            while (scroll == Scroll::none && k < 100) {
+                ++k;
+                clock.set(start + since + k * LyricsPanel::advanceInterval);
+                scroll = fresh.advanceIfReady(lines);
+            }
+            EXPECT_EQ(*checks, k) << lines.size() << " lines, " << since << " s in";
+        }
+    }
+
+    // 2.3 s that end on the fourth check from 1.1 s in: that check may or may
+    // not find it passed, so the count may stop one short, never long.
+    clock.set(start);
+    LyricsPanel onTheBeat(clock);
+    onTheBeat.appear(texts[0]);
+    clock.set(start + 1.1);
+    const std::optional<int> beat = onTheBeat.checksUntilAdvance(texts[0]);
+    ASSERT_TRUE(beat);
+    EXPECT_GE(*beat, 4);
+    EXPECT_LE(*beat, 5);
+
+    auto lines = reply(start, {"one", "two"});
+    clock.set(start);
+    panel.appear(lines);
+    ASSERT_TRUE(secondsUntilMove(lines, 10));
+    EXPECT_EQ(panel.checksUntilAdvance(lines), std::nullopt) << "resting on the last line";
+    EXPECT_EQ(panel.checksUntilAdvance({}), std::nullopt) << "no lines";
+    EXPECT_EQ(panel.checksUntilAdvance(reply(start + 9, {"gone"})), 1) << "the cursor's line gone";
+}
+
 TEST_F(LyricsPanelTest, ReplacedLinesSendTheCursorToTheNewestReply)
 {
     panel.appear(reply(start, {"one", "two"}));

@@ -132,6 +132,40 @@ TEST(Shimmer, TheBandCrossesTheBarEverySweep)
     EXPECT_NEAR(Shimmer::bandOffset(w, moment), Shimmer::bandOffset(w, moment + 2.4), 1e-3);
 }
 
+// The steps a clock may pass over show no band in a bar of any width: the
+// band lies wholly beyond the bar's end, as the bar itself reckons it. And
+// the clock waits for most of that stretch of each sweep.
+TEST(Shimmer, TheStepsLeftOutShowNoBand)
+{
+    const double interval = Shimmer::frameIntervalMs / 1000.0;
+    const std::vector<double> widths = {24, 97.5, 200, 333.3, 1000, 2560};
+    int waited = 0;
+    int steps = 0;
+    // Three sweeps from a moment of today, at a beat that drifts across them.
+    for (double date = now + 0.0123; date < now + 3 * Shimmer::period; date += interval) {
+        ++steps;
+        const int wait = Shimmer::stepsToWait(date, interval);
+        ASSERT_GE(wait, 1);
+        for (int k = 1; k < wait; ++k) {
+            const double left = date + k * interval;
+            for (const double w : widths)
+                ASSERT_GE(Shimmer::bandOffset(w, left), w) << "step " << k << " of " << wait << ", width " << w;
+        }
+        if (wait > 1) {
+            waited += wait - 1;
+            date += (wait - 1) * interval;
+        }
+    }
+    // Beyond the bar for 0.45 s of each 2.4 s sweep: about 13 steps, all but
+    // the first left out.
+    EXPECT_GE(waited, 3 * 12);
+    EXPECT_LE(steps + waited, 3 * 73 + 1);
+    EXPECT_EQ(Shimmer::stepsToWait(referenceDate + 1.2, interval), 1) << "mid-sweep";
+    EXPECT_EQ(Shimmer::stepsToWait(referenceDate + 1.94, interval), 1) << "the band still reaching into the bar";
+    EXPECT_EQ(Shimmer::stepsToWait(referenceDate + 2.4 - 0.01, interval), 1) << "the next step begins a sweep";
+    EXPECT_EQ(Shimmer::stepsToWait(referenceDate + 2.4 - 0.05, interval), 2);
+}
+
 TEST(ContextPill, TextFromTheSessionsUsage)
 {
     struct Case {

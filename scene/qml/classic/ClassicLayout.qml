@@ -34,6 +34,8 @@ Item {
         ridesFrames: layout.scene.videoPlaying
         running: layout.visible && layout.sceneModel.onScreen && card.visible
                  && (classic.card.fill === "shimmer" || classic.card.waiting)
+        // The border takes every step; the bands leave some out.
+        bandsOnly: !classic.card.waiting
     }
     Connections {
         target: layout.scene

@@ -34,6 +34,9 @@ Item {
         // A playing video has the window drawn at its every frame anyway.
         ridesFrames: layout.scene.videoPlaying
         running: layout.visible && layout.sceneModel.onScreen && player.fill === "shimmer"
+        // A shimmering session is working, so the column's symbol does not
+        // pulse with the date: only the bar takes it.
+        bandsOnly: true
     }
     Connections {
         target: layout.scene

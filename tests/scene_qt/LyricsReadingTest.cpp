@@ -1,0 +1,51 @@
+#include "scene/qt/LyricsView.h"
+#include "scene/qt/SceneFeed.h"
+#include "tests/scene_qt/OffscreenApplication.h"
+#include "tests/support/FeedHarness.h"
+#include "tests/support/QtWait.h"
+
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+// The panel's reading checks run on their own, though only the one that can
+// move the cursor wakes the view: it reads on to the last line, rests there,
+// and reads on again when a line comes. The test's clock stands far past
+// every dwell, so each move waits only for the view's own check.
+TEST(LyricsReading, ReadsOnByItselfToTheLastLineAndOnWhenALineComes)
+{
+    application();
+    FeedHarness harness;
+    SceneFeed feed(harness.feed(), harness.clock());
+    QQuickWindow window;
+    LyricsView view;
+    view.setParentItem(window.contentItem());
+    view.setSize({400, 300});
+    view.setFeed(&feed);
+    const double at = harness.clock().now();
+    std::vector<StreamLine> lines = {{"One.", at, 0}, {"Two.", at, 1}};
+    view.setLines(streamList(lines));
+    view.setActive(true);
+    ASSERT_EQ(view.currentText(), "One.");
+
+    const auto readsOnTo = [&](const char* text) {
+        return runUntil([&] {
+            harness.clock().advance(0.5);
+            return view.currentText() == text;
+        });
+    };
+    EXPECT_TRUE(readsOnTo("Two."));
+
+    lines.push_back({"Three.", harness.clock().now(), 0});
+    view.setLines(streamList(lines));
+    EXPECT_EQ(view.currentText(), "Two.") << "a new line keeps the cursor where it was";
+    EXPECT_TRUE(readsOnTo("Three."));
+}
+
+} // namespace
+} // namespace qv::test
