@@ -114,17 +114,27 @@ QRegion BandLayer::restore(QImage& picture) const
     // Each was kept with the bands before it drawn: the last kept goes back
     // first, so that where bars overlap the first one's pixels end up there.
     for (auto each = m_kept.rbegin(); each != m_kept.rend(); ++each) {
-        const Kept& kept = *each;
-        if (kept.under.isNull() || kept.under.size() != kept.pixels.size() || kept.under.format() != picture.format() ||
-            !picture.rect().contains(kept.pixels))
-            continue;
-        const auto rowBytes = static_cast<size_t>(kept.under.bytesPerLine());
-        for (int row = 0; row < kept.under.height(); ++row)
-            std::memcpy(picture.scanLine(kept.pixels.top() + row) + kept.pixels.left() * 4, kept.under.constScanLine(row),
-                        std::min(rowBytes, static_cast<size_t>(kept.pixels.width()) * 4));
-        restored += kept.pixels;
+        if (restore(picture, *each, each->pixels))
+            restored += each->pixels;
     }
     return restored;
+}
+
+// The pixels kept under a bar, within `area`, back in the picture.
+bool BandLayer::restore(QImage& picture, const Kept& kept, const QRect& area)
+{
+    if (kept.under.isNull() || kept.under.size() != kept.pixels.size() || kept.under.format() != picture.format() ||
+        !picture.rect().contains(kept.pixels))
+        return false;
+    const QRect rect = area.intersected(kept.pixels);
+    if (rect.isEmpty())
+        return true;
+    const QPoint from = rect.topLeft() - kept.pixels.topLeft();
+    const auto rowBytes = static_cast<size_t>(rect.width()) * 4;
+    for (int row = 0; row < rect.height(); ++row)
+        std::memcpy(picture.scanLine(rect.top() + row) + rect.left() * 4,
+                    kept.under.constScanLine(from.y() + row) + from.x() * 4, rowBytes);
+    return true;
 }
 
 std::optional<BandLayer::Placement> BandLayer::placementOf(const ProgressBar& bar,
@@ -187,34 +197,51 @@ QRegion BandLayer::keepAndDraw(QImage& picture, QSGAbstractSoftwareRenderer& ren
     for (const QPointer<ProgressBar>& bar : m_bars) {
         if (!bar->inBandLayer())
             continue;
-        const std::optional<Placement> placement = placementOf(*bar, renderer);
-        if (!placement)
-            continue;
-        const QRect pixels = inPixels(placement->transform.mapRect(placement->rect), ratio).intersected(picture.rect());
-        Kept& kept = m_kept.emplace_back(Kept{bar, *placement, pixels, picture.copy(pixels), QRect()});
-        draw(picture, *bar, *placement, ratio);
-        kept.band = bandPixels(kept, ratio);
-        drawn += pixels;
+        if (const std::optional<Placement> placement = placementOf(*bar, renderer))
+            drawn += keep(picture, *bar, *placement, ratio);
     }
     return drawn;
 }
 
-// Each bar is drawn whole again, and gives the same pixels as at the step
-// before wherever its band neither was nor is: only those the band left or
-// reached are new.
+QRect BandLayer::keep(QImage& picture, ProgressBar& bar, const Placement& placement, qreal ratio)
+{
+    const QRect pixels = inPixels(placement.transform.mapRect(placement.rect), ratio).intersected(picture.rect());
+    Kept& kept = m_kept.emplace_back(Kept{&bar, placement, pixels, picture.copy(pixels), QRect()});
+    draw(picture, bar.bandPicture(ratio), placement, ratio);
+    kept.band = bandPixels(kept, ratio);
+    return pixels;
+}
+
+// Each bar gives the same pixels as at the step before wherever its band
+// neither was nor is: only the columns the band left or reached are drawn
+// again, over the pixels kept under them. Where bars overlap, another bar's
+// columns are drawn again in each of them.
 QRegion BandLayer::step(QImage& picture, qreal ratio)
 {
-    (void)restore(picture);
     QRegion changed;
     for (Kept& kept : m_kept) {
         if (!kept.bar) {
             changed += kept.pixels;
             continue;
         }
-        draw(picture, *kept.bar, kept.placement, ratio);
         const QRect now = bandPixels(kept, ratio);
         changed += kept.band.united(now).intersected(kept.pixels);
         kept.band = now;
+    }
+    for (auto each = m_kept.rbegin(); each != m_kept.rend(); ++each) {
+        for (const QRect& rect : changed)
+            (void)restore(picture, *each, rect);
+    }
+    for (const Kept& kept : m_kept) {
+        if (!kept.bar)
+            continue;
+        // Drawn at every step, so that the bar's picture follows its date.
+        const QImage& shown = kept.bar->bandPicture(ratio);
+        for (const QRect& rect : changed) {
+            const QRect columns = rect.intersected(kept.pixels);
+            if (!columns.isEmpty())
+                draw(picture, shown, kept.placement, ratio, columns);
+        }
     }
     return changed;
 }
@@ -249,19 +276,24 @@ void BandLayer::drawOn(QPaintDevice& device, QSGAbstractSoftwareRenderer& render
         if (!bar || !bar->inBandLayer())
             continue;
         if (const std::optional<Placement> placement = placementOf(*bar, renderer))
-            draw(device, *bar, *placement, ratio);
+            draw(device, bar->bandPicture(ratio), *placement, ratio);
     }
 }
 
 // As the software renderer draws an item's picture: its transform, its
-// clip, the picture's pixels filtered, no antialiasing.
-void BandLayer::draw(QPaintDevice& device, ProgressBar& bar, const Placement& placement, qreal ratio)
+// clip, the picture's pixels filtered, no antialiasing. Within `pixels`
+// alone, when given: each pixel comes out as when the picture is drawn whole.
+void BandLayer::draw(QPaintDevice& device, const QImage& picture, const Placement& placement, qreal ratio,
+                     const QRect& pixels)
 {
-    const QImage& picture = bar.bandPicture(ratio);
     if (picture.isNull())
         return;
     QPainter painter(&device);
     painter.setClipRect(placement.clip);
+    // In the window's units, on whole pixels at any ratio.
+    if (!pixels.isNull())
+        painter.setClipRect(QRectF(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio, pixels.height() / ratio),
+                            Qt::IntersectClip);
     painter.setTransform(placement.transform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Qt's raster engine draws a pixmap of the renderer's texture as its image.
