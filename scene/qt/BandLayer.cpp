@@ -1,6 +1,7 @@
 #include "scene/qt/BandLayer.h"
 
 #include "scene/qt/ProgressBar.h"
+#include "scene/qt/SourceOver.h"
 
 #include <QLoggingCategory>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QtQuick/private/qsgsoftwarerenderablenode_p.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace qv {
@@ -239,11 +241,44 @@ QRegion BandLayer::step(QImage& picture, qreal ratio)
         const QImage& shown = kept.bar->bandPicture(ratio);
         for (const QRect& rect : changed) {
             const QRect columns = rect.intersected(kept.pixels);
-            if (!columns.isEmpty())
+            if (columns.isEmpty())
+                continue;
+            if (const std::optional<QPoint> at = onWholePixels(kept.placement, shown, picture, ratio, columns))
+                drawSourceOver(picture, shown, *at, columns.intersected(QRect(*at, shown.size())));
+            else
                 draw(picture, shown, kept.placement, ratio, columns);
         }
     }
     return changed;
+}
+
+// Where a bar's picture lands at its own size, translated only, uncut by its
+// clip within `pixels`: the pixel its top-left corner lies on. Qt's raster
+// engine puts such a picture on the nearest whole pixels, unfiltered, and
+// only blends each of its pixels over the one under it, which needs no
+// painter. The renderer's single-precision matrices leave the corner a hair
+// off the whole pixel the item was snapped to.
+std::optional<QPoint> BandLayer::onWholePixels(const Placement& placement, const QImage& picture, const QImage& frame,
+                                               qreal ratio, const QRect& pixels)
+{
+    constexpr qreal hair = 1.0 / 256;
+    if (placement.transform.type() > QTransform::TxTranslate || picture.format() != QImage::Format_ARGB32_Premultiplied ||
+        (frame.format() != QImage::Format_RGB32 && frame.format() != QImage::Format_ARGB32_Premultiplied))
+        return std::nullopt;
+    const QRectF rect = placement.transform.mapRect(placement.rect);
+    const QPointF at = rect.topLeft() * ratio;
+    const QPoint corner(qRound(at.x()), qRound(at.y()));
+    if (std::abs(at.x() - corner.x()) > hair || std::abs(at.y() - corner.y()) > hair ||
+        std::abs(rect.width() * ratio - picture.width()) > hair || std::abs(rect.height() * ratio - picture.height()) > hair)
+        return std::nullopt;
+    // Edges between pixels are rounded one way or the other: a pixel to spare.
+    const QRectF clip(QRectF(placement.clip).topLeft() * ratio, QRectF(placement.clip).size() * ratio);
+    const bool wholeClip = clip.left() == std::floor(clip.left()) && clip.top() == std::floor(clip.top()) &&
+                           clip.right() == std::floor(clip.right()) && clip.bottom() == std::floor(clip.bottom());
+    const qreal spare = wholeClip ? 0 : 1;
+    if (!clip.adjusted(spare, spare, -spare, -spare).contains(QRectF(pixels)))
+        return std::nullopt;
+    return corner;
 }
 
 // The band's rectangle where the bar is drawn, with a pixel more on each side

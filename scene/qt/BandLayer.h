@@ -84,6 +84,8 @@ private:
     static void draw(QPaintDevice& device, const QImage& picture, const Placement& placement, qreal ratio,
                      const QRect& pixels = QRect());
     static bool restore(QImage& picture, const Kept& kept, const QRect& area);
+    [[nodiscard]] static std::optional<QPoint> onWholePixels(const Placement& placement, const QImage& picture,
+                                                             const QImage& frame, qreal ratio, const QRect& pixels);
     [[nodiscard]] static QRect bandPixels(const Kept& kept, qreal ratio);
 
     std::vector<QPointer<ProgressBar>> m_bars;

@@ -27,10 +27,11 @@ QImage background(QSize pixels, QImage::Format format, qreal ratio)
     return frame;
 }
 
-// Where the renderer draws a bar's picture: on whole pixels, at its own size.
-BandLayer::Placement placed(const ProgressBar& bar, QPointF at, qreal ratio)
+// Where the renderer draws a bar's picture: at its own size, on whole pixels
+// but for `error`, as the renderer's single-precision matrices leave it.
+BandLayer::Placement placed(const ProgressBar& bar, QPointF at, qreal error, qreal ratio)
 {
-    const QPointF snapped(std::round(at.x() * ratio) / ratio, std::round(at.y() * ratio) / ratio);
+    const QPointF snapped(std::round(at.x() * ratio) / ratio + error, std::round(at.y() * ratio) / ratio + error);
     const QSizeF size(std::ceil(bar.width() * ratio) / ratio, std::ceil(bar.height() * ratio) / ratio);
     return {QTransform::fromTranslate(snapped.x(), snapped.y()), QRectF(QPointF(0, 0), size),
             QRectF(snapped, size).toAlignedRect()};
@@ -39,6 +40,7 @@ BandLayer::Placement placed(const ProgressBar& bar, QPointF at, qreal ratio)
 struct Placed {
     std::unique_ptr<ProgressBar> bar;
     QPointF at;
+    qreal error;
 };
 
 std::unique_ptr<ProgressBar> shimmering(QSizeF size, qreal trackOpacity)
@@ -58,7 +60,7 @@ QImage keptAnew(const QImage& under, const std::vector<Placed>& bars, qreal rati
     BandLayer layer;
     for (const Placed& placed : bars) {
         if (placed.bar)
-            (void)layer.keep(frame, *placed.bar, test::placed(*placed.bar, placed.at, ratio), ratio);
+            (void)layer.keep(frame, *placed.bar, test::placed(*placed.bar, placed.at, placed.error, ratio), ratio);
     }
     return frame;
 }
@@ -76,20 +78,21 @@ bool changedOnlyWithin(const QImage& before, const QImage& after, const QRegion&
 }
 
 // A step draws again only the columns each band left or reached, over the
-// pixels kept under them: over a sweep, the frame is byte for byte what
-// keeping the bars anew at the step's date draws, and the step hands on every
-// pixel that changed. At whole and part pixel ratios, on opaque and clear
-// frames, with a second bar over part of the first (each bar's columns are
-// drawn again in the other), and after the second has gone (its kept pixels
-// come back).
+// pixels kept under them, blending the bar's picture itself where it lies on
+// whole pixels: over a sweep, the frame is byte for byte what keeping the
+// bars anew at the step's date draws with Qt's painter, and the step hands on
+// every pixel that changed. At whole and part pixel ratios, on opaque and
+// clear frames, with bars a hair off whole pixels either way, a second bar
+// over part of the first (each bar's columns are drawn again in the other),
+// and after the second has gone (its kept pixels come back).
 TEST(BandLayerStepTest, AStepDrawsWhatKeepingTheBarsAnewDraws)
 {
     application();
     for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
         for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
             std::vector<Placed> bars;
-            bars.push_back({shimmering({396.9, 6.75}, 0.2), QPointF(20.4, 10)});
-            bars.push_back({shimmering({250.3, 5.5}, 0.6), QPointF(260, 13)});
+            bars.push_back({shimmering({396.9, 6.75}, 0.2), QPointF(20.4, 10), -2.3e-4});
+            bars.push_back({shimmering({250.3, 5.5}, 0.6), QPointF(260, 13), 3.1e-4});
             const QImage under = background((QSizeF(600, 30) * ratio).toSize(), format, ratio);
             double date = 1'700'000'000.0;
             for (const Placed& placed : bars)
@@ -97,7 +100,7 @@ TEST(BandLayerStepTest, AStepDrawsWhatKeepingTheBarsAnewDraws)
             QImage frame = under.copy();
             BandLayer layer;
             for (const Placed& placed : bars)
-                (void)layer.keep(frame, *placed.bar, test::placed(*placed.bar, placed.at, ratio), ratio);
+                (void)layer.keep(frame, *placed.bar, test::placed(*placed.bar, placed.at, placed.error, ratio), ratio);
             for (int step = 1; step <= 100; ++step) {
                 if (step == 70)
                     bars.back().bar.reset();
