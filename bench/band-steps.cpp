@@ -1,13 +1,16 @@
 // The processor time of one shimmer step of the classic card's bar as the
 // band layer draws it at 1920×1080: the bar's picture at the step's date,
-// drawn over the frame where the bar lies.
+// and the frame's pixels where its band was or is now, drawn again over the
+// pixels kept under the bar.
 //   band-steps [--steps N] [--ratio R]
 // The steps go 1/30 s apart over whole sweeps, so that the band lies over the
 // bar's ends, its middle and beyond it in their share. Prints the median and
-// the mean time of a step, over all steps and over those whose band shows.
+// the mean time of a step, over all steps and over those whose band shows,
+// and the pixels a step hands on.
 #include "scene/logic/PlayerCard.h"
 #include "scene/logic/ProgressRow.h"
 #include "scene/logic/Shimmer.h"
+#include "scene/qt/BandLayer.h"
 #include "scene/qt/ProgressBar.h"
 
 #include <QGuiApplication>
@@ -15,6 +18,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,17 +38,6 @@ double cpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// As the band layer draws a bar's picture over the frame: clipped to where
-// the renderer drew it, translated, filtered.
-void drawOver(QImage& frame, const QImage& picture, const QRectF& rect, QPointF at)
-{
-    QPainter painter(&frame);
-    painter.setClipRect(QRect(at.toPoint(), rect.size().toSize()));
-    painter.setTransform(QTransform::fromTranslate(at.x(), at.y()));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect, picture, QRectF(QPointF(0, 0), picture.size()));
 }
 
 double median(std::vector<double> values)
@@ -81,22 +74,32 @@ int main(int argc, char** argv)
         scale;
     bar.setSize(QSizeF(width, ProgressRow::barHeight * scale));
     bar.setFill(QStringLiteral("shimmer"));
-    QImage frame(QSize(1920, 1080) * ratio, QImage::Format_ARGB32_Premultiplied);
+    QImage frame(QSize(1920, 1080) * ratio, QImage::Format_RGB32);
     frame.fill(QColor(30, 40, 50));
     frame.setDevicePixelRatio(ratio);
+    // Where the renderer draws the bar's picture: on whole pixels, its own size.
     const QPointF at(760, 820);
+    const QSizeF pictureSize = QSizeF(QSize(static_cast<int>(std::ceil(bar.width() * ratio)),
+                                            static_cast<int>(std::ceil(bar.height() * ratio)))) /
+                               ratio;
+    const BandLayer::Placement placement{QTransform::fromTranslate(at.x(), at.y()),
+                                         QRectF(QPointF(0, 0), pictureSize),
+                                         QRectF(at, pictureSize).toAlignedRect()};
+    BandLayer layer;
+    (void)layer.keep(frame, bar, placement, ratio);
 
     std::vector<double> all;
     std::vector<double> shown;
+    long long pixels = 0;
     const double start = 1'700'000'000.0;
     for (int step = 0; step < steps; ++step) {
         const double date = start + step * Shimmer::frameIntervalMs / 1000.0;
         const double begin = cpuSeconds();
         bar.setDate(date);
-        const QImage& picture = bar.bandPicture(ratio);
-        // The renderer shows the picture at its own resolution: whole pixels.
-        drawOver(frame, picture, QRectF(QPointF(0, 0), QSizeF(picture.size()) / ratio), at);
+        const QRegion changed = layer.step(frame, ratio);
         const double took = (cpuSeconds() - begin) * 1e6;
+        for (const QRect& rect : changed)
+            pixels += static_cast<long long>(rect.width()) * rect.height();
         all.push_back(took);
         const QRectF band(Shimmer::bandOffset(width, date), 0, Shimmer::bandFraction * width, 1);
         if (band.right() > 0 && band.left() < width)
@@ -107,5 +110,6 @@ int main(int argc, char** argv)
     std::printf("  every step      median %7.2f µs  mean %7.2f µs\n", median(all), mean(all));
     std::printf("  band over bar   median %7.2f µs  mean %7.2f µs  (%zu steps)\n", median(shown), mean(shown),
                 shown.size());
+    std::printf("  pixels handed on, mean a step: %lld\n", pixels / steps);
     return 0;
 }

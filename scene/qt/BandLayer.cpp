@@ -1,6 +1,7 @@
 #include "scene/qt/BandLayer.h"
 
 #include "scene/qt/ProgressBar.h"
+#include "scene/qt/SourceOver.h"
 
 #include <QLoggingCategory>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QtQuick/private/qsgsoftwarerenderablenode_p.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace qv {
@@ -114,17 +116,27 @@ QRegion BandLayer::restore(QImage& picture) const
     // Each was kept with the bands before it drawn: the last kept goes back
     // first, so that where bars overlap the first one's pixels end up there.
     for (auto each = m_kept.rbegin(); each != m_kept.rend(); ++each) {
-        const Kept& kept = *each;
-        if (kept.under.isNull() || kept.under.size() != kept.pixels.size() || kept.under.format() != picture.format() ||
-            !picture.rect().contains(kept.pixels))
-            continue;
-        const auto rowBytes = static_cast<size_t>(kept.under.bytesPerLine());
-        for (int row = 0; row < kept.under.height(); ++row)
-            std::memcpy(picture.scanLine(kept.pixels.top() + row) + kept.pixels.left() * 4, kept.under.constScanLine(row),
-                        std::min(rowBytes, static_cast<size_t>(kept.pixels.width()) * 4));
-        restored += kept.pixels;
+        if (restore(picture, *each, each->pixels))
+            restored += each->pixels;
     }
     return restored;
+}
+
+// The pixels kept under a bar, within `area`, back in the picture.
+bool BandLayer::restore(QImage& picture, const Kept& kept, const QRect& area)
+{
+    if (kept.under.isNull() || kept.under.size() != kept.pixels.size() || kept.under.format() != picture.format() ||
+        !picture.rect().contains(kept.pixels))
+        return false;
+    const QRect rect = area.intersected(kept.pixels);
+    if (rect.isEmpty())
+        return true;
+    const QPoint from = rect.topLeft() - kept.pixels.topLeft();
+    const auto rowBytes = static_cast<size_t>(rect.width()) * 4;
+    for (int row = 0; row < rect.height(); ++row)
+        std::memcpy(picture.scanLine(rect.top() + row) + rect.left() * 4,
+                    kept.under.constScanLine(from.y() + row) + from.x() * 4, rowBytes);
+    return true;
 }
 
 std::optional<BandLayer::Placement> BandLayer::placementOf(const ProgressBar& bar,
@@ -187,36 +199,86 @@ QRegion BandLayer::keepAndDraw(QImage& picture, QSGAbstractSoftwareRenderer& ren
     for (const QPointer<ProgressBar>& bar : m_bars) {
         if (!bar->inBandLayer())
             continue;
-        const std::optional<Placement> placement = placementOf(*bar, renderer);
-        if (!placement)
-            continue;
-        const QRect pixels = inPixels(placement->transform.mapRect(placement->rect), ratio).intersected(picture.rect());
-        Kept& kept = m_kept.emplace_back(Kept{bar, *placement, pixels, picture.copy(pixels), QRect()});
-        draw(picture, *bar, *placement, ratio);
-        kept.band = bandPixels(kept, ratio);
-        drawn += pixels;
+        if (const std::optional<Placement> placement = placementOf(*bar, renderer))
+            drawn += keep(picture, *bar, *placement, ratio);
     }
     return drawn;
 }
 
-// Each bar is drawn whole again, and gives the same pixels as at the step
-// before wherever its band neither was nor is: only those the band left or
-// reached are new.
+QRect BandLayer::keep(QImage& picture, ProgressBar& bar, const Placement& placement, qreal ratio)
+{
+    const QRect pixels = inPixels(placement.transform.mapRect(placement.rect), ratio).intersected(picture.rect());
+    Kept& kept = m_kept.emplace_back(Kept{&bar, placement, pixels, picture.copy(pixels), QRect()});
+    draw(picture, bar.bandPicture(ratio), placement, ratio);
+    kept.band = bandPixels(kept, ratio);
+    return pixels;
+}
+
+// Each bar gives the same pixels as at the step before wherever its band
+// neither was nor is: only the columns the band left or reached are drawn
+// again, over the pixels kept under them. Where bars overlap, another bar's
+// columns are drawn again in each of them.
 QRegion BandLayer::step(QImage& picture, qreal ratio)
 {
-    (void)restore(picture);
     QRegion changed;
     for (Kept& kept : m_kept) {
         if (!kept.bar) {
             changed += kept.pixels;
             continue;
         }
-        draw(picture, *kept.bar, kept.placement, ratio);
         const QRect now = bandPixels(kept, ratio);
         changed += kept.band.united(now).intersected(kept.pixels);
         kept.band = now;
     }
+    for (auto each = m_kept.rbegin(); each != m_kept.rend(); ++each) {
+        for (const QRect& rect : changed)
+            (void)restore(picture, *each, rect);
+    }
+    for (const Kept& kept : m_kept) {
+        if (!kept.bar)
+            continue;
+        // Drawn at every step, so that the bar's picture follows its date.
+        const QImage& shown = kept.bar->bandPicture(ratio);
+        for (const QRect& rect : changed) {
+            const QRect columns = rect.intersected(kept.pixels);
+            if (columns.isEmpty())
+                continue;
+            if (const std::optional<QPoint> at = onWholePixels(kept.placement, shown, picture, ratio, columns))
+                drawSourceOver(picture, shown, *at, columns.intersected(QRect(*at, shown.size())));
+            else
+                draw(picture, shown, kept.placement, ratio, columns);
+        }
+    }
     return changed;
+}
+
+// Where a bar's picture lands at its own size, translated only, uncut by its
+// clip within `pixels`: the pixel its top-left corner lies on. Qt's raster
+// engine puts such a picture on the nearest whole pixels, unfiltered, and
+// only blends each of its pixels over the one under it, which needs no
+// painter. The renderer's single-precision matrices leave the corner a hair
+// off the whole pixel the item was snapped to.
+std::optional<QPoint> BandLayer::onWholePixels(const Placement& placement, const QImage& picture, const QImage& frame,
+                                               qreal ratio, const QRect& pixels)
+{
+    constexpr qreal hair = 1.0 / 256;
+    if (placement.transform.type() > QTransform::TxTranslate || picture.format() != QImage::Format_ARGB32_Premultiplied ||
+        (frame.format() != QImage::Format_RGB32 && frame.format() != QImage::Format_ARGB32_Premultiplied))
+        return std::nullopt;
+    const QRectF rect = placement.transform.mapRect(placement.rect);
+    const QPointF at = rect.topLeft() * ratio;
+    const QPoint corner(qRound(at.x()), qRound(at.y()));
+    if (std::abs(at.x() - corner.x()) > hair || std::abs(at.y() - corner.y()) > hair ||
+        std::abs(rect.width() * ratio - picture.width()) > hair || std::abs(rect.height() * ratio - picture.height()) > hair)
+        return std::nullopt;
+    // Edges between pixels are rounded one way or the other: a pixel to spare.
+    const QRectF clip(QRectF(placement.clip).topLeft() * ratio, QRectF(placement.clip).size() * ratio);
+    const bool wholeClip = clip.left() == std::floor(clip.left()) && clip.top() == std::floor(clip.top()) &&
+                           clip.right() == std::floor(clip.right()) && clip.bottom() == std::floor(clip.bottom());
+    const qreal spare = wholeClip ? 0 : 1;
+    if (!clip.adjusted(spare, spare, -spare, -spare).contains(QRectF(pixels)))
+        return std::nullopt;
+    return corner;
 }
 
 // The band's rectangle where the bar is drawn, with a pixel more on each side
@@ -249,19 +311,24 @@ void BandLayer::drawOn(QPaintDevice& device, QSGAbstractSoftwareRenderer& render
         if (!bar || !bar->inBandLayer())
             continue;
         if (const std::optional<Placement> placement = placementOf(*bar, renderer))
-            draw(device, *bar, *placement, ratio);
+            draw(device, bar->bandPicture(ratio), *placement, ratio);
     }
 }
 
 // As the software renderer draws an item's picture: its transform, its
-// clip, the picture's pixels filtered, no antialiasing.
-void BandLayer::draw(QPaintDevice& device, ProgressBar& bar, const Placement& placement, qreal ratio)
+// clip, the picture's pixels filtered, no antialiasing. Within `pixels`
+// alone, when given: each pixel comes out as when the picture is drawn whole.
+void BandLayer::draw(QPaintDevice& device, const QImage& picture, const Placement& placement, qreal ratio,
+                     const QRect& pixels)
 {
-    const QImage& picture = bar.bandPicture(ratio);
     if (picture.isNull())
         return;
     QPainter painter(&device);
     painter.setClipRect(placement.clip);
+    // In the window's units, on whole pixels at any ratio.
+    if (!pixels.isNull())
+        painter.setClipRect(QRectF(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio, pixels.height() / ratio),
+                            Qt::IntersectClip);
     painter.setTransform(placement.transform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Qt's raster engine draws a pixmap of the renderer's texture as its image.

@@ -55,7 +55,6 @@ public:
     // same date: one step of the clock has reached them all.
     [[nodiscard]] bool stepsAtOneDate() const;
 
-private:
     // Where the renderer drew a bar's picture: its transform, the rectangle
     // in the bar's terms and the clip, in the window's units.
     struct Placement {
@@ -63,6 +62,12 @@ private:
         QRectF rect;
         QRect clip;
     };
+    // Keeps the pixels under `bar` drawn at `placement` and draws it, as
+    // keepAndDraw does for each bar it finds: the pixels drawn. (A benchmark
+    // places its bar itself.)
+    QRect keep(QImage& picture, ProgressBar& bar, const Placement& placement, qreal ratio);
+
+private:
     struct Kept {
         QPointer<ProgressBar> bar;
         Placement placement;
@@ -76,7 +81,11 @@ private:
                                   QSGAbstractSoftwareRenderer& renderer) const;
     [[nodiscard]] static std::optional<Placement> placementOf(const ProgressBar& bar,
                                                               QSGAbstractSoftwareRenderer& renderer);
-    static void draw(QPaintDevice& device, ProgressBar& bar, const Placement& placement, qreal ratio);
+    static void draw(QPaintDevice& device, const QImage& picture, const Placement& placement, qreal ratio,
+                     const QRect& pixels = QRect());
+    static bool restore(QImage& picture, const Kept& kept, const QRect& area);
+    [[nodiscard]] static std::optional<QPoint> onWholePixels(const Placement& placement, const QImage& picture,
+                                                             const QImage& frame, qreal ratio, const QRect& pixels);
     [[nodiscard]] static QRect bandPixels(const Kept& kept, qreal ratio);
 
     std::vector<QPointer<ProgressBar>> m_bars;

@@ -257,22 +257,41 @@ const QImage& ProgressBar::bandPicture(qreal ratio)
         return track;
     const QRectF at = band();
     stepPainter(ratio).fillRect(at, bandBrush(at));
+    m_stepBand = bandColumns(at, ratio);
     return m_step;
+}
+
+// The columns of the step's picture that filling `at` may reach: those it
+// covers in part too, and one more on each side.
+QRect ProgressBar::bandColumns(const QRectF& at, qreal ratio) const
+{
+    const qreal left = (at.left() - drawnRect().left()) * ratio;
+    const qreal right = (at.right() - drawnRect().left()) * ratio;
+    const int from = static_cast<int>(std::floor(left)) - 1;
+    const int to = static_cast<int>(std::ceil(right)) + 1;
+    return QRect(from, 0, to - from, m_step.height()).intersected(m_step.rect());
 }
 
 // A painter that stays on the step's picture keeps the capsule's clip,
 // rasterised once for the track's look rather than at every step; each step
-// puts the track's pixels back under it. Whoever copies the picture meanwhile
-// gets pixels of their own: QImage copies a picture being painted whole.
+// puts the track's pixels back where the last band was. Whoever copies the
+// picture meanwhile gets pixels of their own: QImage copies a picture being
+// painted whole.
 QPainter& ProgressBar::stepPainter(qreal ratio)
 {
     const QImage& track = m_track;
     if (m_stepPainter && m_stepLook == m_trackLook) {
-        std::memcpy(m_step.bits(), track.constBits(), static_cast<size_t>(track.sizeInBytes()));
+        const QRect& last = m_stepBand;
+        uchar* step = m_step.bits();
+        const auto rowBytes = static_cast<size_t>(last.width()) * sizeof(QRgb);
+        for (int row = last.top(); row <= last.bottom(); ++row)
+            std::memcpy(step + row * m_step.bytesPerLine() + last.left() * sizeof(QRgb),
+                        track.constScanLine(row) + last.left() * sizeof(QRgb), rowBytes);
         return *m_stepPainter;
     }
     m_stepPainter.reset();
     m_step = track.copy();
+    m_stepBand = QRect();
     m_stepPainter = std::make_unique<QPainter>(&m_step);
     preparePainter(*m_stepPainter, ratio);
     m_stepPainter->setClipPath(capsule());

@@ -106,6 +106,7 @@ private:
     [[nodiscard]] const QImage& trackPicture(qreal ratio);
     // On the step's picture, the kept track's pixels put back.
     [[nodiscard]] QPainter& stepPainter(qreal ratio);
+    [[nodiscard]] QRect bandColumns(const QRectF& at, qreal ratio) const;
 
     QString m_fill = QStringLiteral("track");
     qreal m_fraction = 0;
@@ -130,6 +131,8 @@ private:
     QImage m_step;
     std::unique_ptr<QPainter> m_stepPainter;
     TrackLook m_stepLook;
+    // The pixels of m_step that differ from the track's: where the last band was drawn.
+    QRect m_stepBand;
 };
 
 } // namespace qv

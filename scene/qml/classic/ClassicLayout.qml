@@ -44,11 +44,12 @@ Item {
 
     // The waiting border breathes with the same clock. Only a waiting card
     // takes the date: a shimmering one would be told it on every frame for
-    // a border it does not show.
+    // a border it does not show. Nor is the value worked out again at every
+    // step of the shimmer: it reads the clock only while the card waits.
     Binding {
         target: classic.card
         property: "frameDate"
-        value: frames.date
+        value: classic.card.waiting ? frames.date : classic.card.frameDate
         when: classic.card.waiting
         restoreMode: Binding.RestoreNone
     }
