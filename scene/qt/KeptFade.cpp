@@ -1,27 +1,13 @@
 #include "scene/qt/KeptFade.h"
+#include "scene/qt/ByteTimes.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace qv {
 
 namespace {
-
-// Each channel of a premultiplied pixel times a / 255, rounded as Qt's own
-// compositing rounds it, two channels at a time.
-constexpr QRgb byteMul(QRgb pixel, uint a)
-{
-    uint low = (pixel & 0xff00ffu) * a;
-    low = ((low + ((low >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-    uint high = ((pixel >> 8) & 0xff00ffu) * a;
-    high = (high + ((high >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-    return high | low;
-}
 
 // What was kept of white is the share in every channel: each channel of
 // the line is multiplied by the same channel of the kept line.
@@ -30,10 +16,8 @@ void keepLine(QRgb* line, const QRgb* kept, int width)
     int x = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(0x80);
-    const auto times = [&](__m128i channels, __m128i shares) {
-        const __m128i product = _mm_mullo_epi16(channels, shares);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(product, _mm_srli_epi16(product, 8)), half), 8);
+    const auto times = [](__m128i channels, __m128i shares) {
+        return productsBy255(_mm_mullo_epi16(channels, shares));
     };
     for (; x + 4 <= width; x += 4) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
@@ -44,7 +28,7 @@ void keepLine(QRgb* line, const QRgb* kept, int width)
     }
 #endif
     for (; x < width; ++x)
-        line[x] = byteMul(line[x], qAlpha(kept[x]));
+        line[x] = byteTimes(line[x], static_cast<uint32_t>(qAlpha(kept[x])));
 }
 
 } // namespace

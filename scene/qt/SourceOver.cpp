@@ -1,24 +1,11 @@
 #include "scene/qt/SourceOver.h"
+#include "scene/qt/ByteTimes.h"
 
 #include <cstdint>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace qv {
 
 namespace {
-
-// Each byte of `pixel` times `alpha` / 255, rounded as Qt rounds it.
-uint32_t byteTimes(uint32_t pixel, uint32_t alpha)
-{
-    uint32_t even = (pixel & 0xff00ff) * alpha;
-    even = ((even + ((even >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    uint32_t odd = ((pixel >> 8) & 0xff00ff) * alpha;
-    odd = (odd + ((odd >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return odd | even;
-}
 
 // A clear source pixel times 255 leaves the frame's as it was, an opaque
 // one times 0 clears it: no pixel needs a case of its own.
@@ -28,17 +15,14 @@ void blendRow(uint32_t* frame, const uint32_t* picture, int count)
 #if defined(__SSE2__)
     // Four pixels at a time, each byte in a 16-bit lane.
     const __m128i evenBytes = _mm_set1_epi32(0x00ff00ff);
-    const __m128i half = _mm_set1_epi16(0x80);
     const __m128i opaque = _mm_set1_epi32(0xff);
     for (; x + 4 <= count; x += 4) {
         const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + x));
         const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + x));
         __m128i alpha = _mm_sub_epi32(opaque, _mm_srli_epi32(source, 24));
         alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
-        __m128i even = _mm_mullo_epi16(_mm_and_si128(under, evenBytes), alpha);
-        even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
-        __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(under, 8), alpha);
-        odd = _mm_andnot_si128(evenBytes, _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half));
+        const __m128i even = productsBy255(_mm_mullo_epi16(_mm_and_si128(under, evenBytes), alpha));
+        const __m128i odd = _mm_slli_epi16(productsBy255(_mm_mullo_epi16(_mm_srli_epi16(under, 8), alpha)), 8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + x), _mm_add_epi32(source, _mm_or_si128(even, odd)));
     }
 #endif
