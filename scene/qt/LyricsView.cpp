@@ -247,13 +247,17 @@ void LyricsView::forgetLayout()
 // the cursor wakes the application: the panel rests on its last line for most
 // of its time on screen, where a check every 0.3 s would only find nothing to
 // do. The timer is precise so that the check comes on the beat the pace sets,
-// as the next of a repeating timer's checks would.
+// as the next of a repeating timer's checks would. The dwell runs on the
+// wall clock and the timer on the monotonic one: a wait of at most ten checks
+// keeps a move at most 3 s late after a suspend or the clock set forward.
 void LyricsView::updateTimers()
 {
+    constexpr int mostChecksAhead = 10;
     const std::optional<int> checks =
         m_active && m_panel ? m_panel->checksUntilAdvance(m_lines) : std::nullopt;
     if (checks)
-        m_readTimer.start(static_cast<int>(std::lround(*checks * LyricsPanel::advanceInterval * 1000)));
+        m_readTimer.start(
+            static_cast<int>(std::lround(std::min(*checks, mostChecksAhead) * LyricsPanel::advanceInterval * 1000)));
     else
         m_readTimer.stop();
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace qv::test {
@@ -45,6 +46,31 @@ TEST(LyricsReading, ReadsOnByItselfToTheLastLineAndOnWhenALineComes)
     view.setLines(streamList(lines));
     EXPECT_EQ(view.currentText(), "Two.") << "a new line keeps the cursor where it was";
     EXPECT_TRUE(readsOnTo("Three."));
+}
+
+// The view's check waits on the monotonic clock, the dwell on the wall clock:
+// set forward (or after a suspend), the wall clock's move still comes within
+// a few checks, not at the end of what the long line's dwell had left.
+TEST(LyricsReading, AClockSetForwardMovesOnWithinAFewChecks)
+{
+    application();
+    FeedHarness harness;
+    SceneFeed feed(harness.feed(), harness.clock());
+    QQuickWindow window;
+    LyricsView view;
+    view.setParentItem(window.contentItem());
+    view.setSize({400, 300});
+    view.setFeed(&feed);
+    const double at = harness.clock().now();
+    const std::string longLine(4000, 'a');
+    const double dwell = LyricsPanel::dwell(longLine, 1);
+    ASSERT_GT(dwell, 60) << "a dwell far beyond the test's wait";
+    view.setLines(streamList({{longLine, at, 0}, {"Two.", at, 1}}));
+    view.setActive(true);
+    ASSERT_EQ(view.currentText().size(), static_cast<qsizetype>(longLine.size()));
+
+    harness.clock().advance(dwell + 1);
+    EXPECT_TRUE(runUntil([&] { return view.currentText() == "Two."; }));
 }
 
 } // namespace
