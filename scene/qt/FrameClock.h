@@ -50,6 +50,9 @@ public:
     // rides the frames, at most 30 times a second over faster videos.
     Q_INVOKABLE void frameComing();
     [[nodiscard]] double date() const { return m_date; }
+    // The steps of the beat the timer waits for its next step: more than one
+    // only while the bands rest beyond their bars.
+    [[nodiscard]] int stepsWaited() const { return m_timer.interval() / stepInterval(); }
 
 Q_SIGNALS:
     void feedChanged();

@@ -50,6 +50,23 @@ TEST(FrameClock, ABandsRestEndsWithTheNextSweep)
     EXPECT_TRUE(rest.stepsTo(rest.at(1.02))) << "the next sweep";
     EXPECT_TRUE(rest.stepsTo(rest.at(1.3)));
 
+    // The rest is one wait from the step that finds the band beyond to the
+    // next sweep, and ends at once when something else takes the date.
+    ClockAtPhase waits(0.5);
+    waits.clock.setBandsOnly(true);
+    waits.clock.setRunning(true);
+    const double beyond = waits.at(0.86);
+    ASSERT_TRUE(waits.stepsTo(beyond));
+    ASSERT_TRUE(runUntil([&] { return waits.clock.stepsWaited() > 1; })) << "a timer step within the rest";
+    EXPECT_EQ(waits.clock.stepsWaited(), Shimmer::stepsToWait(beyond, Shimmer::frameIntervalMs / 1000.0));
+    EXPECT_LE(waits.clock.stepsWaited() * Shimmer::frameIntervalMs / 1000.0, (1 - 0.86) * Shimmer::period + 0.034)
+        << "the wait ends with the next sweep's first step";
+    waits.clock.setBandsOnly(false);
+    EXPECT_EQ(waits.clock.stepsWaited(), 1);
+    waits.clock.setBandsOnly(true);
+    ASSERT_TRUE(waits.stepsTo(waits.at(1.02)));
+    EXPECT_EQ(waits.clock.stepsWaited(), 1) << "the band is on its bar again";
+
     ClockAtPhase border(0.85);
     border.clock.setBandsOnly(true);
     border.clock.setRunning(true);
