@@ -28,6 +28,8 @@ QImage moved(const QImage& picture, QSize size, QPoint by)
     if (size.isEmpty())
         return {};
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
     const int left = std::clamp(by.x(), 0, size.width());
     const int right = std::clamp(by.x() + picture.width(), left, size.width());
     const auto pixelBytes = [](int count) { return static_cast<size_t>(count) * sizeof(QRgb); };

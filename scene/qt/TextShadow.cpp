@@ -66,7 +66,7 @@ QImage withShadow(const QImage& picture, const QColor& color, double radius, dou
 {
     QImage shadow = blurred(tintedShape(picture, color), radius);
     QImage result;
-    if (offsetY == 0 && shadow.format() == QImage::Format_ARGB32_Premultiplied) {
+    if (offsetY == 0 && shadow.format() == QImage::Format_ARGB32_Premultiplied && picture.devicePixelRatio() == 1) {
         // Drawn in place over clear pixels, a premultiplied picture leaves
         // its own pixels: the shadow itself is the start.
         result = std::move(shadow);
