@@ -4,6 +4,9 @@
 
 #include <stdexcept>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 namespace qv::test {
 
 namespace {
@@ -28,6 +31,20 @@ std::vector<std::string> westonArguments(const std::string& screen, int scale, c
             "--scale=" + std::to_string(scale)};
 }
 
+// weston's socket file comes when it binds the socket, a moment before it
+// listens on it: a client connecting in between is refused, and Qt then ends
+// the program. A connection taken is the sign that clients are.
+bool takesConnections(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+        return false;
+    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+    const UniqueFd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    return probe && ::connect(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+}
+
 } // namespace
 
 WaylandCompositor::WaylandCompositor(const std::string& screen, int scale)
@@ -35,8 +52,7 @@ WaylandCompositor::WaylandCompositor(const std::string& screen, int scale)
       m_weston("/usr/bin/weston", westonArguments(screen, scale, m_socket),
                {"PATH=/usr/bin:/bin", "DISPLAY=" + m_server.display(), "XDG_RUNTIME_DIR=" + m_runtime.path()})
 {
-    // The socket comes once the shell is loaded and clients are taken.
-    if (!waitFor([&] { return pathExists(m_runtime / m_socket); }, startBound))
+    if (!waitFor([&] { return takesConnections(m_runtime / m_socket); }, startBound))
         throw std::runtime_error("weston did not start: " + m_weston.output());
 }
 
