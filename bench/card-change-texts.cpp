@@ -8,6 +8,7 @@
 // the whole process (Qt's pool threads included) and for the main thread,
 // and how often a change made the main thread wait (for the pool's pieces,
 // mostly), at R pixels per point (1).
+#include "bench/ProcessorTime.h"
 #include "scene/logic/PlayerCard.h"
 #include "scene/logic/SceneMotion.h"
 #include "scene/qt/SceneFonts.h"
@@ -16,13 +17,11 @@
 #include <QFont>
 #include <QGuiApplication>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -75,32 +74,8 @@ struct Header {
     }
 };
 
-struct Usage {
-    double process = 0;
-    double thread = 0;
-    double waits = 0;
+using Usage = bench::ProcessorTime;
 
-    Usage operator-(const Usage& other) const
-    {
-        return {process - other.process, thread - other.thread, waits - other.waits};
-    }
-};
-
-double seconds(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-Usage usage()
-{
-    rusage thread{};
-    getrusage(RUSAGE_THREAD, &thread);
-    return {seconds(CLOCK_PROCESS_CPUTIME_ID), seconds(CLOCK_THREAD_CPUTIME_ID), static_cast<double>(thread.ru_nvcsw)};
-}
-
-// The median and mean over the changes of one measure, times `scale`.
 void printMeasure(const char* what, const std::vector<Usage>& changes, double Usage::*measure, double scale,
                   const char* unit)
 {
@@ -145,13 +120,13 @@ int main(int argc, char** argv)
         leaving.show(change - 1);
         leaving.draw(0, ratio);
         coming.show(change);
-        const Usage start = usage();
+        const Usage start = bench::processorTime();
         for (int frame = 0; frame <= frames; ++frame) {
             const double progress = curve.along(frame / framesPerSecond);
             coming.draw(SceneMotion::blurReplace(progress, true).blur, ratio);
             leaving.draw(SceneMotion::blurReplace(progress, false).blur, ratio);
         }
-        used.push_back(usage() - start);
+        used.push_back(bench::processorTime() - start);
     }
     std::printf("card change: %d frames, 6 texts a frame, %g pixels a point; over %d changes, processor time:\n",
                 frames + 1, ratio, changes);

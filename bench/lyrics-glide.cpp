@@ -8,6 +8,7 @@
 // Prints, per frame: the main thread's processor time, the whole process's
 // (the pool's threads included), and how often the main thread gave up the
 // processor to wait (for the pool's pieces, mostly).
+#include "bench/ProcessorTime.h"
 #include "scene/logic/ClassicLayout.h"
 #include "scene/qt/LyricsView.h"
 #include "scene/qt/SceneFeed.h"
@@ -17,12 +18,10 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -40,25 +39,7 @@ public:
     void frame() { (void)RenderedItem::picture(1.0); }
 };
 
-struct Usage {
-    double thread = 0;
-    double process = 0;
-    long waits = 0;
-};
-
-double seconds(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-Usage usage()
-{
-    rusage thread{};
-    getrusage(RUSAGE_THREAD, &thread);
-    return {seconds(CLOCK_THREAD_CPUTIME_ID), seconds(CLOCK_PROCESS_CPUTIME_ID), thread.ru_nvcsw};
-}
+using Usage = bench::ProcessorTime;
 
 // A reply long enough for many glides, some of its lines wrapping.
 std::vector<StreamLine> reply(double at, int glides)
@@ -115,7 +96,7 @@ int main(int argc, char** argv)
     for (int glide = 0; glide <= glides; ++glide) {
         // The first glide makes the rows' pictures; it is not counted.
         if (glide == 1)
-            first = usage();
+            first = bench::processorTime();
         harness.clock().advance(20);
         view.advanceNow();
         for (int frame = 0; frame < framesPerGlide; ++frame) {
@@ -123,12 +104,12 @@ int main(int argc, char** argv)
             view.frame();
         }
     }
-    const Usage last = usage();
+    const Usage last = bench::processorTime();
     SceneTransition::runBy(nullptr);
     const double frames = static_cast<double>(glides) * framesPerGlide;
     std::printf("%s panel, %d glides, %.0f frames\n", bare ? "bare" : "classic", glides, frames);
     std::printf("main thread   %.3f ms a frame\n", (last.thread - first.thread) * 1e3 / frames);
     std::printf("whole process %.3f ms a frame\n", (last.process - first.process) * 1e3 / frames);
-    std::printf("waits         %.2f a frame\n", static_cast<double>(last.waits - first.waits) / frames);
+    std::printf("waits         %.2f a frame\n", (last.waits - first.waits) / frames);
     return 0;
 }

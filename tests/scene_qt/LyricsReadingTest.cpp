@@ -14,20 +14,32 @@
 namespace qv::test {
 namespace {
 
+// A lyrics view on a feed whose clock the test sets.
+struct Reading {
+    Reading()
+    {
+        view.setParentItem(window.contentItem());
+        view.setSize({400, 300});
+        view.setFeed(&feed);
+    }
+
+    // Made before the window and the view.
+    QGuiApplication& app = application();
+    FeedHarness harness;
+    SceneFeed feed{harness.feed(), harness.clock()};
+    QQuickWindow window;
+    LyricsView view;
+};
+
 // The panel's reading checks run on their own, though only the one that can
 // move the cursor wakes the view: it reads on to the last line, rests there,
 // and reads on again when a line comes. The test's clock stands far past
 // every dwell, so each move waits only for the view's own check.
 TEST(LyricsReading, ReadsOnByItselfToTheLastLineAndOnWhenALineComes)
 {
-    application();
-    FeedHarness harness;
-    SceneFeed feed(harness.feed(), harness.clock());
-    QQuickWindow window;
-    LyricsView view;
-    view.setParentItem(window.contentItem());
-    view.setSize({400, 300});
-    view.setFeed(&feed);
+    Reading reading;
+    FeedHarness& harness = reading.harness;
+    LyricsView& view = reading.view;
     const double at = harness.clock().now();
     std::vector<StreamLine> lines = {{"One.", at, 0}, {"Two.", at, 1}};
     view.setLines(streamList(lines));
@@ -53,14 +65,9 @@ TEST(LyricsReading, ReadsOnByItselfToTheLastLineAndOnWhenALineComes)
 // a few checks, not at the end of what the long line's dwell had left.
 TEST(LyricsReading, AClockSetForwardMovesOnWithinAFewChecks)
 {
-    application();
-    FeedHarness harness;
-    SceneFeed feed(harness.feed(), harness.clock());
-    QQuickWindow window;
-    LyricsView view;
-    view.setParentItem(window.contentItem());
-    view.setSize({400, 300});
-    view.setFeed(&feed);
+    Reading reading;
+    FeedHarness& harness = reading.harness;
+    LyricsView& view = reading.view;
     const double at = harness.clock().now();
     const std::string longLine(4000, 'a');
     const double dwell = LyricsPanel::dwell(longLine, 1);
