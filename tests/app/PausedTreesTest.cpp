@@ -251,7 +251,8 @@ TEST(PausedTreesFreezer, ACgroupOfOurNameMadeBeforehandIsLeftAsItIs)
     ASSERT_TRUE(test::waitFor([&] {
         const ProcTable table = control.table();
         root = control.processes({}, table).contains(session) ? control.processes({}, table).at(session) : 0;
-        return root > 0 && processTree(root, table).size() == 2;
+        const std::vector<int32_t> tree = processTree(root, table);
+        return root > 0 && tree.size() == 2 && test::childrenSleep(tree);
     }));
     const std::string foreign = childCgroup(*cgroups->cgroupOf(root), fmt::format("quorvalent-paused-{}", root));
     ASSERT_TRUE(cgroups->create(foreign));
