@@ -42,8 +42,8 @@ ProcTable AgentControl::tickTable()
 }
 
 // A process's stat line tells its state, its parent and whether it is still
-// the process read before; its command line and user are read only when it
-// is new.
+// the process and the program read before; its command line and user are read
+// only when either is new.
 ProcTable AgentControl::readTable(bool everyRow)
 {
     ++m_tables;
@@ -88,11 +88,12 @@ std::optional<AgentControl::Known> AgentControl::known(int32_t pid, const ProcSt
     std::string args = m_procFs.commandLine(pid).value_or("");
     const auto uids = m_procFs.uids(pid);
     const auto again = m_procFs.stat(pid);
-    if (!uids || !again || again->startTime != stat.startTime || again->name != stat.name)
+    if (!uids || !again || again->startTime != stat.startTime || again->name != stat.name || again->stack != stat.stack)
         return std::nullopt;
     const auto kind = agentKind(args);
     return Known{.startTime = stat.startTime,
                  .name = stat.name,
+                 .stack = stat.stack,
                  .args = std::move(args),
                  .uid = uids->real,
                  .kind = kind,

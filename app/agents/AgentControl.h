@@ -104,9 +104,13 @@ private:
     // One process between two program starts, as the tables last read it.
     struct Known {
         // The process: a later one with the same id has another start time,
-        // and a process that starts another program mostly another name.
+        // and a process that starts another program a stack elsewhere and
+        // mostly another name. A fork keeps its parent's name and command
+        // line until it starts its own program, whose name may be the same:
+        // Codex starts its daemon so, and a shell a shell.
         uint64_t startTime = 0;
         std::string name;
+        uint64_t stack = 0;
         std::string args;
         uint32_t uid = 0;
         std::optional<std::string_view> kind;
@@ -118,7 +122,7 @@ private:
 
         [[nodiscard]] bool isSame(const ProcStat& stat) const
         {
-            return stat.startTime == startTime && stat.name == name;
+            return stat.startTime == startTime && stat.name == name && stat.stack == stack;
         }
     };
     struct Root {

@@ -64,18 +64,21 @@ std::optional<ProcStat> parseProcStat(std::string_view line)
     const size_t close = line.rfind(')');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open)
         return std::nullopt;
-    // state, ppid, then 17 more up to the start time; the fields after it
-    // are never looked at, and these are taken in place, as the tick reads
-    // stat lines every second
+    // state, ppid, then 17 more up to the start time and 6 more up to the
+    // stack's start; the fields after it are never looked at, and these are
+    // taken in place, as the tick reads stat lines every second
     constexpr size_t startTimeField = 19;
-    std::array<std::string_view, startTimeField + 1> after;
-    if (takeFields(line.substr(close + 1), after) <= startTimeField || after[0].size() != 1)
+    constexpr size_t stackField = 25;
+    std::array<std::string_view, stackField + 1> after;
+    const size_t count = takeFields(line.substr(close + 1), after);
+    if (count <= startTimeField || after[0].size() != 1)
         return std::nullopt;
     const auto ppid = number<int32_t>(after[1]);
     const auto startTime = number<uint64_t>(after[startTimeField]);
-    if (!ppid || !startTime)
+    const auto stack = count > stackField ? number<uint64_t>(after[stackField]) : uint64_t{0};
+    if (!ppid || !startTime || !stack)
         return std::nullopt;
-    return ProcStat{after[0][0], *ppid, *startTime, std::string(line.substr(open + 1, close - open - 1))};
+    return ProcStat{after[0][0], *ppid, *startTime, std::string(line.substr(open + 1, close - open - 1)), *stack};
 }
 
 bool isOwnUser(const ProcUids& uids)

@@ -13,7 +13,12 @@ struct ProcStat {
     char state = 0; // the kernel's one-letter run state
     int32_t ppid = 0;
     uint64_t startTime = 0; // clock ticks since boot
-    std::string name;       // the program's name, which changes when it starts another program
+    std::string name;       // the program's name, which mostly changes when it starts another program
+    // Where the program's stack begins: set anew at each program start, at a
+    // random place unless randomisation is off, also for a program of the same
+    // name; a fork keeps its parent's until it starts its own. 0 where the
+    // kernel does not show it to us, and for a moment while a program starts.
+    uint64_t stack = 0;
 
     bool operator==(const ProcStat&) const = default;
 };
@@ -65,7 +70,8 @@ private:
 [[nodiscard]] double processStartedAt(uint64_t startTime);
 
 // The fields of a stat line: the state is the field after the last ')', since
-// the program name before it may hold blanks and parentheses.
+// the program name before it may hold blanks and parentheses. A line that
+// ends before the stack's start has none.
 [[nodiscard]] std::optional<ProcStat> parseProcStat(std::string_view line);
 
 } // namespace qv

@@ -15,8 +15,9 @@ void FakeProc::put(const FakeProcess& p) const
 {
     const std::string folder = std::to_string(p.pid);
     write(p.pid, "stat",
-          fmt::format("{} ({}) {} {} {} {} 0 -1 4194560 100 0 0 0 5 3 0 0 20 0 1 0 {} 1000000 200 18446744073709551615\n",
-                      p.pid, p.name, p.state, p.ppid, p.pid, p.pid, p.startTime));
+          fmt::format("{} ({}) {} {} {} {} 0 -1 4194560 100 0 0 0 5 3 0 0 20 0 1 0 {} 1000000 200 18446744073709551615 "
+                      "94000000000000 94000000100000 {}\n",
+                      p.pid, p.name, p.state, p.ppid, p.pid, p.pid, p.startTime, p.stack));
     std::string area;
     for (const std::string& arg : p.args)
         area += arg + '\0';

@@ -22,6 +22,8 @@ struct FakeProcess {
     uint64_t startTime = 1000;
     uint32_t uid = ownUid();
     std::string name = "agent"; // the program name in the stat line
+    // Where the stack of its program begins, which each program start sets anew.
+    uint64_t stack = 140733000000000;
 
     static uint32_t ownUid();
 };

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv {
@@ -249,7 +251,8 @@ TEST(PausedTreesFreezer, ACgroupOfOurNameMadeBeforehandIsLeftAsItIs)
     ASSERT_TRUE(test::waitFor([&] {
         const ProcTable table = control.table();
         root = control.processes({}, table).contains(session) ? control.processes({}, table).at(session) : 0;
-        return root > 0 && processTree(root, table).size() == 2;
+        const std::vector<int32_t> tree = processTree(root, table);
+        return root > 0 && tree.size() == 2 && test::childrenSleep(tree);
     }));
     const std::string foreign = childCgroup(*cgroups->cgroupOf(root), fmt::format("quorvalent-paused-{}", root));
     ASSERT_TRUE(cgroups->create(foreign));
@@ -331,37 +334,80 @@ TEST(PausedTreesCodex, ASessionServedByTheSharedDaemonIsNotPaused)
 }
 
 // An agent whose tree holds Codex's daemon (a Codex started from its shell)
-// is paused without it: the daemon serves every other Codex session too.
+// is paused without it: the daemon serves every other Codex session too. A
+// scan may have met the daemon's process as a fork of the agent's shell, with
+// the shell's command line and program name, before it started the daemon.
 TEST(PausedTreesCodex, PausingAnAgentLeavesTheSharedDaemonInItsTreeRunning)
 {
-    AgentControl control = test::controlFor(test::writableCgroups() ? Way::freezer : Way::signals);
-    const std::string session = sessionId(9);
-    const test::TempDir home;
-    const test::NamedProcess agent(
-        "/bin/bash",
-        claude("sleep 300 & (exec -a /opt/codex/bin/codex /bin/bash -c 'sleep 300 & wait' x app-server "
-               "--managed-daemon) & wait",
-               session),
-        0, {"CODEX_HOME=" + home.path(), "PATH=/usr/bin:/bin"});
-    int32_t root = 0;
-    ASSERT_TRUE(test::waitFor([&] {
-        const ProcTable table = control.table();
-        const auto pids = control.processes({}, table);
-        root = pids.contains(session) ? pids.at(session) : 0;
-        return root > 0 && processTree(root, table).size() == 4;
-    }));
-    const ProcTable table = control.table();
-    std::vector<int32_t> daemonTree;
-    for (const Proc& proc : table)
-        if (proc.ppid == root && proc.args.find("app-server") != std::string::npos)
-            daemonTree = processTree(proc.pid, table);
-    ASSERT_EQ(daemonTree.size(), 2u);
-    EXPECT_EQ(control.pause(root, control.table()), (AgentControl::Signalled{2, 0}));
-    EXPECT_TRUE(test::waitFor([&] { return test::isPaused(root); }));
-    for (const int32_t pid : daemonTree)
-        EXPECT_FALSE(test::isPaused(pid)) << pid;
-    control.resume(root, control.table());
-    EXPECT_TRUE(test::waitFor([&] { return !test::isPaused(root); }));
+    std::vector<Way> ways{Way::signals};
+    if (test::writableCgroups())
+        ways.push_back(Way::freezer);
+    const struct {
+        const char* name;
+        bool seenBeforeItStarted;
+    } cases[] = {{"started at once", false}, {"seen before it started", true}};
+    int n = 9;
+    for (const Way way : ways) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(fmt::format("{}, {}", test::PrintToString(way), c.name));
+            AgentControl control = test::controlFor(way);
+            const std::string session = sessionId(n++);
+            const test::TempDir home;
+            // The daemon's process waits at the gate before it starts the daemon.
+            const std::string gate = home / "gate";
+            ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+            const std::string waits = c.seenBeforeItStarted ? fmt::format("read go < {}; ", gate) : "";
+            const test::NamedProcess agent(
+                "/bin/bash",
+                claude(fmt::format("sleep 300 & ({}exec -a /opt/codex/bin/codex /bin/bash -c 'sleep 300 & wait' x "
+                                   "app-server --managed-daemon) & wait",
+                                   waits),
+                       session),
+                0, {"CODEX_HOME=" + home.path(), "PATH=/usr/bin:/bin"});
+            // The root once the scan finds `size` processes in its tree.
+            const auto rootWith = [&](const ProcTable& table, size_t size) {
+                const auto pids = control.processes({}, table);
+                const int32_t root = pids.contains(session) ? pids.at(session) : 0;
+                return root > 0 && processTree(root, table).size() == size ? root : 0;
+            };
+            if (c.seenBeforeItStarted) {
+                ASSERT_TRUE(test::waitFor([&] { return rootWith(control.table(), 3) > 0; }));
+                // Opens once the daemon's process waits there.
+                int gateFd = -1;
+                ASSERT_TRUE(test::waitFor([&] { return (gateFd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+                EXPECT_EQ(::write(gateFd, "\n", 1), 1);
+                ::close(gateFd);
+            }
+            // Read afresh, not as the control read them: the daemon, and the
+            // command it runs, each in its own program.
+            const auto runs = [](int32_t pid, std::string_view program) {
+                return ProcFs().commandLine(pid).value_or("").starts_with(program);
+            };
+            int32_t root = 0;
+            std::vector<int32_t> daemonTree;
+            ASSERT_TRUE(test::waitFor([&] {
+                const ProcTable table = control.table();
+                root = rootWith(table, 4);
+                if (root == 0)
+                    return false;
+                daemonTree.clear();
+                for (const Proc& proc : table)
+                    if (proc.ppid == root && runs(proc.pid, "/opt/codex/bin/codex"))
+                        daemonTree = processTree(proc.pid, table);
+                const std::vector<int32_t> all = processTree(root, table);
+                const bool settled = std::all_of(all.begin() + 1, all.end(), [&](int32_t pid) {
+                    return runs(pid, "sleep") || runs(pid, "/opt/codex/bin/codex");
+                });
+                return daemonTree.size() == 2 && settled;
+            }));
+            EXPECT_EQ(control.pause(root, control.table()), (AgentControl::Signalled{2, 0}));
+            EXPECT_TRUE(test::waitFor([&] { return test::isPaused(root); }));
+            for (const int32_t pid : daemonTree)
+                EXPECT_FALSE(test::isPaused(pid)) << pid;
+            control.resume(root, control.table());
+            EXPECT_TRUE(test::waitFor([&] { return !test::isPaused(root); }));
+        }
+    }
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST_F(ProcTableTest, TheProgramNameMayHoldParenthesesAndBlanks)
 
 // Fields go by blanks, tabs or line ends, however many; a line that ends
 // before the start time, or whose state or numbers are not such, is none.
-TEST(ProcStatLine, FieldsUpToTheStartTime)
+TEST(ProcStatLine, FieldsUpToTheStartTimeAndTheStack)
 {
     const std::string tail = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ";
     struct Case {
@@ -85,6 +85,8 @@ TEST(ProcStatLine, FieldsUpToTheStartTime)
         {"12 (bash) S 7" + tail + "4242 5 6 7\n", ProcStat{'S', 7, 4242, "bash"}},
         {"12 (a) (b) T\t7 " + tail + "\t4242", ProcStat{'T', 7, 4242, "a) (b"}},
         {"12 (x)   R   1  " + tail + " 99\n", ProcStat{'R', 1, 99, "x"}},
+        {"12 (x) S 7" + tail + "4242 5 6 7 8 9 140733000000000 11\n", ProcStat{'S', 7, 4242, "x", 140733000000000}},
+        {"12 (x) S 7" + tail + "4242 5 6 7 8 9 0x7ffc\n", std::nullopt},
         {"12 (x) S 7" + tail, std::nullopt},
         {"12 (x) S 7" + tail + "\n", std::nullopt},
         {"12 (x) SS 7" + tail + "4242", std::nullopt},
@@ -106,6 +108,21 @@ TEST_F(ProcTableTest, ACommandLineIsReadOncePerProcessLife)
     EXPECT_EQ(row(40).args, "codex");
     // It started another program: the new arguments are read.
     proc.put({.pid = 40, .args = {"bash", "-c", "make"}, .startTime = 100, .name = "bash"});
+    EXPECT_EQ(row(40).args, "bash -c make");
+    // It started another program of the same name, as a shell forked by a
+    // shell or Codex forked by Codex for its daemon does: its stack begins
+    // elsewhere, and its arguments are read.
+    proc.put({.pid = 40,
+              .args = {"codex", "app-server", "--managed-daemon"},
+              .startTime = 100,
+              .name = "bash",
+              .stack = 140733000004000});
+    EXPECT_EQ(row(40).args, "codex app-server --managed-daemon");
+    // Caught starting it, with no arguments and no stack yet: read again once
+    // it has them.
+    proc.put({.pid = 40, .args = {}, .startTime = 100, .name = "bash", .stack = 0});
+    EXPECT_EQ(row(40).args, "");
+    proc.put({.pid = 40, .args = {"bash", "-c", "make"}, .startTime = 100, .name = "bash", .stack = 140733000008000});
     EXPECT_EQ(row(40).args, "bash -c make");
     // Another process was given the id: its own arguments are read.
     proc.put({.pid = 40, .args = {"opencode"}, .startTime = 200});

@@ -44,11 +44,7 @@ protected:
         const bool started = test::waitFor([&] {
             const ProcTable table = control.table();
             tree = processTree(agent.pid(), table);
-            // Asked of the kernel anew: the table may hold what a child was
-            // between its fork and its start of sleep.
-            return tree.size() == processes && std::all_of(tree.begin() + 1, tree.end(), [](int32_t pid) {
-                       return ProcFs().commandLine(pid).value_or("").starts_with("sleep");
-                   });
+            return tree.size() == processes && test::childrenSleep(tree);
         });
         EXPECT_TRUE(started);
         EXPECT_EQ(control.processes({}, control.table())[id], agent.pid());
@@ -127,7 +123,10 @@ TEST_P(RealAgent, AnAgentWhoseIdWentToANewAgentIsNeverPaused)
     }
     if (second->pid() != pid)
         GTEST_SKIP() << "other processes kept taking the id";
-    ASSERT_TRUE(test::waitFor([&] { return processTree(pid, control.table()).size() == 2; }));
+    ASSERT_TRUE(test::waitFor([&] {
+        const std::vector<int32_t> tree = processTree(pid, control.table());
+        return tree.size() == 2 && test::childrenSleep(tree);
+    }));
     EXPECT_EQ(control.pause(pid, control.table()), (AgentControl::Signalled{2, 2}));
     EXPECT_FALSE(test::waitFor([&] { return test::isPaused(pid); }, 0.3));
 }
@@ -145,7 +144,7 @@ TEST(RealAgentSignals, AChildTheTableSawAsAnEarlierProcessIsLeftAlone)
     std::vector<int32_t> tree;
     ASSERT_TRUE(test::waitFor([&] {
         tree = processTree(agent.pid(), control.table());
-        return tree.size() == 3 && ProcFs().commandLine(tree[1]).value_or("").starts_with("sleep");
+        return tree.size() == 3 && test::childrenSleep(tree);
     }));
     ASSERT_EQ(control.processes({}, control.table()).at(id), agent.pid());
     ProcTable stale = control.table();
@@ -236,6 +235,10 @@ TEST_F(RealAgentFreezer, AnAgentFrozenByAnEarlierRunIsFoundPausedAndResumed)
     {
         AgentControl earlierRun(home.path());
         ASSERT_TRUE(foundAs(earlierRun, agent.pid()));
+        ASSERT_TRUE(test::waitFor([&] {
+            const std::vector<int32_t> tree = processTree(agent.pid(), earlierRun.table());
+            return tree.size() == 2 && test::childrenSleep(tree);
+        }));
         earlierRun.pause(agent.pid(), earlierRun.table());
     }
     AgentControl control(home.path());
@@ -281,8 +284,9 @@ TEST(RealAgentFallback, WithoutAHierarchyWeMayWriteTheSignalsOfOldAndWhyOnce)
             const test::NamedProcess agent("/bin/bash", agentShell("sleep 300 &", session));
             ASSERT_TRUE(test::waitFor([&] {
                 const auto pids = control.processes({}, control.table());
-                return pids.contains(session) && pids.at(session) == agent.pid() &&
-                       processTree(agent.pid(), control.table()).size() == 2;
+                const std::vector<int32_t> tree = processTree(agent.pid(), control.table());
+                return pids.contains(session) && pids.at(session) == agent.pid() && tree.size() == 2 &&
+                       test::childrenSleep(tree);
             }));
             for (int i = 0; i < 2; ++i) {
                 EXPECT_EQ(control.pause(agent.pid(), control.table()), (AgentControl::Signalled{2, 0}));

@@ -116,6 +116,12 @@ bool nonePaused(const std::vector<int32_t>& pids)
     return std::none_of(pids.begin(), pids.end(), [](int32_t pid) { return isPaused(pid); });
 }
 
+bool childrenSleep(const std::vector<int32_t>& tree)
+{
+    return std::all_of(tree.begin() + std::min<ptrdiff_t>(1, std::ssize(tree)), tree.end(),
+                       [](int32_t pid) { return ProcFs().commandLine(pid).value_or("").starts_with("sleep"); });
+}
+
 std::optional<std::string> pausedCgroup(pid_t root)
 {
     const auto cgroups = writableCgroups();

@@ -35,6 +35,10 @@ void killTree(pid_t root);
 [[nodiscard]] bool isFrozen(pid_t pid);
 [[nodiscard]] bool allPaused(const std::vector<int32_t>& pids);
 [[nodiscard]] bool nonePaused(const std::vector<int32_t>& pids);
+// Whether each process of the tree below its root has started sleep, asked of
+// the kernel anew: a table holds a child between its fork and its start of
+// sleep as a copy of its parent, and leaves one out while it starts it.
+[[nodiscard]] bool childrenSleep(const std::vector<int32_t>& tree);
 // The cgroup a pause of the root makes, frozen or not; none when absent.
 [[nodiscard]] std::optional<std::string> pausedCgroup(pid_t root);
 
