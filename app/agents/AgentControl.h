@@ -77,9 +77,10 @@ public:
                                              std::optional<double> startedSince = {});
     // Whether pausing the root would pause its session's work. Interactive
     // Codex runs every session's turns and commands in one shared daemon,
-    // outside the session's own tree: while one runs for the session's Codex
-    // home, a Codex session cannot be paused from here without freezing the
-    // others.
+    // outside every other session's tree (the session that started it keeps
+    // it as a child, in a session of its own, until it ends): while one runs
+    // for the session's Codex home, a Codex session cannot be paused from here
+    // without freezing the others.
     [[nodiscard]] bool canPause(int32_t pid, const ProcTable& table) const;
 
     // Pauses the tree of a root that the last processes() gave: frozen, or
