@@ -58,7 +58,7 @@ ProcTable AgentControl::readTable(bool everyRow)
             const auto stat = m_procFs.stat(pid);
             if (!stat || hasEnded(*stat))
                 continue; // gone since the listing, or as good as gone
-            if (!old.empty() && old.mapped().isSame(*stat))
+            if (!old.empty() && isStill(pid, old.mapped(), *stat))
                 facts = &next.insert(std::move(old)).position->second;
             else if (auto fresh = known(pid, *stat))
                 facts = &next.emplace(pid, std::move(*fresh)).first->second;
@@ -79,6 +79,19 @@ ProcTable AgentControl::readTable(bool everyRow)
 bool AgentControl::isDue(int32_t pid, const Known& facts) const
 {
     return facts.watched || m_tables - facts.firstTable <= youngTables || pid % sweepTables == m_tables % sweepTables;
+}
+
+// The kernel hides where the stack begins from a process's own user too once
+// its program has made itself undumpable (as hardened programs do): a program
+// of the same name started by a fork then shows nowhere in the stat line, and
+// such a process of ours is told by its command line, read again each time.
+bool AgentControl::isStill(int32_t pid, const Known& facts, const ProcStat& stat) const
+{
+    if (!facts.isSame(stat))
+        return false;
+    if (stat.stack != 0 || facts.uid != ::getuid())
+        return true;
+    return m_procFs.commandLine(pid).value_or("") == facts.args;
 }
 
 // Nothing when the process changed meanwhile, so that one program's arguments

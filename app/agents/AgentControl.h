@@ -133,6 +133,7 @@ private:
 
     [[nodiscard]] ProcTable readTable(bool everyRow);
     [[nodiscard]] bool isDue(int32_t pid, const Known& facts) const;
+    [[nodiscard]] bool isStill(int32_t pid, const Known& facts, const ProcStat& stat) const;
     [[nodiscard]] std::optional<Known> known(int32_t pid, const ProcStat& stat) const;
     void watchAgentTrees(const ProcTable& rows);
     [[nodiscard]] bool isFoundRoot(int32_t pid, const ProcTable& table) const;

@@ -124,6 +124,16 @@ TEST_F(ProcTableTest, ACommandLineIsReadOncePerProcessLife)
     EXPECT_EQ(row(40).args, "");
     proc.put({.pid = 40, .args = {"bash", "-c", "make"}, .startTime = 100, .name = "bash", .stack = 140733000008000});
     EXPECT_EQ(row(40).args, "bash -c make");
+    // A program that hides where its stack begins, from its own user too,
+    // starts another of the same name: its arguments tell.
+    proc.put({.pid = 40, .args = {"codex"}, .startTime = 100, .name = "codex", .stack = 0});
+    EXPECT_EQ(row(40).args, "codex");
+    proc.put({.pid = 40,
+              .args = {"codex", "app-server", "--managed-daemon"},
+              .startTime = 100,
+              .name = "codex",
+              .stack = 0});
+    EXPECT_EQ(row(40).args, "codex app-server --managed-daemon");
     // Another process was given the id: its own arguments are read.
     proc.put({.pid = 40, .args = {"opencode"}, .startTime = 200});
     EXPECT_EQ(row(40).args, "opencode");
