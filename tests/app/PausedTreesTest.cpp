@@ -326,9 +326,16 @@ TEST(PausedTreesCodex, ASessionServedByTheSharedDaemonIsNotPaused)
     EXPECT_FALSE(test::waitFor([&] { return test::isPaused(root) || test::isPaused(command[1]); }, 0.3));
 
     daemon.reset();
-    ASSERT_TRUE(test::waitFor([&] { return control.canPause(root, control.table()); }));
+    // A daemon of another home that is ending meanwhile, whose home can no
+    // longer be read, holds the pause back until it is gone: the tests of
+    // other daemons may run beside this one.
     (void)control.processes({}, control.table());
-    EXPECT_EQ(control.pause(root, control.table()).failed, 0u);
+    AgentControl::Signalled paused;
+    ASSERT_TRUE(test::waitFor([&] {
+        paused = control.pause(root, control.table());
+        return paused.processes > 0;
+    }));
+    EXPECT_EQ(paused.failed, 0u);
     EXPECT_TRUE(test::waitFor([&] { return test::isPaused(root); }));
     control.resume(root, control.table());
 }
