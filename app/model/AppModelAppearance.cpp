@@ -87,8 +87,11 @@ QString AppModel::useChosenFile(const QString& chosen)
 {
     const std::optional<std::string> path = WallpaperChoice::localPath(chosen);
     const QString name = QFileInfo(path ? QString::fromStdString(*path) : chosen).fileName();
-    const std::optional<QString> problem =
-        path && !Background::isVideo(*path) ? WallpaperChoice::pictureProblem(*path, name) : std::nullopt;
+    // The picture is looked into only once it is known to be a regular file:
+    // what is not is refused unopened.
+    const auto problem = [&] {
+        return Background::isVideo(*path) ? std::nullopt : WallpaperChoice::pictureProblem(*path, name);
+    };
     QString error;
     if (!path)
         error = tr("Only a file on this computer can be used as the wallpaper.");
@@ -96,8 +99,8 @@ QString AppModel::useChosenFile(const QString& chosen)
         error = tr("“%1” isn't a regular file (it may be a pipe, a device or a folder), so it can't be used as the "
                    "wallpaper.")
                     .arg(name);
-    else if (problem)
-        error = *problem;
+    else if (const std::optional<QString> found = problem())
+        error = *found;
     else if (!useOwnPicture(*path))
         error = tr("“%1” couldn't be copied to use as the wallpaper.").arg(name);
     assign(m_chosenFileError, error, &AppModel::chosenFileErrorChanged);
