@@ -88,6 +88,17 @@ protected:
         EXPECT_TRUE(settled) << session;
         return root;
     }
+    // The root's tree once every child has started its sleep: a fork caught
+    // starting it is left out of a table until it has.
+    std::vector<int32_t> sleepingTree(int32_t root)
+    {
+        std::vector<int32_t> tree;
+        EXPECT_TRUE(test::waitFor([&] {
+            tree = processTree(root, control.table());
+            return test::childrenSleep(tree);
+        }));
+        return tree;
+    }
     // The scan of a tick, which also tells the control which roots it found.
     ProcTable scan()
     {
@@ -105,7 +116,7 @@ TEST_P(PausedTrees, TheRootKilledWhilePausedLeavesNothingFrozenBehind)
     const test::NamedProcess agent("/bin/bash", claude("sleep 300 & sleep 300 & wait", session));
     const int32_t root = found(session, 3);
     ASSERT_EQ(root, agent.pid());
-    const std::vector<int32_t> tree = processTree(root, control.table());
+    const std::vector<int32_t> tree = sleepingTree(root);
     const KillAtEnd children{{tree.begin() + 1, tree.end()}};
     control.pause(root, scan());
     ASSERT_TRUE(test::waitFor([&] { return test::allPaused(tree); }));
@@ -130,7 +141,7 @@ TEST_P(PausedTrees, ATreeWhoseSessionNoLongerShowsPausedIsLetGo)
     const std::string session = sessionId(2);
     const test::NamedProcess agent("/bin/bash", claude("sleep 300 & wait", session));
     const int32_t root = found(session, 2);
-    const std::vector<int32_t> tree = processTree(root, control.table());
+    const std::vector<int32_t> tree = sleepingTree(root);
     control.pause(root, scan());
     ASSERT_TRUE(test::waitFor([&] { return test::allPaused(tree); }));
     const std::optional<std::string> ours = test::pausedCgroup(root);
