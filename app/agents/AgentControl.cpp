@@ -62,6 +62,10 @@ ProcTable AgentControl::readTable(bool everyRow)
                 facts = &next.insert(std::move(old)).position->second;
             else if (auto fresh = known(pid, *stat))
                 facts = &next.emplace(pid, std::move(*fresh)).first->second;
+            else if (!old.empty())
+                // Starting a program this very moment: as last read until the
+                // next table, rather than left out of a pause.
+                facts = &next.insert(std::move(old)).position->second;
             else
                 continue;
             facts->ppid = stat->ppid;
