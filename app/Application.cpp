@@ -155,7 +155,7 @@ struct Platform {
     SystemClock clock;
     QtMainLoop loop;
     std::string home = userHome();
-    UserDefaults defaults{UserDefaults::standardPath(home), clock};
+    UserDefaults defaults{UserDefaults::standardPath(home), clock, &loop};
     QNetworkAccessManager network;
     CatalogStore catalog{CatalogSource{home, &clock, &network, CatalogStore::catalogURL(defaults), {}}};
     // Before the desktop's picture, whose dark variant it decides on Plasma.

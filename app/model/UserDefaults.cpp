@@ -5,49 +5,21 @@
 #include "core/sys/ALog.h"
 #include "core/sys/Files.h"
 
-#include <fmt/chrono.h>
-
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <system_error>
 
 namespace qv {
 
 namespace {
 
-// More kept-aside files of one second than anyone makes by hand.
-constexpr int asideNamesPerSecond = 100;
-// Each attempt that finds the file saved meanwhile by someone else reads it again.
-constexpr int saveAttempts = 3;
-
-std::tm utcFields(double seconds)
+// Files that are not settings: a folder, a FIFO or a device, whose opening can
+// block for good or do what the device does.
+std::optional<std::string> notAFile(const std::string& path)
 {
-    const auto whole = static_cast<std::time_t>(std::floor(seconds));
-    std::tm fields{};
-    gmtime_r(&whole, &fields);
-    return fields;
-}
-
-// Renames the file to "<name>.unreadable-20260105T103107Z" beside it, or with
-// "-2", "-3", ... after that when the name is taken: an earlier copy is never
-// replaced. Nothing when there is no file any more.
-std::optional<std::string> moveAside(const std::string& path, double now)
-{
-    const std::string stem = fmt::format("{}.unreadable-{:%Y%m%dT%H%M%SZ}", path, utcFields(now));
-    try {
-        for (int n = 1; n <= asideNamesPerSecond; ++n) {
-            const std::string aside = n == 1 ? stem : fmt::format("{}-{}", stem, n);
-            if (renameWithoutReplacing(path, aside))
-                return aside;
-        }
-    } catch (const std::system_error& error) {
-        if (error.code() == std::errc::no_such_file_or_directory && !pathExists(path))
-            return std::nullopt;
-        throw;
-    }
-    throwSystemError(EEXIST, "no free name beside", path);
+    const std::optional<FileKind> kind = fileKind(path);
+    if (!kind || *kind == FileKind::regular)
+        return std::nullopt;
+    return fmt::format("{} is {}, not a file", path, describe(*kind));
 }
 
 } // namespace
@@ -58,7 +30,8 @@ std::string configFolder(const std::string& home)
     return (xdg && xdg[0] == '/') ? std::string(xdg) : joinPath(home, ".config");
 }
 
-UserDefaults::UserDefaults(std::string path, const Clock& clock) : m_path(std::move(path)), m_clock(clock)
+UserDefaults::UserDefaults(std::string path, const Clock& clock, Scheduler* scheduler)
+    : m_path(std::move(path)), m_clock(clock), m_scheduler(scheduler)
 {
     load();
 }
@@ -68,16 +41,13 @@ std::string UserDefaults::standardPath(const std::string& home)
     return joinPath(joinPath(configFolder(home), "quorvalent"), "settings.json");
 }
 
-struct UserDefaults::Current {
-    FileVersion version;
-    nlohmann::json members = nlohmann::json::object();
-    // Why it could not be read whole, when it could not.
-    std::optional<std::string> error;
-};
-
 UserDefaults::Current UserDefaults::read(const std::string& path)
 {
     Current now;
+    if (auto why = notAFile(path)) {
+        now.error = std::move(why);
+        return now;
+    }
     try {
         now.version = readVersion(path);
         if (!now.version.bytes)
@@ -87,6 +57,7 @@ UserDefaults::Current UserDefaults::read(const std::string& path)
         now.error = std::move(read.error);
     } catch (const std::system_error& failure) {
         now.error = failure.what();
+        now.version.stamp = fileStamp(path);
     }
     return now;
 }
@@ -140,64 +111,6 @@ void UserDefaults::set(const std::string& key, nlohmann::json value)
     m_values[key] = std::move(value);
     m_unsaved.insert(key);
     save();
-}
-
-void UserDefaults::save()
-{
-    try {
-        makeFolders(parentFolder(m_path));
-        const std::string target = linkTarget(m_path);
-        for (int attempt = 0; attempt < saveAttempts; ++attempt) {
-            // Also a file written anew after the old one was moved aside keeps its mode.
-            const AtomicWriteOptions options = keepingOf(target).options;
-            std::optional<Current> now = current(target);
-            if (!now)
-                return;
-            for (const std::string& key : m_unsaved)
-                now->members[key] = m_values[key];
-            const std::string bytes = now->members.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-            if (replaceVersion(target, now->version, bytes, options)) {
-                m_values = std::move(now->members);
-                m_unsaved.clear();
-                return;
-            }
-        }
-        ALog::app.error("Settings {} kept changing while they were saved; the application's changes are saved next time",
-                        m_path);
-    } catch (const std::exception& error) {
-        ALog::app.error("Settings: {}", error.what());
-    }
-}
-
-std::optional<UserDefaults::Current> UserDefaults::current(const std::string& target)
-{
-    Current now = read(target);
-    if (!now.error)
-        return now;
-    m_readPartly = true;
-    if (!keepAside(target))
-        return std::nullopt;
-    now.version = FileVersion{};
-    return now;
-}
-
-// Whether the file that could not be read is out of the way, so that writing
-// loses none of what the user typed after their mistake.
-bool UserDefaults::keepAside(const std::string& target)
-{
-    try {
-        const std::optional<std::string> aside = moveAside(target, m_clock.now());
-        if (aside)
-            ALog::app.error("Settings {} couldn't be read, so it was kept as {} before the settings were written anew",
-                            m_path, *aside);
-        return true;
-    } catch (const std::exception& error) {
-        if (!m_toldStuck)
-            ALog::app.error("Settings: {}; the file that couldn't be read stays as it is and the settings are not saved",
-                            error.what());
-        m_toldStuck = true;
-        return false;
-    }
 }
 
 } // namespace qv

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/store/SharedFile.h"
+#include "core/sys/ALog.h"
 #include "core/sys/Clock.h"
+#include "core/sys/Scheduler.h"
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,16 +23,25 @@ namespace qv {
 // the file all the same, as does every key the application does not know.
 //
 // People edit this file by hand, also while the application runs. Every write
-// reads the file anew and changes only the keys the application set since its
-// last write, so an edit made meanwhile stays; a file that another program
-// saves while it is written is read and merged again. The file is written
-// through a link to its target, keeping its mode. One that cannot be read or
-// parsed is never written over: what could be read of it (the members before
-// the mistake) is used, and the write moves the file aside, under a name of
-// its own beside it, before writing the settings anew.
+// reads the file anew and changes only the members the application set since
+// its last write, leaving every other byte as it stands, so an edit made
+// meanwhile stays; a file that another program saves while it is written is
+// read and merged again. The file is written through a link to its target,
+// keeping its mode.
+//
+// Nothing but a regular file is ever written or moved, and not one its owner
+// made read-only: the settings then stay in memory, and the log says once why
+// they are not saved. A file that cannot be read or parsed may be one that
+// another program is still writing in place: it is judged only once it has
+// stood unchanged for a while and nobody has it open for writing, and the
+// save is tried again meanwhile. Then it is never written over: what could be
+// read of it (the members before the mistake) is used, and the write moves it
+// aside (the link itself, when it is one) under a name of its own beside it,
+// before writing the settings anew.
 class UserDefaults {
 public:
-    UserDefaults(std::string path, const Clock& clock);
+    // Without a scheduler, a save that has to wait is tried again at the next set().
+    UserDefaults(std::string path, const Clock& clock, Scheduler* scheduler = nullptr);
 
     // $XDG_CONFIG_HOME/quorvalent/settings.json, or ~/.config/... when the
     // variable is unset or not absolute.
@@ -41,7 +54,7 @@ public:
 
     // Stores the value and writes the file; the values then are the file's.
     // A failed write is logged and the value is kept in memory, so the next
-    // write carries it.
+    // write carries it; one that has to wait for the file is tried again.
     void set(const std::string& key, nlohmann::json value);
 
     // Whether the file could not be read whole, at start or at a write: a key
@@ -52,25 +65,46 @@ public:
     [[nodiscard]] const std::string& path() const { return m_path; }
 
 private:
-    struct Current;
+    // The file as it is now, and what could be read of it.
+    struct Current {
+        FileVersion version;
+        nlohmann::json members = nlohmann::json::object();
+        // Why it could not be read whole, when it could not.
+        std::optional<std::string> error;
+    };
+    enum class Step { saved, changed, waiting, refused };
+    // A version of the file that could not be read, and since when it has
+    // stood unchanged.
+    struct Unsettled {
+        FileStamp stamp;
+        double since = 0;
+    };
 
     // The file as it is now, and what could be read of it: the members
     // before a mistake, and the mistake.
     [[nodiscard]] static Current read(const std::string& path);
     void load();
     void save();
-    // The file at the target as it is now; moved aside first when it cannot
-    // be read whole. Nothing when it cannot be moved aside.
-    [[nodiscard]] std::optional<Current> current(const std::string& target);
-    [[nodiscard]] bool keepAside(const std::string& target);
+    [[nodiscard]] Step saveOnce();
+    [[nodiscard]] Step writeOver(const std::string& target, Current now);
+    [[nodiscard]] Step replaceUnreadable(const std::string& target, Current now);
+    [[nodiscard]] bool settled(const std::string& target, const FileStamp& stamp);
+    [[nodiscard]] nlohmann::json changes() const;
+    void saved(nlohmann::json members);
+    void retryLater();
+    // Logs a cause of settings left unsaved once until the next save.
+    void tellOnce(const std::string& cause, ALog::Level level, const std::string& message);
 
     std::string m_path;
     const Clock& m_clock;
+    Scheduler* m_scheduler;
     nlohmann::json m_values = nlohmann::json::object();
     // Set since the last write.
     std::set<std::string> m_unsaved;
     bool m_readPartly = false;
-    bool m_toldStuck = false;
+    std::optional<Unsettled> m_unsettled;
+    std::set<std::string> m_told;
+    std::unique_ptr<Timer> m_retry;
 };
 
 } // namespace qv

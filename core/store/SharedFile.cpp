@@ -97,6 +97,19 @@ void putBack(PreparedFile& fresh, uint64_t ours)
     }
 }
 
+// Whether the file is still the version read; one that could not be read is
+// told by its stamp.
+bool isStill(const std::string& path, const FileVersion& base)
+{
+    if (!base.bytes)
+        return base.stamp && fileStamp(path) == base.stamp;
+    try {
+        return readVersion(path) == base;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 } // namespace
 
 FileKeeping keepingOf(const std::string& path)
@@ -148,6 +161,29 @@ bool replaceVersion(const std::string& path, const FileVersion& base, std::strin
         return true;
     putBack(fresh, ours->inode);
     return false;
+}
+
+bool beingWritten(const std::string& path)
+{
+    return ReadLease(path).state() == ReadLease::State::writerOpen;
+}
+
+AsideOutcome moveVersionAside(const std::string& path, const FileVersion& base, const std::string& aside)
+{
+    const ReadLease lease(path);
+    if (lease.state() == ReadLease::State::writerOpen || !isStill(path, base))
+        return AsideOutcome::changed;
+    if (!renameWithoutReplacing(path, aside))
+        return AsideOutcome::nameTaken;
+    if (!lease.writerWaiting())
+        return AsideOutcome::moved;
+    // Put back before the lease is given up, so that the waiting save opens
+    // the file at its place. Should a new file stand there already, both stay.
+    try {
+        return renameWithoutReplacing(aside, path) ? AsideOutcome::changed : AsideOutcome::moved;
+    } catch (const std::system_error&) {
+        return AsideOutcome::moved;
+    }
 }
 
 } // namespace qv

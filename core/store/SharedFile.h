@@ -47,4 +47,21 @@ struct FileKeeping {
 [[nodiscard]] bool replaceVersion(const std::string& path, const FileVersion& base, std::string_view bytes,
                                   AtomicWriteOptions options = {}, std::optional<FileOwner> owner = std::nullopt);
 
+// Whether someone has the file open for writing, as an editor saving in place
+// has until its last byte is out. False also where that cannot be told: the
+// file system gives no lease, or gives it to the file's owner alone.
+[[nodiscard]] bool beingWritten(const std::string& path);
+
+enum class AsideOutcome { moved, changed, nameTaken };
+
+// Renames what stands at `path` to `aside` while the file is still `base`: a
+// link is moved itself, never what it leads to. `base` without bytes is a
+// file that could not be read, known by its stamp alone. `changed`, with
+// nothing moved, when the file is no longer that version or someone opens
+// it for writing meanwhile (their save then lands at its place); `nameTaken`
+// when something is already called `aside`. Throws std::system_error when
+// the rename fails otherwise.
+[[nodiscard]] AsideOutcome moveVersionAside(const std::string& path, const FileVersion& base,
+                                            const std::string& aside);
+
 } // namespace qv

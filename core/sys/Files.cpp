@@ -95,8 +95,40 @@ bool isDirectory(const std::string& path)
 
 bool isRegularFile(const std::string& path)
 {
+    return fileKind(path) == FileKind::regular;
+}
+
+std::optional<FileKind> fileKind(const std::string& path)
+{
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    if (S_ISREG(info.st_mode))
+        return FileKind::regular;
+    if (S_ISDIR(info.st_mode))
+        return FileKind::folder;
+    if (S_ISFIFO(info.st_mode))
+        return FileKind::fifo;
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return FileKind::device;
+    return FileKind::socket;
+}
+
+std::string_view describe(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::regular:
+        return "a regular file";
+    case FileKind::folder:
+        return "a folder";
+    case FileKind::fifo:
+        return "a FIFO";
+    case FileKind::device:
+        return "a device";
+    case FileKind::socket:
+        return "a socket";
+    }
+    return "a file of an unknown kind";
 }
 
 bool renameWithoutReplacing(const std::string& from, const std::string& to)

@@ -62,6 +62,13 @@ struct FileStamp {
 // Whether the path leads, through any links, to a regular file: not a folder,
 // a FIFO or a device, whose opening or reading can block for good or never end.
 [[nodiscard]] bool isRegularFile(const std::string& path);
+// What a path leads to through any links. Only a regular file holds a
+// document: a folder, a FIFO or a device is never read or written as one.
+enum class FileKind { regular, folder, fifo, device, socket };
+// Nothing when the path cannot be examined (as a rule, it does not exist).
+[[nodiscard]] std::optional<FileKind> fileKind(const std::string& path);
+// "a regular file", "a folder", "a FIFO", "a device", "a socket".
+[[nodiscard]] std::string_view describe(FileKind kind);
 // Renames `from` to `to` unless something is already called `to`: false
 // then, and both stay as they were. Throws std::system_error naming the path
 // and the cause for any other failure.

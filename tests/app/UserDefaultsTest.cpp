@@ -3,17 +3,19 @@
 #include "app/model/UserDefaults.h"
 #include "app/windows/settings/WindowFrame.h"
 #include "core/sys/ALog.h"
+#include "core/store/AtomicWrite.h"
 #include "core/sys/Files.h"
-#include "tests/support/ManualClock.h"
+#include "tests/app/UserSettingsFixture.h"
 #include "tests/support/Processes.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
-#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,8 @@ namespace qv {
 namespace {
 
 using Json = nlohmann::json;
-
-// 2024-03-09T16:00:00Z
-constexpr double startTime = 1'710'000'000;
+using test::logLinesWith;
+using test::modeOf;
 
 // The user's settings as the README shows them, and a window frame the
 // application saved earlier.
@@ -34,14 +35,6 @@ constexpr const char* usersSettings = R"({
   "lockScreenControls": false,
   "QuorvalentMain": {"x": 10, "y": 20, "width": 780, "height": 860},
 )";
-
-size_t logLinesWith(const std::string& text)
-{
-    const auto entries = ALog::recent();
-    return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const ALog::Entry& entry) {
-        return entry.message.find(text) != std::string::npos;
-    }));
-}
 
 // Another program saves the file as an editor does: in place (truncated and
 // written again), or as a new file renamed over it.
@@ -54,29 +47,19 @@ void saveFromAnotherProcess(const std::string& path, const std::string& bytes, S
     ASSERT_EQ(test::exitCode(done.status), 0) << done.output;
 }
 
-mode_t modeOf(const std::string& path)
+using UserDefaultsTest = test::UserSettingsTest;
+
+// The log line that says why the settings were not saved.
+std::string toldNotSaved(const std::string& path, const std::string& target, const std::string& why)
 {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
+    const std::string what = target == path ? "it is " + why : "it leads to " + target + ", which is " + why;
+    return "Settings " + path + " not saved: " + what +
+           ", so it stays as it is; the settings are kept while the application runs";
 }
-
-class UserDefaultsTest : public testing::Test {
-protected:
-    [[nodiscard]] std::string settingsPath() const { return config / "settings.json"; }
-    [[nodiscard]] std::string asidePath(const std::string& suffix = "") const
-    {
-        return settingsPath() + ".unreadable-20240309T160000Z" + suffix;
-    }
-    [[nodiscard]] Json written() const { return Json::parse(readWholeFile(settingsPath())); }
-
-    test::ManualClock clock{startTime};
-    test::TempDir config;
-};
 
 TEST_F(UserDefaultsTest, ATrailingCommaCostsNoSetting)
 {
-    config.write("settings.json", usersSettings);
+    writeByHand(usersSettings);
     const size_t movedBefore = logLinesWith("couldn't be read, so it was kept as");
     UserDefaults defaults(settingsPath(), clock);
 
@@ -146,24 +129,36 @@ TEST_F(UserDefaultsTest, EditsMadeWhileTheApplicationRunsSurviveItsNextSave)
     }
 }
 
-TEST_F(UserDefaultsTest, ATypoMadeWhileTheApplicationRunsIsKeptAside)
+TEST_F(UserDefaultsTest, ATypoMadeWhileTheApplicationRunsIsKeptAsideOnceItStandsStill)
 {
     config.write("settings.json", R"({"recapOnReturn": false})");
-    UserDefaults defaults(settingsPath(), clock);
+    UserDefaults defaults(settingsPath(), clock, &scheduler);
     EXPECT_FALSE(defaults.readPartly());
     const std::string typo = R"({"lockScreenControls": false, "passwordRoom" "never", "automaticUpdateChecks": false})";
     saveFromAnotherProcess(settingsPath(), typo, Save::inPlace);
     const size_t movedBefore = logLinesWith("couldn't be read, so it was kept as");
 
+    // Just saved, it may be another program's save halfway through.
     WindowFrame::save(defaults, "QuorvalentMain", QRect(40, 50, 780, 860));
-    EXPECT_EQ(readWholeFile(asidePath()), typo) << "the file as the user left it, byte for byte";
+    EXPECT_EQ(readWholeFile(settingsPath()), typo);
+    EXPECT_FALSE(defaults.readPartly());
+    clock.advance(9);
+    scheduler.fire();
+    EXPECT_EQ(readWholeFile(settingsPath()), typo);
+    EXPECT_TRUE(keptAside().empty());
+
+    clock.advance(1);
+    scheduler.fire();
+    const std::string aside = settingsPath() + ".unreadable-20240309T160010Z";
+    EXPECT_EQ(readWholeFile(aside), typo) << "the file as the user left it, byte for byte";
     EXPECT_EQ(written(), Json::parse(R"({
       "lockScreenControls": false,
       "QuorvalentMain": {"x": 40, "y": 50, "width": 780, "height": 860}
     })")) << "what could be read of it, and the application's change";
     EXPECT_TRUE(defaults.readPartly()) << "automaticUpdateChecks came after the mistake";
     EXPECT_EQ(logLinesWith("couldn't be read, so it was kept as"), movedBefore + 1);
-    EXPECT_EQ(logLinesWith("couldn't be read, so it was kept as " + asidePath()), 1u);
+    EXPECT_EQ(logLinesWith("couldn't be read, so it was kept as " + aside), 1u);
+    EXPECT_EQ(scheduler.liveTimers(), 0u) << "no more tries once saved";
 }
 
 TEST_F(UserDefaultsTest, ALinkedFileIsWrittenThroughToItsTargetWithItsMode)
@@ -182,14 +177,23 @@ TEST_F(UserDefaultsTest, ALinkedFileIsWrittenThroughToItsTargetWithItsMode)
     EXPECT_EQ(modeOf(target), 0644u);
     EXPECT_EQ(folderEntries(dotfiles / "quorvalent")->size(), 1u) << "no temporary file left beside it";
 
-    // A typo in the linked file is kept aside beside it, and the link and the mode stay.
+    // A typo in the linked file: the link itself is kept aside, still leading
+    // to that file, which stays as it is; the settings are written anew in a
+    // file of their own.
     dotfiles.write("quorvalent/settings.json", R"({"recapOnReturn": true,})");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    test::setModified(target, clock.now() - 3600);
     defaults.set("lastUpdateCheck", 2);
-    EXPECT_TRUE(std::filesystem::is_symlink(settingsPath()));
-    EXPECT_EQ(readWholeFile(target + ".unreadable-20240309T160000Z"), R"({"recapOnReturn": true,})");
-    EXPECT_EQ(Json::parse(readWholeFile(target)), Json::parse(R"({"recapOnReturn": true, "lastUpdateCheck": 2})"));
+    EXPECT_EQ(std::filesystem::read_symlink(asidePath()), target);
+    EXPECT_EQ(readWholeFile(target), R"({"recapOnReturn": true,})");
     EXPECT_EQ(modeOf(target), 0640u);
+    EXPECT_EQ(folderEntries(dotfiles / "quorvalent")->size(), 1u);
+    EXPECT_FALSE(std::filesystem::is_symlink(settingsPath()));
+    EXPECT_EQ(written(), Json::parse(R"({"recapOnReturn": true, "lastUpdateCheck": 2})"));
+    EXPECT_EQ(modeOf(settingsPath()), 0600u);
+    EXPECT_EQ(logLinesWith("Settings " + settingsPath() + " couldn't be read, so the link was kept as " + asidePath() +
+                           ", leading to " + target + " as before"),
+              1u);
 
     // A new file is the user's alone.
     test::TempDir fresh;
@@ -219,6 +223,7 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsKeptAsideWithWhatWasReadOfIt)
         test::TempDir folder;
         const std::string path = folder / "quorvalent/settings.json";
         folder.write("quorvalent/settings.json", c.text);
+        test::setModified(path, clock.now() - 3600);
         UserDefaults defaults(path, clock);
         EXPECT_TRUE(defaults.readPartly());
         defaults.set("lastUpdateCheck", 5);
@@ -229,27 +234,14 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsKeptAsideWithWhatWasReadOfIt)
     }
 }
 
-TEST_F(UserDefaultsTest, AFileThatCannotBeOpenedIsKeptAsideUnread)
-{
-    ASSERT_EQ(::mkfifo(settingsPath().c_str(), 0600), 0);
-    UserDefaults defaults(settingsPath(), clock); // must not block on the FIFO
-    EXPECT_TRUE(defaults.readPartly());
-    EXPECT_EQ(defaults.value("recapOnReturn"), nullptr);
-    defaults.set("recapOnReturn", false);
-    struct stat info {};
-    ASSERT_EQ(::lstat(asidePath().c_str(), &info), 0);
-    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "moved aside, not replaced";
-    EXPECT_EQ(written(), Json::parse(R"({"recapOnReturn": false})"));
-}
-
 TEST_F(UserDefaultsTest, ASecondUnreadableFileNeverReplacesTheFirstOnesCopy)
 {
-    config.write("settings.json", R"({"recapOnReturn": false,})");
+    writeByHand(R"({"recapOnReturn": false,})");
     UserDefaults(settingsPath(), clock).set("lastUpdateCheck", 1);
     // Broken again within the same second, and a third time.
     for (const char* suffix : {"-2", "-3"}) {
         const std::string text = std::string(R"({"passwordRoom": "always")") + suffix;
-        config.write("settings.json", text);
+        writeByHand(text);
         UserDefaults(settingsPath(), clock).set("lastUpdateCheck", 2);
         EXPECT_EQ(readWholeFile(asidePath(suffix)), text);
     }
@@ -261,7 +253,7 @@ TEST_F(UserDefaultsTest, WithNowhereToKeepTheFileNothingIsWritten)
 {
     // A folder by the name the copy would take stands in for a folder that
     // cannot be written: the rename refuses to replace it.
-    config.write("settings.json", R"({"recapOnReturn": false,})");
+    writeByHand(R"({"recapOnReturn": false,})");
     for (int n = 1; n <= 100; ++n)
         config.makeFolder("settings.json.unreadable-20240309T160000Z" + (n == 1 ? "" : "-" + std::to_string(n)));
     UserDefaults defaults(settingsPath(), clock);
@@ -289,6 +281,141 @@ TEST_F(UserDefaultsTest, SettingsTheApplicationDoesNotUnderstandSurviveARewrite)
     expected["lastUpdateCheck"] = 7;
     EXPECT_EQ(written(), expected);
     EXPECT_FALSE(pathExists(asidePath())) << "a file that reads whole is not kept aside";
+}
+
+TEST_F(UserDefaultsTest, NumbersTheApplicationDidNotSetKeepTheirOwnText)
+{
+    // Parsed and dumped, these would read 1.2345678901234568e+29, 1000.0,
+    // 2.5, 0 and 100.0.
+    const std::string text = "{\n"
+                             "  \"aSettingOfALaterVersion\": 123456789012345678901234567890,\n"
+                             "  \"thousand\": 1e3,\n"
+                             "  \"QuorvalentMain\": {\"x\": 10, \"y\": 20, \"width\": 780, \"height\": 860},\n"
+                             "  \"price\": 2.50,\n"
+                             "  \"nested\": {\"zero\": -0, \"list\": [1E+2]}\n"
+                             "}\n";
+    writeByHand(text);
+    UserDefaults defaults(settingsPath(), clock);
+    WindowFrame::save(defaults, "QuorvalentMain", QRect(40, 50, 780, 860));
+    defaults.set("lastUpdateCheck", 1'710'000'000.5);
+    EXPECT_EQ(readWholeFile(settingsPath()), "{\n"
+                                             "  \"aSettingOfALaterVersion\": 123456789012345678901234567890,\n"
+                                             "  \"thousand\": 1e3,\n"
+                                             "  \"QuorvalentMain\": {\n"
+                                             "    \"height\": 860,\n"
+                                             "    \"width\": 780,\n"
+                                             "    \"x\": 40,\n"
+                                             "    \"y\": 50\n"
+                                             "  },\n"
+                                             "  \"price\": 2.50,\n"
+                                             "  \"nested\": {\"zero\": -0, \"list\": [1E+2]},\n"
+                                             "  \"lastUpdateCheck\": 1710000000.5\n"
+                                             "}\n");
+    EXPECT_EQ(defaults.numberValue("thousand"), 1000);
+}
+
+TEST_F(UserDefaultsTest, NothingButARegularFileIsWrittenOrMoved)
+{
+    // A mistaken link (to a folder of the user's, a FIFO or a device), or
+    // such a thing standing at the settings' own place.
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& target)> make; // false: cannot be made here
+        bool linked;
+        const char* kind;
+    };
+    const auto folder = [](const std::string& target) {
+        std::filesystem::create_directory(target);
+        writeFileAtomically(target + "/letter.txt", "Dear Sir,");
+        return true;
+    };
+    const auto fifo = [](const std::string& target) { return ::mkfifo(target.c_str(), 0600) == 0; };
+    // The null device's numbers, made in the scratch folder: only root may.
+    const auto device = [](const std::string& target) {
+        return ::mknod(target.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a folder", folder, true, "a folder"},
+        {"a link to a FIFO", fifo, true, "a FIFO"},
+        {"a link to a device", device, true, "a device"},
+        {"a folder", folder, false, "a folder"},
+        {"a FIFO", fifo, false, "a FIFO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir scratch;
+        test::TempDir elsewhere;
+        const std::string path = scratch / "settings.json";
+        const std::string target = c.linked ? elsewhere / "Documents" : path;
+        if (!c.make(target)) {
+            std::cout << "skipped, cannot be made here: " << c.name << "\n";
+            continue;
+        }
+        if (c.linked)
+            std::filesystem::create_symlink(target, path);
+        const auto stamp = fileStamp(target);
+        const std::string told = toldNotSaved(path, target, std::string(c.kind) + ", not a file");
+
+        UserDefaults defaults(path, clock, &scheduler); // must not block or read the device
+        EXPECT_TRUE(defaults.readPartly());
+        defaults.set("recapOnReturn", false);
+        defaults.set("lastUpdateCheck", 2);
+
+        EXPECT_EQ(defaults.boolValue("recapOnReturn"), false) << "kept in memory";
+        EXPECT_EQ(defaults.numberValue("lastUpdateCheck"), 2);
+        EXPECT_EQ(fileStamp(target), stamp) << "what it leads to is untouched";
+        EXPECT_EQ(folderEntries(scratch.path())->size(), 1u) << "nothing moved aside or written beside it";
+        if (c.linked) {
+            EXPECT_EQ(std::filesystem::read_symlink(path), target);
+            EXPECT_EQ(folderEntries(elsewhere.path())->size(), 1u);
+        }
+        if (std::string(c.kind) == "a folder") {
+            EXPECT_EQ(readWholeFile(target + "/letter.txt"), "Dear Sir,");
+        }
+        EXPECT_EQ(logLinesWith(told), 1u) << told;
+        EXPECT_EQ(scheduler.liveTimers(), 0u) << "not tried again by itself";
+    }
+}
+
+TEST_F(UserDefaultsTest, AFileItsOwnerMadeReadOnlyIsLeftAsItIs)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        bool linked;
+    };
+    const std::vector<Case> cases = {
+        {"a read-only file", R"({"recapOnReturn": true})", false},
+        {"a link to a read-only file", R"({"recapOnReturn": true})", true},
+        {"a read-only file with a typo", R"({"recapOnReturn": true,})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir scratch;
+        test::TempDir dotfiles;
+        const std::string path = scratch / "settings.json";
+        const std::string target = c.linked ? dotfiles / "settings.json" : path;
+        writeFileAtomically(target, c.text, {.sync = false, .mode = 0444});
+        test::setModified(target, clock.now() - 3600);
+        if (c.linked)
+            std::filesystem::create_symlink(target, path);
+        const std::string told = toldNotSaved(path, target, "read-only");
+
+        UserDefaults defaults(path, clock, &scheduler);
+        defaults.set("lastUpdateCheck", 1);
+        defaults.set("lastUpdateCheck", 2);
+        EXPECT_EQ(readWholeFile(target), c.text);
+        EXPECT_EQ(modeOf(target), 0444u);
+        EXPECT_EQ(folderEntries(scratch.path())->size(), 1u);
+        EXPECT_EQ(defaults.numberValue("lastUpdateCheck"), 2) << "kept in memory";
+        EXPECT_EQ(logLinesWith(told), 1u) << told;
+        EXPECT_EQ(scheduler.liveTimers(), 0u);
+
+        // Made writable again, the next save carries what was kept.
+        ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+        defaults.set("recapOnReturn", false);
+        EXPECT_EQ(Json::parse(readWholeFile(path)).at("lastUpdateCheck"), 2);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +77,62 @@ TEST(SharedFile, ANewFileOnlyWhereThereIsNone)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+bool leasesWork(const std::string& path)
+{
+    const UniqueFd probe = openFile(path, O_RDONLY);
+    if (::fcntl(probe.get(), F_SETLEASE, F_RDLCK) != 0)
+        return false;
+    (void)::fcntl(probe.get(), F_SETLEASE, F_UNLCK);
+    return true;
+}
+
+TEST(SharedFile, MovedAsideOnlyWhileItIsTheVersionRead)
+{
+    struct Case {
+        const char* name;
+        std::function<void(test::TempDir& folder)> meanwhile;
+        AsideOutcome outcome;
+    };
+    const Case cases[] = {
+        {"nobody else wrote it", [](test::TempDir&) {}, AsideOutcome::moved},
+        {"written anew", [](test::TempDir& folder) { folder.write("settings.json", "new"); }, AsideOutcome::changed},
+        {"removed", [](test::TempDir& folder) { ::unlink((folder / "settings.json").c_str()); },
+         AsideOutcome::changed},
+        {"the name taken", [](test::TempDir& folder) { folder.write("aside", "earlier"); }, AsideOutcome::nameTaken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir folder;
+        const std::string path = folder / "settings.json";
+        folder.write("settings.json", "old");
+        const FileVersion base = readVersion(path);
+        c.meanwhile(folder);
+        const auto before = folderEntries(folder.path());
+        EXPECT_EQ(moveVersionAside(path, base, folder / "aside"), c.outcome);
+        if (c.outcome == AsideOutcome::moved) {
+            EXPECT_EQ(folder.read("aside"), "old");
+            EXPECT_FALSE(pathExists(path));
+        } else {
+            EXPECT_EQ(folderEntries(folder.path())->size(), before->size()) << "nothing moved";
+        }
+    }
+}
+
+TEST(SharedFile, ALinkIsMovedAsideItselfNeverWhatItLeadsTo)
+{
+    test::TempDir folder;
+    test::TempDir elsewhere;
+    elsewhere.write("target", "{,");
+    const std::string path = folder / "settings.json";
+    std::filesystem::create_symlink(elsewhere / "target", path);
+    // Known by its stamp alone, as a file that could not be read is.
+    const FileVersion base{std::nullopt, fileStamp(path)};
+    EXPECT_EQ(moveVersionAside(path, base, folder / "aside"), AsideOutcome::moved);
+    EXPECT_EQ(std::filesystem::read_symlink(folder / "aside"), elsewhere / "target");
+    EXPECT_EQ(elsewhere.read("target"), "{,");
+    EXPECT_EQ(folderEntries(elsewhere.path())->size(), 1u);
+}
+
 TEST(SharedFile, AWriterWithTheFileOpenHoldsTheReplacementOff)
 {
     // An editor halfway through a save in place: the file is open for writing
@@ -84,12 +141,8 @@ TEST(SharedFile, AWriterWithTheFileOpenHoldsTheReplacementOff)
     const std::string path = folder / "settings.json";
     folder.write("settings.json", "old");
     const FileVersion base = readVersion(path);
-    {
-        const UniqueFd probe = openFile(path, O_RDONLY);
-        if (::fcntl(probe.get(), F_SETLEASE, F_RDLCK) != 0)
-            GTEST_SKIP() << "no file leases here: " << std::strerror(errno);
-        (void)::fcntl(probe.get(), F_SETLEASE, F_UNLCK);
-    }
+    if (!leasesWork(path))
+        GTEST_SKIP() << "no file leases here: " << std::strerror(errno);
     {
         const UniqueFd writer = openFile(path, O_WRONLY);
         EXPECT_FALSE(replaceVersion(path, base, "ours"));
@@ -97,6 +150,24 @@ TEST(SharedFile, AWriterWithTheFileOpenHoldsTheReplacementOff)
     }
     EXPECT_TRUE(replaceVersion(path, base, "ours"));
     EXPECT_EQ(folder.read("settings.json"), "ours");
+}
+
+TEST(SharedFile, AWriterWithTheFileOpenHoldsTheMoveAsideOff)
+{
+    test::TempDir folder;
+    const std::string path = folder / "settings.json";
+    folder.write("settings.json", "");
+    if (!leasesWork(path))
+        GTEST_SKIP() << "no file leases here: " << std::strerror(errno);
+    const FileVersion base = readVersion(path);
+    {
+        const UniqueFd writer = openFile(path, O_WRONLY);
+        EXPECT_TRUE(beingWritten(path));
+        EXPECT_EQ(moveVersionAside(path, base, folder / "aside"), AsideOutcome::changed);
+        EXPECT_EQ(folderEntries(folder.path())->size(), 1u);
+    }
+    EXPECT_FALSE(beingWritten(path));
+    EXPECT_EQ(moveVersionAside(path, base, folder / "aside"), AsideOutcome::moved);
 }
 
 } // namespace

@@ -1,0 +1,227 @@
+// Saving the settings file: people and other programs write it too, in place
+// or by renaming a new file over it, and it may be a link to anything.
+#include "app/model/UserDefaults.h"
+
+#include "core/model/ObjectEdit.h"
+#include "core/store/SharedFile.h"
+#include "core/sys/ALog.h"
+#include "core/sys/Files.h"
+
+#include <fmt/chrono.h>
+
+#include <cmath>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace qv {
+
+namespace {
+
+// More kept-aside files of one second than anyone makes by hand.
+constexpr int asideNamesPerSecond = 100;
+// Each attempt that finds the file saved meanwhile by someone else reads it again.
+constexpr int saveAttempts = 3;
+// How long a file that cannot be read must stand unchanged before it counts
+// as broken rather than halfway through another program's save in place.
+constexpr double settleSeconds = 10;
+// How often a save that waits for the file is tried again.
+constexpr double retrySeconds = 1;
+
+struct StandingAside {
+    AsideOutcome outcome = AsideOutcome::nameTaken;
+    std::string name;
+};
+
+std::tm utcFields(double seconds)
+{
+    const auto whole = static_cast<std::time_t>(std::floor(seconds));
+    std::tm fields{};
+    gmtime_r(&whole, &fields);
+    return fields;
+}
+
+// Renames the file (a link itself, never what it leads to) to
+// "<name>.unreadable-20260105T103107Z" beside it, or with "-2", "-3", ... after
+// that when the name is taken: an earlier copy is never replaced.
+StandingAside moveAside(const std::string& path, const FileVersion& version, double now)
+{
+    const std::string stem = fmt::format("{}.unreadable-{:%Y%m%dT%H%M%SZ}", path, utcFields(now));
+    for (int n = 1; n <= asideNamesPerSecond; ++n) {
+        const std::string name = n == 1 ? stem : fmt::format("{}-{}", stem, n);
+        const AsideOutcome outcome = moveVersionAside(path, version, name);
+        if (outcome != AsideOutcome::nameTaken)
+            return {outcome, name};
+    }
+    return {};
+}
+
+// Why the file at the target may not be written, moved or replaced: it is no
+// regular file, or its owner made it read-only. Nothing when there is no file.
+std::optional<std::string> whyLeftAlone(const std::string& target)
+{
+    const std::optional<FileKind> kind = fileKind(target);
+    if (!kind)
+        return std::nullopt;
+    if (*kind != FileKind::regular)
+        return fmt::format("{}, not a file", describe(*kind));
+    if ((keepingOf(target).options.mode & S_IWUSR) == 0)
+        return std::string("read-only");
+    return std::nullopt;
+}
+
+std::string encode(const nlohmann::json& members)
+{
+    return members.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+} // namespace
+
+void UserDefaults::save()
+{
+    try {
+        makeFolders(parentFolder(m_path));
+        for (int attempt = 0; attempt < saveAttempts; ++attempt) {
+            switch (saveOnce()) {
+            case Step::saved:
+            case Step::refused:
+                m_retry.reset();
+                return;
+            case Step::waiting:
+                retryLater();
+                return;
+            case Step::changed:
+                break;
+            }
+        }
+        tellOnce("busy", ALog::Level::error,
+                 fmt::format("Settings {} kept changing while they were saved; they are saved again in a moment",
+                             m_path));
+        retryLater();
+    } catch (const std::exception& error) {
+        tellOnce(error.what(), ALog::Level::error, fmt::format("Settings: {}", error.what()));
+    }
+}
+
+UserDefaults::Step UserDefaults::saveOnce()
+{
+    const std::string target = linkTarget(m_path);
+    if (const auto why = whyLeftAlone(target)) {
+        const std::string what =
+            target == m_path ? "it is " + *why : fmt::format("it leads to {}, which is {}", target, *why);
+        const std::string message = fmt::format(
+            "Settings {} not saved: {}, so it stays as it is; the settings are kept while the application runs", m_path,
+            what);
+        tellOnce(message, ALog::Level::error, message);
+        return Step::refused;
+    }
+    Current now = read(target);
+    if (now.error)
+        return replaceUnreadable(target, std::move(now));
+    return writeOver(target, std::move(now));
+}
+
+nlohmann::json UserDefaults::changes() const
+{
+    nlohmann::json members = nlohmann::json::object();
+    for (const std::string& key : m_unsaved)
+        members[key] = m_values.at(key);
+    return members;
+}
+
+UserDefaults::Step UserDefaults::writeOver(const std::string& target, Current now)
+{
+    const nlohmann::json ours = changes();
+    const std::string bytes = now.version.bytes ? json::withMembersSet(*now.version.bytes, ours) : encode(ours);
+    if (!replaceVersion(target, now.version, bytes, keepingOf(target).options))
+        return Step::changed;
+    now.members.update(ours);
+    saved(std::move(now.members));
+    return Step::saved;
+}
+
+// A file that cannot be read whole is moved out of the way once it is judged
+// broken, so that writing loses none of what the user typed after their
+// mistake.
+UserDefaults::Step UserDefaults::replaceUnreadable(const std::string& target, Current now)
+{
+    if (!now.version.stamp)
+        return Step::changed; // gone since it was read
+    if (!settled(target, *now.version.stamp)) {
+        tellOnce("unsettled", ALog::Level::info,
+                 fmt::format("Settings {} not saved yet: {}, but it changed in the last {} s or is open for writing, "
+                             "so another program may be saving it; they are saved again in a moment",
+                             m_path, *now.error, settleSeconds));
+        return Step::waiting;
+    }
+    m_readPartly = true;
+    // A file written anew after a link was moved aside is a new file of ours.
+    const AtomicWriteOptions options = target == m_path ? keepingOf(target).options : AtomicWriteOptions{};
+    const StandingAside aside = moveAside(m_path, now.version, m_clock.now());
+    if (aside.outcome == AsideOutcome::changed)
+        return Step::changed;
+    if (aside.outcome == AsideOutcome::nameTaken) {
+        tellOnce("no aside name", ALog::Level::error,
+                 fmt::format("Settings: no free name beside {}; the file that couldn't be read stays as it is and "
+                             "the settings are not saved",
+                             m_path));
+        return Step::refused;
+    }
+    if (target == m_path)
+        ALog::app.error("Settings {} couldn't be read, so it was kept as {} before the settings were written anew",
+                        m_path, aside.name);
+    else
+        ALog::app.error("Settings {} couldn't be read, so the link was kept as {}, leading to {} as before, and the "
+                        "settings were written anew",
+                        m_path, aside.name, target);
+    now.members.update(changes());
+    if (!replaceVersion(m_path, FileVersion{}, encode(now.members), options))
+        return Step::changed;
+    saved(std::move(now.members));
+    return Step::saved;
+}
+
+// Whether a file that cannot be read has stood unchanged long enough, with
+// nobody writing it, to count as broken. Its own time tells at once for a
+// file last changed a while ago; for one changed lately, or stamped in the
+// future, the time it has stood unchanged since the application first saw it.
+bool UserDefaults::settled(const std::string& target, const FileStamp& stamp)
+{
+    if (beingWritten(target)) {
+        m_unsettled.reset();
+        return false;
+    }
+    const double now = m_clock.now();
+    if (now - stamp.modifiedSeconds() >= settleSeconds)
+        return true;
+    if (!m_unsettled || m_unsettled->stamp != stamp) {
+        m_unsettled = Unsettled{stamp, now};
+        return false;
+    }
+    return now - m_unsettled->since >= settleSeconds;
+}
+
+void UserDefaults::saved(nlohmann::json members)
+{
+    m_values = std::move(members);
+    m_unsaved.clear();
+    m_unsettled.reset();
+    m_told.clear();
+}
+
+void UserDefaults::retryLater()
+{
+    if (m_scheduler && !m_retry)
+        m_retry = m_scheduler->repeat(retrySeconds, [this] { save(); });
+}
+
+void UserDefaults::tellOnce(const std::string& cause, ALog::Level level, const std::string& message)
+{
+    if (!m_told.insert(cause).second)
+        return;
+    if (level == ALog::Level::info)
+        ALog::app.info(message);
+    else
+        ALog::app.error(message);
+}
+
+} // namespace qv
