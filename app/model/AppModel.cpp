@@ -277,7 +277,14 @@ void AppModel::showMainWindow()
 void AppModel::setPaused(const AgentSession& session, bool pause)
 {
     const auto found = m_pids.find(session.id);
-    if (found == m_pids.end() || !m_env.processes || (pause && m_unpausable.contains(session.id)))
+    if (found == m_pids.end()) {
+        // Never another session's agent: one in the same folder would be the
+        // working directory's guess, and a dead session's is gone.
+        ALog::control.info("{} of session {}: no agent process is tied to it; nothing signalled",
+                           pause ? "Pause" : "Resume", session.id);
+        return;
+    }
+    if (!m_env.processes || (pause && m_unpausable.contains(session.id)))
         return;
     const std::unique_ptr<ProcessTable> table = m_env.processes->table();
     if (pause)
