@@ -278,8 +278,7 @@ void AppModel::setPaused(const AgentSession& session, bool pause)
 {
     const auto found = m_pids.find(session.id);
     if (found == m_pids.end()) {
-        // Never another session's agent: one in the same folder would be the
-        // working directory's guess, and a dead session's is gone.
+        // No other agent stands in for a session without one of its own.
         ALog::control.info("{} of session {}: no agent process is tied to it; nothing signalled",
                            pause ? "Pause" : "Resume", session.id);
         return;

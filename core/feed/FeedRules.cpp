@@ -51,6 +51,14 @@ AgentSession endedForm(AgentSession session)
     return session;
 }
 
+// The reader read the turn's end (a finish, or the user's interruption, after
+// which no hook runs) in a record no older than the hook's last word.
+bool turnEndedSince(const AgentSession& reader, const AgentSession& hook)
+{
+    const bool ended = reader.status == AgentStatus::done || reader.status == AgentStatus::idle;
+    return ended && reader.endedAt && *reader.endedAt >= hook.updatedAt;
+}
+
 bool isProtected(const std::string& id, const ProcessKnowledge& known)
 {
     return (known.alive && known.alive->contains(id)) || known.paused.contains(id);
@@ -100,18 +108,6 @@ void sortForDisplay(std::vector<AgentSession>& list)
         return a.startedAt < b.startedAt;
     });
 }
-
-namespace {
-
-// The reader read the turn's end (a finish, or the user's interruption, after
-// which no hook runs) in a record no older than the hook's last word.
-bool turnEndedSince(const AgentSession& reader, const AgentSession& hook)
-{
-    const bool ended = reader.status == AgentStatus::done || reader.status == AgentStatus::idle;
-    return ended && reader.endedAt && *reader.endedAt >= hook.updatedAt;
-}
-
-} // namespace
 
 AgentSession withHookOverlay(AgentSession reader, const AgentSession& hook)
 {
