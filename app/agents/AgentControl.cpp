@@ -131,9 +131,11 @@ void AgentControl::watchAgentTrees(const ProcTable& rows)
 }
 
 std::map<std::string, int32_t> AgentControl::processes(const std::vector<AgentSession>& sessions,
-                                                       const ProcTable& table)
+                                                       const ProcTable& table, std::optional<double> now)
 {
-    auto result = matchSessions(sessions, table, [this](int32_t pid) { return m_procFs.workingDirectory(pid); });
+    auto result = matchSessions(m_sessionRoots.tieable(sessions, table, now), table,
+                                [this](int32_t pid) { return m_procFs.workingDirectory(pid); });
+    m_sessionRoots.remember(result, table);
     m_roots.clear();
     for (const auto& [id, pid] : result)
         if (const Proc* proc = findProc(table, pid))

@@ -6,6 +6,7 @@
 #include "app/agents/ProcFs.h"
 #include "app/agents/ProcTable.h"
 #include "app/agents/ProcessSignals.h"
+#include "app/agents/SessionRoots.h"
 #include "core/model/AgentSession.h"
 
 #include <cstdint>
@@ -66,9 +67,15 @@ public:
     [[nodiscard]] ProcTable tickTable();
 
     // Session id → process id of that session's agent root process. Remembers
-    // each root it gives, so that a later pause reaches that process only.
+    // each root it gives, so that a later pause reaches that process only,
+    // and each session's root across scans: a session whose root has ended
+    // is dead (see SessionRoots) and is tied to no other process by its
+    // working directory. `now` is the time of the scan.
     [[nodiscard]] std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions,
-                                                           const ProcTable& table);
+                                                           const ProcTable& table,
+                                                           std::optional<double> now = std::nullopt);
+    // The sessions the scans saw the root of end, as of the last processes().
+    [[nodiscard]] std::set<std::string> deadSessions() const { return m_sessionRoots.dead(); }
 
     // Stopped by a signal or frozen in its cgroup; frozen counts only for an
     // agent's process, the one pause and resume are asked about.
@@ -178,6 +185,7 @@ private:
     std::map<int32_t, Known> m_known;
     int64_t m_tables = 0;
     std::map<int32_t, Root> m_roots;
+    SessionRoots m_sessionRoots;
     std::optional<CgroupFs> m_cgroups;
     std::string m_whyNoCgroups;
     std::string m_hookLock;

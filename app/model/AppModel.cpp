@@ -277,7 +277,13 @@ void AppModel::showMainWindow()
 void AppModel::setPaused(const AgentSession& session, bool pause)
 {
     const auto found = m_pids.find(session.id);
-    if (found == m_pids.end() || !m_env.processes || (pause && m_unpausable.contains(session.id)))
+    if (found == m_pids.end()) {
+        // No other agent stands in for a session without one of its own.
+        ALog::control.info("{} of session {}: no agent process is tied to it; nothing signalled",
+                           pause ? "Pause" : "Resume", session.id);
+        return;
+    }
+    if (!m_env.processes || (pause && m_unpausable.contains(session.id)))
         return;
     const std::unique_ptr<ProcessTable> table = m_env.processes->table();
     if (pause)

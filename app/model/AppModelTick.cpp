@@ -67,7 +67,9 @@ void AppModel::scanProcesses()
         return;
     const std::unique_ptr<ProcessTable> table = m_env.processes->tickTable();
     const std::vector<AgentSession>& all = m_feed->all();
-    assign(m_pids, table->processes(all), &AppModel::pidsChanged);
+    const double at = now();
+    assign(m_pids, table->processes(all, at), &AppModel::pidsChanged);
+    m_feed->setDeadIDs(table->deadSessions());
 
     const std::set<int32_t> released = table->release(rootsShownPaused(all));
     std::set<std::string> paused;
@@ -78,7 +80,6 @@ void AppModel::scanProcesses()
         else if (!table->canPause(pid))
             m_unpausable.insert(id);
     }
-    const double at = now();
     std::map<std::string, std::string> asking;
     std::set<std::string> running;
     for (const AgentSession& session : all) {

@@ -22,8 +22,13 @@ namespace qv {
 class ProcessTable {
 public:
     virtual ~ProcessTable() = default;
-    // The agent's root process of each session whose process was found.
-    [[nodiscard]] virtual std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions) const = 0;
+    // The agent's root process of each session whose process was found, at
+    // the time of the scan (seconds since 1970).
+    [[nodiscard]] virtual std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions,
+                                                                   double now) const = 0;
+    // Sessions whose root process an earlier scan found and that has ended
+    // since, as of the last processes().
+    [[nodiscard]] virtual std::set<std::string> deadSessions() const = 0;
     [[nodiscard]] virtual bool isStopped(int32_t pid) const = 0;
     // Whether the agent's tree runs a shell command started since the time
     // (seconds since 1970).

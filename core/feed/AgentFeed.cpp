@@ -137,7 +137,7 @@ AgentSession AgentFeed::overrideSession(AgentSession session) const
 
 ProcessKnowledge AgentFeed::known() const
 {
-    return ProcessKnowledge{m_pausedIDs, m_askingIDs, m_aliveIDs, m_runningIDs};
+    return ProcessKnowledge{m_pausedIDs, m_askingIDs, m_aliveIDs, m_runningIDs, m_deadIDs};
 }
 
 std::vector<AgentSession> AgentFeed::displayList(const std::vector<AgentSession>& all)

@@ -114,6 +114,7 @@ public:
     [[nodiscard]] const std::map<std::string, std::string>& askingIDs() const { return m_askingIDs; }
     [[nodiscard]] const std::optional<std::set<std::string>>& aliveIDs() const { return m_aliveIDs; }
     [[nodiscard]] const std::set<std::string>& runningIDs() const { return m_runningIDs; }
+    [[nodiscard]] const std::set<std::string>& deadIDs() const { return m_deadIDs; }
     [[nodiscard]] bool raiseForPassword() const { return m_raiseForPassword; }
     [[nodiscard]] double manualUntil() const { return m_manualUntil; }
     [[nodiscard]] bool controlFollow() const { return m_controlFollow; }
@@ -127,6 +128,10 @@ public:
     void setAskingIDs(std::map<std::string, std::string> questions);
     void setAliveIDs(std::optional<std::set<std::string>> ids);
     void setRunningIDs(std::set<std::string> ids);
+    // Sessions whose agent process the application's scan had found and saw
+    // end; known to the publishing feed only, the control file has no word
+    // for them.
+    void setDeadIDs(std::set<std::string> ids);
     void setRaiseForPassword(bool raise);
     void setPublishesControl(bool publishes);
     void setFocusedID(std::optional<std::string> id);
@@ -233,6 +238,7 @@ private:
     std::map<std::string, std::string> m_askingIDs;
     std::optional<std::set<std::string>> m_aliveIDs;
     std::set<std::string> m_runningIDs;
+    std::set<std::string> m_deadIDs;
     bool m_raiseForPassword = false;
     double m_manualUntil = distantPast;
     bool m_controlFollow = false;

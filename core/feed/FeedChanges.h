@@ -25,6 +25,7 @@ enum class FeedField : size_t {
     askingIDs,
     aliveIDs,
     runningIDs,
+    deadIDs,
     raiseForPassword,
     manualUntil,
     awaySince,

@@ -37,6 +37,28 @@ int displayPriority(AgentStatus status)
     return 3;
 }
 
+// The session as it reads once its agent is gone: nothing going on.
+AgentSession endedForm(AgentSession session)
+{
+    session.status = AgentStatus::idle;
+    session.actionVerb.clear();
+    session.actionObject.clear();
+    session.actionSymbol = "sparkle";
+    session.attention.clear();
+    session.attentionCertain = false;
+    session.pendingBashSince.reset();
+    session.pendingBashText.clear();
+    return session;
+}
+
+// The reader read the turn's end (a finish, or the user's interruption, after
+// which no hook runs) in a record no older than the hook's last word.
+bool turnEndedSince(const AgentSession& reader, const AgentSession& hook)
+{
+    const bool ended = reader.status == AgentStatus::done || reader.status == AgentStatus::idle;
+    return ended && reader.endedAt && *reader.endedAt >= hook.updatedAt;
+}
+
 bool isProtected(const std::string& id, const ProcessKnowledge& known)
 {
     return (known.alive && known.alive->contains(id)) || known.paused.contains(id);
@@ -89,7 +111,8 @@ void sortForDisplay(std::vector<AgentSession>& list)
 
 AgentSession withHookOverlay(AgentSession reader, const AgentSession& hook)
 {
-    if (hook.status == AgentStatus::waiting && hook.updatedAt >= reader.updatedAt - hookWaitingTolerance) {
+    if (hook.status == AgentStatus::waiting && hook.updatedAt >= reader.updatedAt - hookWaitingTolerance &&
+        !turnEndedSince(reader, hook)) {
         reader.status = AgentStatus::waiting;
         reader.attention = hook.attention;
     } else if (reader.status == AgentStatus::waiting && !reader.attentionCertain &&
@@ -111,6 +134,9 @@ AgentSession retainedForm(AgentSession session, const ProcessKnowledge& known)
 
 std::optional<AgentSession> afterExpiry(AgentSession s, double now, const ProcessKnowledge& known, bool reported)
 {
+    // A killed agent leaves its records as they were, waiting or working.
+    if (known.dead.contains(s.id) && (s.status == AgentStatus::working || s.status == AgentStatus::waiting))
+        s = endedForm(std::move(s));
     const double age = now - s.updatedAt;
     const bool held = isProtected(s.id, known);
     switch (s.status) {

@@ -17,6 +17,9 @@ struct ProcessKnowledge {
     const std::map<std::string, std::string>& asking;
     const std::optional<std::set<std::string>>& alive; // absent: not known
     const std::set<std::string>& running;
+    // Sessions whose agent process the scan had found and saw end: whatever
+    // their records last said, nobody works or waits in them any more.
+    const std::set<std::string>& dead;
 };
 
 // The user's pauses, pending approvals and long-running commands, applied to

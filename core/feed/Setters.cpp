@@ -26,6 +26,12 @@ void AgentFeed::setRunningIDs(std::set<std::string> ids)
     assign(m_runningIDs, std::move(ids), FeedField::runningIDs);
 }
 
+void AgentFeed::setDeadIDs(std::set<std::string> ids)
+{
+    Batch batch(*this);
+    assign(m_deadIDs, std::move(ids), FeedField::deadIDs);
+}
+
 void AgentFeed::setRaiseForPassword(bool raise)
 {
     Batch batch(*this);

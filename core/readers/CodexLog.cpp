@@ -83,6 +83,7 @@ ParsedLog buildLog(Head head, TailWalk walk, std::optional<TokenUsage> usage, do
     ParsedLog log;
     log.stamp = stamp;
     log.finished = walk.lastTaskEvent == TaskEvent::complete;
+    log.aborted = walk.lastTaskEvent == TaskEvent::aborted;
     log.action = walk.eventAction ? walk.eventAction : walk.callAction; // a finished item wins
 
     AgentSession& session = log.session;
@@ -147,7 +148,8 @@ AgentSession judged(const ParsedLog& log, double now)
         session.status = AgentStatus::done;
         session.actionVerb = "Finished";
         session.actionSymbol = "checkmark";
-    } else if (now - log.stamp > idleAfter) {
+    } else if (log.aborted || now - log.stamp > idleAfter) {
+        // An interrupted turn has nothing more coming, however fresh its file.
         session.status = AgentStatus::idle;
         session.actionSymbol = "sparkle";
     } else if (log.action) {

@@ -19,6 +19,7 @@ struct ParsedLog {
     AgentSession session; // every field but the status and the action fields
     double stamp = 0;     // the file's modification time when it was parsed
     bool finished = false; // the newest task event is a completion
+    bool aborted = false;  // the newest task event is an interruption
     std::optional<Action> action;
 };
 
@@ -27,8 +28,8 @@ struct ParsedLog {
 [[nodiscard]] std::optional<ParsedLog> parseLog(const std::string& path, double stamp, const Titles& titles,
                                                 double startOfToday, simdjson::dom::parser& parser);
 
-// The session as it stands at `now`: finished, idle since its file stopped
-// changing, or working on its action.
+// The session as it stands at `now`: finished, idle since its turn was
+// interrupted or its file stopped changing, or working on its action.
 [[nodiscard]] AgentSession judged(const ParsedLog& log, double now);
 
 // The session id a log's file name carries: the last five "-"-separated pieces

@@ -127,6 +127,9 @@ private:
         if (kind == "task_complete") {
             if (!m_walk.lastTaskEvent)
                 m_walk.lastTaskEvent = TaskEvent::complete;
+        } else if (kind == "turn_aborted") {
+            if (!m_walk.lastTaskEvent)
+                m_walk.lastTaskEvent = TaskEvent::aborted;
         } else if (kind == "task_started") {
             if (!m_walk.lastTaskEvent)
                 m_walk.lastTaskEvent = TaskEvent::started;

@@ -16,7 +16,8 @@ namespace qv::codex {
 // What a tool call or a finished item shows on the card.
 using Action = ToolText::Description;
 
-enum class TaskEvent { complete, started };
+// A turn that the user interrupted ends aborted.
+enum class TaskEvent { complete, started, aborted };
 
 using Message = SaidText;
 

@@ -298,6 +298,9 @@ RecordType recordTypeOf(const std::optional<std::string>& type)
     return RecordType::other;
 }
 
+// "[Request interrupted by user]", "[Request interrupted by user for tool use]".
+constexpr std::string_view interruptionNotice = "[Request interrupted by user";
+
 void takeUserContent(Message& message, LineRecord& line)
 {
     if (message.text) {
@@ -310,6 +313,7 @@ void takeUserContent(Message& message, LineRecord& line)
     for (RawBlock& block : *message.blocks) {
         if (block.type == "text") {
             line.hasTextBlock = true;
+            line.interruption = line.interruption || (block.text && block.text->starts_with(interruptionNotice));
         } else if (block.type == "tool_result") {
             line.hasResultBlock = true;
             if (block.toolUseId)

@@ -49,6 +49,9 @@ struct LineRecord {
     std::optional<std::string> promptTitle; // text content that is a real prompt: the title it gives
     bool hasTextBlock = false;
     bool hasResultBlock = false;
+    // The notice Claude Code writes in the user's place when the user
+    // interrupts the turn (Esc): the turn ends there, and no Stop hook says so.
+    bool interruption = false;
     std::vector<std::string> resultIds;
 
     // Assistant records whose content is a list of blocks, in message order.

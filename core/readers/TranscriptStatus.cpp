@@ -40,6 +40,12 @@ AgentSession Parsed::session(double now) const
         finish(session);
         return session;
     }
+    // Claude sits at its prompt again: the turn is over, unfinished.
+    if (interrupted) {
+        session.status = AgentStatus::idle;
+        session.attention.clear();
+        return session;
+    }
     if (const auto ask = approvalAsk(now)) {
         session.status = AgentStatus::waiting;
         session.actionSymbol = "hand.raised";

@@ -112,7 +112,9 @@ void Walk::visitUser(const LineRecord& record)
         if (prompt && !m_title)
             m_title = record.promptTitle;
     } else {
-        prompt = record.hasTextBlock && !record.hasResultBlock;
+        // The notice of an interruption stands in the user's place but is no
+        // prompt: the interrupted turn, and its prompt's title, go on before it.
+        prompt = record.hasTextBlock && !record.hasResultBlock && !record.interruption;
     }
     if (!prompt)
         return;
@@ -226,6 +228,7 @@ std::optional<Parsed> Walk::result(double stamp, std::string_view projectDir) co
     parsed.lastType = m_newest->type;
     parsed.stop = m_newest->stopReason;
     parsed.lastInjected = m_newest->type == RecordType::user && m_newest->contentIsText && !m_newest->promptTitle;
+    parsed.interrupted = m_newest->type == RecordType::user && m_newest->interruption;
     parsed.currentTool = m_currentTool;
     parsed.pending = m_pending;
 

@@ -30,6 +30,7 @@ struct Parsed {
     RecordType lastType = RecordType::other; // of the newest user or assistant record
     std::optional<std::string> stop;  // that record's stop reason
     bool lastInjected = false;        // that record is text the agent put in the user's place
+    bool interrupted = false;         // that record is the notice of an interrupted turn
     std::optional<ToolText::Description> currentTool;
     std::vector<Pending> pending;     // newest first
 

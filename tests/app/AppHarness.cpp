@@ -28,7 +28,7 @@ class FakeTable final : public ProcessTable {
 public:
     explicit FakeTable(FakeProcesses& source) : m_source(source) {}
 
-    std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions) const override
+    std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions, double) const override
     {
         std::map<std::string, int32_t> found;
         for (const AgentSession& session : sessions) {
@@ -37,6 +37,7 @@ public:
         }
         return found;
     }
+    std::set<std::string> deadSessions() const override { return m_source.dead; }
     bool isStopped(int32_t pid) const override { return m_source.stopped.contains(pid); }
     bool isRunningShell(int32_t pid, double startedSince) const override
     {
@@ -200,7 +201,7 @@ AppHarness::AppHarness(Options options) : clock(options.start)
             feed.readers.push_back(std::make_unique<FakeReader>("Claude", reader));
         return feed;
     };
-    env.processes = &processes;
+    env.processes = options.processes ? options.processes : &processes;
     env.hooks = &hooks;
     if (!options.hookPrograms.empty()) {
         realHooks = std::make_unique<ClaudeHookSwitch>(ApprovalHooks::Paths::forHome(home.path(), options.hookPrograms));

@@ -53,6 +53,8 @@ struct FakeProcesses final : AgentProcesses {
     // pid → when its shell command started (seconds since 1970).
     std::map<int32_t, double> runningShell;
     std::set<int32_t> unpausable;
+    // Sessions whose process was found and has ended.
+    std::set<std::string> dead;
     // Let go, and no longer stopped, once release() is not told to keep them.
     std::set<int32_t> pausedHere;
 };
@@ -169,6 +171,7 @@ public:
         // path; "{home}" in their bytes stands for the home's path.
         std::map<std::string, std::string> files;
         // Real services in place of the fakes, when set.
+        AgentProcesses* processes = nullptr;
         NowPlayingService* nowPlaying = nullptr;
         AwaySignals* away = nullptr;
         DepthPreparation* depth = nullptr;

@@ -107,5 +107,98 @@ TEST(SessionProcesses, SessionsAreTiedToTheirAgentsRootProcess)
         EXPECT_EQ(placed(c), c.expected) << c.name;
 }
 
+// Sessions and processes from one scan to the next: a session keeps the very
+// process it was tied to (its id and start time), and once that has ended the
+// session is dead and the folder's next agent is another session's.
+class SessionsAcrossScans : public testing::Test {
+protected:
+    test::FakeProc proc;
+    AgentControl control{proc.procFs(), test::recordingSignals(std::make_shared<test::SignalRecord>())};
+    double now = 1000;
+
+    Pids scan(const std::vector<AgentSession>& sessions)
+    {
+        now += 1;
+        return control.processes(sessions, control.table(), now);
+    }
+    void startClaude(int32_t pid, uint64_t startTime, std::vector<std::string> args = {"claude"})
+    {
+        proc.put({.pid = pid, .args = std::move(args), .cwd = "/w", .startTime = startTime});
+    }
+};
+
+TEST_F(SessionsAcrossScans, AKilledAgentsSessionIsDeadAndNeverTakesTheNextAgentInItsFolder)
+{
+    using enum AgentStatus;
+    startClaude(100, 5000);
+    AgentSession killed = session("killed", "Claude", "/w", waiting, 900);
+    EXPECT_EQ(scan({killed}), (Pids{{"killed", 100}}));
+    EXPECT_TRUE(control.deadSessions().empty());
+
+    proc.remove(100); // kill -9
+    EXPECT_EQ(scan({killed}), Pids{});
+    EXPECT_EQ(control.deadSessions(), std::set<std::string>{"killed"});
+
+    // A new agent in the folder: the dead session, though its records still
+    // wait, makes the new one no less the only live session there.
+    startClaude(101, 6000);
+    const AgentSession fresh = session("fresh", "Claude", "/w", working, 1005);
+    EXPECT_EQ(scan({killed, fresh}), (Pids{{"fresh", 101}}));
+    // Its turn ended: still its own agent, never the dead session's.
+    EXPECT_EQ(scan({killed, session("fresh", "Claude", "/w", done, 1006)}), (Pids{{"fresh", 101}}));
+    EXPECT_EQ(scan({killed}), Pids{});
+    EXPECT_EQ(control.deadSessions(), std::set<std::string>{"killed"});
+}
+
+TEST_F(SessionsAcrossScans, AnIdGivenToAnotherProcessIsNotTheSessionsProcess)
+{
+    startClaude(100, 5000);
+    const AgentSession s = session("s", "Claude", "/w", AgentStatus::working, 900);
+    EXPECT_EQ(scan({s}), (Pids{{"s", 100}}));
+    // The agent ended and its id went to another agent in the same folder.
+    startClaude(100, 7000);
+    EXPECT_EQ(scan({s}), Pids{});
+    EXPECT_EQ(control.deadSessions(), std::set<std::string>{"s"});
+}
+
+TEST_F(SessionsAcrossScans, ADeadSessionComesBackWhenItsAgentTakesItUpAgain)
+{
+    const std::string id = "11111111-2222-4333-8444-555555555555";
+    startClaude(100, 5000);
+    const AgentSession s = session(id, "Claude", "/w", AgentStatus::waiting, 900);
+    ASSERT_EQ(scan({s}), (Pids{{id, 100}}));
+    proc.remove(100);
+    ASSERT_EQ(scan({s}), Pids{});
+
+    // Updated before its end was seen (a hook's last record, say): still dead.
+    startClaude(101, 6000);
+    EXPECT_EQ(scan({session(id, "Claude", "/w", AgentStatus::waiting, now - 1)}), Pids{});
+    EXPECT_EQ(control.deadSessions(), std::set<std::string>{id});
+    // Written to again (continued in the agent now in its folder): alive.
+    EXPECT_EQ(scan({session(id, "Claude", "/w", AgentStatus::working, now + 1)}), (Pids{{id, 101}}));
+    EXPECT_TRUE(control.deadSessions().empty());
+
+    // Or resumed by its id on a command line.
+    proc.remove(101);
+    ASSERT_EQ(scan({s}), Pids{});
+    startClaude(102, 7000, {"claude", "--resume", id});
+    EXPECT_EQ(scan({s}), (Pids{{id, 102}}));
+    EXPECT_TRUE(control.deadSessions().empty());
+}
+
+TEST_F(SessionsAcrossScans, ASessionThatLeftTheListIsForgotten)
+{
+    startClaude(100, 5000);
+    const AgentSession s = session("s", "Claude", "/w", AgentStatus::working, 900);
+    ASSERT_EQ(scan({s}), (Pids{{"s", 100}}));
+    proc.remove(100);
+    ASSERT_EQ(scan({s}), Pids{});
+    EXPECT_EQ(scan({}), Pids{});
+    EXPECT_TRUE(control.deadSessions().empty());
+    // Listed again, with no process ever seen for it: an agent in its folder is its own.
+    startClaude(101, 6000);
+    EXPECT_EQ(scan({s}), (Pids{{"s", 101}}));
+}
+
 } // namespace
 } // namespace qv

@@ -146,6 +146,31 @@ TEST_F(CodexLogParse, StatusIsJudgedFromTheLastTaskEventAndTheFilesAge)
     EXPECT_EQ(finished->session.updatedAt, t0 + 171);
 }
 
+// Ctrl-C during a command, as Codex records it: the aborted call's output, a
+// notice in the user's place and the turn's abort. Nothing more comes until the
+// next prompt, so the turn is over at once rather than 900 s later.
+TEST_F(CodexLogParse, AnInterruptedTurnHasEnded)
+{
+    const std::string path =
+        std::string(QV_FIXTURES) + "/codex/rollout-2026-03-10T16-20-00-0199d4e5-1c2b-7a3d-9e4f-5a6b7c8d9e0f.jsonl";
+    const double abortedAt = dayStart + 16 * 3600 + 20 * 60 + 16.547;
+    const auto log = parseLog(path, abortedAt, titles, dayStart, parser);
+    ASSERT_TRUE(log);
+    const AgentSession s = judged(*log, abortedAt + 1);
+    EXPECT_EQ(s.title, "Rebuild the search index");
+    EXPECT_EQ(s.status, AgentStatus::idle);
+    EXPECT_EQ(s.actionVerb, "");
+    EXPECT_EQ(s.actionObject, "");
+    EXPECT_EQ(s.actionSymbol, "sparkle");
+
+    // A new turn after the abort works again.
+    const auto resumed = parseText(readWholeFile(path) + taskStarted(abortedAt + 10) + "\n" +
+                                       functionCall(abortedAt + 11, "exec_command") + "\n",
+                                   "resumed.jsonl", abortedAt + 11);
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(judged(*resumed, abortedAt + 12).status, AgentStatus::working);
+}
+
 TEST_F(CodexLogParse, ToolCallsOfTheModelActWhenNoItemFinished)
 {
     struct CallCase {

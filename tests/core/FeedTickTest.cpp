@@ -99,7 +99,8 @@ TEST(FeedOverrides, ProcessKnowledgeChangesStatuses)
     const std::map<std::string, std::string> asking{{"p", "Allow?"}, {"q", "Run rm?"}, {"w", "Run ls?"}, {"d", "?"}};
     const std::optional<std::set<std::string>> alive;
     const std::set<std::string> running{"r", "rw", "approved", "approvedBare"};
-    const ProcessKnowledge known{paused, asking, alive, running};
+    const std::set<std::string> dead;
+    const ProcessKnowledge known{paused, asking, alive, running, dead};
 
     struct Case {
         AgentSession in;

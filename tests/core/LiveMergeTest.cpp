@@ -18,7 +18,8 @@ struct Knowledge {
     std::map<std::string, std::string> asking;
     std::optional<std::set<std::string>> alive;
     std::set<std::string> running;
-    ProcessKnowledge view() const { return {paused, asking, alive, running}; }
+    std::set<std::string> dead;
+    ProcessKnowledge view() const { return {paused, asking, alive, running, dead}; }
 };
 
 TEST(HookOverlay, StatusAndAttentionAtTheTimeLimits)
@@ -40,12 +41,19 @@ TEST(HookOverlay, StatusAndAttentionAtTheTimeLimits)
         {AgentStatus::waiting, false, AgentStatus::working, 97.5, AgentStatus::waiting, "reader"},
         {AgentStatus::waiting, true, AgentStatus::working, 100.0, AgentStatus::waiting, "reader"},
         {AgentStatus::done, false, AgentStatus::working, 101.0, AgentStatus::done, "reader"},
+        // The reader's own record of the turn's end (read at 100) no older than
+        // the hook's wait: the wait was answered, by Esc when no hook ran.
+        {AgentStatus::idle, false, AgentStatus::waiting, 99.5, AgentStatus::idle, "reader"},
+        {AgentStatus::idle, false, AgentStatus::waiting, 100.0, AgentStatus::idle, "reader"},
+        {AgentStatus::done, false, AgentStatus::waiting, 99.5, AgentStatus::done, "reader"},
+        {AgentStatus::idle, false, AgentStatus::waiting, 100.5, AgentStatus::waiting, "hook asks"},
     };
     for (const Case& c : cases) {
         AgentSession reader = session("x", c.reader, 1, 100);
         reader.attentionCertain = c.certain;
         reader.attention = "reader";
         reader.title = "from the reader";
+        reader.endedAt = 100;
         AgentSession hook = session("x", c.hook, 1, c.hookUpdated);
         hook.attention = "hook asks";
         hook.title = "from the hook";
@@ -63,7 +71,7 @@ TEST(Expiry, LimitsAreStrict)
     struct Case {
         AgentStatus status;
         double age;
-        int knowledge; // 0 nothing known; 1 alive known without it; 2 alive; 3 paused; 4 running
+        int knowledge; // 0 nothing known; 1 alive known without it; 2 alive; 3 paused; 4 running; 5 its process ended
         bool reported;
         std::optional<AgentStatus> expected; // nothing: dropped
     };
@@ -87,6 +95,13 @@ TEST(Expiry, LimitsAreStrict)
         {AgentStatus::paused, 1e6, 0, false, AgentStatus::paused},
         {AgentStatus::done, 43200, 0, true, AgentStatus::done},
         {AgentStatus::done, 43201, 2, true, std::nullopt},
+        // Whatever its records still say, a session whose agent was seen to end
+        // works and waits no more.
+        {AgentStatus::waiting, 5, 5, true, AgentStatus::idle},
+        {AgentStatus::working, 5, 5, true, AgentStatus::idle},
+        {AgentStatus::working, 7201, 5, true, std::nullopt},
+        {AgentStatus::done, 5, 5, true, AgentStatus::done},
+        {AgentStatus::idle, 7201, 5, true, std::nullopt},
     };
     for (const Case& c : cases) {
         Knowledge k;
@@ -98,6 +113,8 @@ TEST(Expiry, LimitsAreStrict)
             k.paused.insert("x");
         if (c.knowledge == 4)
             k.running.insert("x");
+        if (c.knowledge == 5)
+            k.dead.insert("x");
         const auto result = afterExpiry(session("x", c.status, 0, now - c.age), now, k.view(), c.reported);
         ASSERT_EQ(result.has_value(), c.expected.has_value()) << statusWord(c.status) << " aged " << c.age;
         if (result) {
@@ -192,6 +209,27 @@ TEST(LiveMerge, VanishedSessionsAreRetainedWhileTheirAgentMayLive)
     h.clock().advance(7201);
     h.tickAfter(1);
     EXPECT_EQ(allIDs(h.feed()), std::vector<std::string>{"d"});
+}
+
+// A killed agent leaves its transcript waiting and its hook record waiting;
+// the application's scan saw its process end.
+TEST(LiveMerge, ASessionWhoseAgentEndedLeavesTheScreenAtTheNextTick)
+{
+    FeedHarness h;
+    const double t = h.clock().now();
+    h.reader(0).scanResult = {session("killed", AgentStatus::waiting, 1, t), session("other", AgentStatus::working, 2, t)};
+    h.feed().start();
+    h.feed().setAliveIDs(std::set<std::string>{"other"});
+    h.tickAfter(1);
+    EXPECT_EQ(find(h.feed(), "killed")->status, AgentStatus::waiting); // still reported: kept as it reads
+
+    h.feed().setDeadIDs({"killed"});
+    h.tickAfter(1);
+    EXPECT_EQ(find(h.feed(), "killed")->status, AgentStatus::idle);
+    EXPECT_EQ(find(h.feed(), "killed")->attention, "");
+    EXPECT_EQ(find(h.feed(), "other")->status, AgentStatus::working);
+    ASSERT_EQ(h.feed().sessions().size(), 1u);
+    EXPECT_EQ(h.feed().sessions()[0].id, "other");
 }
 
 TEST(LiveMerge, EndedIdsRemoveWhatAnySourceReports)

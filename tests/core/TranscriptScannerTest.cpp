@@ -57,6 +57,38 @@ TEST(TranscriptScanner, AWorkingSession)
     EXPECT_EQ(later->at(0).pendingBashSince, fixtureMorning + 20);
 }
 
+// Esc during a running command, as Claude Code records it: the refused result,
+// then its notice in the user's place. Claude sits at its prompt again and no
+// Stop hook runs, so the notice is the turn's end.
+TEST(TranscriptScanner, AnInterruptedTurnHasEnded)
+{
+    TranscriptHome home(fixtureMorning + 322);
+    const std::string path = home.put("-home-ann-src-shop", "7c3e-deploy.jsonl",
+                                      test::transcriptFixture("interrupted.jsonl"), fixtureMorning + 321);
+    const auto sessions = home.scanner.scan();
+    ASSERT_EQ(sessions.size(), 1u);
+    const AgentSession& s = sessions[0];
+    EXPECT_EQ(s.title, "Deploy the staging build");
+    EXPECT_EQ(s.status, AgentStatus::idle);
+    EXPECT_EQ(s.actionVerb, "");
+    EXPECT_EQ(s.actionObject, "");
+    EXPECT_EQ(s.actionSymbol, "sparkle");
+    EXPECT_EQ(s.attention, "");
+    EXPECT_FALSE(s.pendingBashSince);
+    EXPECT_EQ(s.endedAt, fixtureMorning + 320.001);
+    // The notice is no prompt: the interrupted turn is the one its prompt began.
+    EXPECT_EQ(s.turnStartedAt, fixtureMorning + 300);
+    EXPECT_EQ(s.toolCount, 1);
+
+    // The next prompt starts a turn that works again.
+    home.append(path, test::jsonLine(test::userSays("Try the dry run instead", 330)), fixtureMorning + 330);
+    home.clock.set(fixtureMorning + 331);
+    const auto resumed = home.scanner.scan();
+    ASSERT_EQ(resumed.size(), 1u);
+    EXPECT_EQ(resumed[0].status, AgentStatus::working);
+    EXPECT_EQ(resumed[0].actionVerb, "Thinking");
+}
+
 TEST(TranscriptScanner, AFinishedSession)
 {
     TranscriptHome home(fixtureMorning + 90);
