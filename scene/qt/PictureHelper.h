@@ -36,7 +36,8 @@ struct Request {
 // one is then told that the application is quitting.
 void stopAll();
 
-// The helper program: beside an installed application, else in the build.
+// The helper program of this copy: beside an installed application, or the
+// build's for a program of the build tree.
 [[nodiscard]] const std::string& program();
 
 } // namespace qv::PictureHelper
