@@ -197,6 +197,8 @@ std::mutex& PictureHelperPool::turnOf(Lane lane)
 
 PictureHelperPool::Decoded PictureHelperPool::run(const Request& request, int picture)
 {
+    if (m_running.stopping())
+        return quitting();
     std::optional<Started> started;
     try {
         started.emplace(start(m_settings.program, request, picture));
