@@ -6,10 +6,7 @@ namespace qv {
 
 // The folder holding the hook programs of this copy of the application:
 // <prefix>/libexec/quorvalent/ beside the <prefix>/bin/ folder of an installed
-// executable when it holds the hook, else the build's hook folder.
-[[nodiscard]] std::string programsFolder(const std::string& executable, const std::string& buildFolder);
-
-// The same for the running program.
+// executable, the build's hook folder for a program of the build tree.
 [[nodiscard]] std::string programsFolder();
 
 } // namespace qv

@@ -51,7 +51,9 @@ bool readAll(int fd, void* data, size_t size, std::chrono::steady_clock::time_po
 {
     auto* bytes = static_cast<char*>(data);
     while (size > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        // Rounded up: a wait that ends early would leave the deadline not yet
+        // passed, and a helper that stalled taken for one that failed.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         pollfd wait{fd, POLLIN, 0};

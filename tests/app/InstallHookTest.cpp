@@ -85,15 +85,9 @@ TEST_F(InstallHook, WithNeitherCopyNorInstalledProgramItFails)
     EXPECT_EQ(std::string(description(HookFailure::missingHook)), "The hook isn't included in this copy of Quorvalent.");
 }
 
-TEST(ProgramsFolder, InstalledBesideTheBinFolderElseTheBuild)
+// This test runs from the build, whose hook folder holds the programs.
+TEST(ProgramsFolder, TheBuildsOwnProgramsRunTheBuildsHook)
 {
-    test::TempDir prefix;
-    prefix.write("bin/quorvalent", "");
-    EXPECT_EQ(programsFolder(prefix / "bin/quorvalent", "/build/hook/"), "/build/hook/");
-    prefix.write("libexec/quorvalent/quorvalent-hook", "");
-    EXPECT_EQ(programsFolder(prefix / "bin/quorvalent", "/build/hook/"), prefix / "bin/../libexec/quorvalent/");
-    EXPECT_EQ(programsFolder("", "/build/hook/"), "/build/hook/");
-    // This test runs from the build, whose hook folder holds the programs.
     EXPECT_TRUE(pathExists(programsFolder() + "quorvalent-hook"));
     EXPECT_TRUE(pathExists(programsFolder() + "quorvalent-awake"));
 }
