@@ -351,6 +351,52 @@ TEST(PausedTreesCodex, ASessionServedByTheSharedDaemonIsNotPaused)
     control.resume(root, control.table());
 }
 
+// A Codex started with "--no-daemon" runs its turns and commands as its own
+// children, as the real one does, even while a daemon of the same home runs:
+// it pauses, command and all. One served by that daemon does not, nor one
+// whose prompt merely speaks of the option.
+TEST(PausedTreesCodex, ASessionStartedWithoutTheDaemonPausesBesideOne)
+{
+    const test::TempDir home;
+    const std::vector<std::string> environment = {"CODEX_HOME=" + home / "codex", "PATH=/usr/bin:/bin"};
+    const test::NamedProcess daemon("/bin/bash",
+                                    {"/opt/codex/bin/codex", "-c", "sleep 300 & wait", "app-server", "--listen",
+                                     "unix://", "--managed-daemon"},
+                                    0, environment);
+    const std::string own = sessionId(10);
+    const std::string served = sessionId(11);
+    const std::string speaking = sessionId(12);
+    const test::NamedProcess ownTree(
+        "/bin/bash", {"codex", "-c", "sleep 300 & wait", "--resume", own, "--no-daemon"}, 0, environment);
+    const test::NamedProcess servedTree("/bin/bash", {"codex", "-c", "sleep 300 & wait", "--resume", served}, 0,
+                                        environment);
+    const test::NamedProcess prompt("/bin/bash",
+                                    {"codex", "-c", "sleep 300 & wait", "--resume", speaking, "what does --no-daemon do"},
+                                    0, environment);
+    AgentControl control;
+    std::map<std::string, int32_t> roots;
+    std::vector<int32_t> ownCommand;
+    ASSERT_TRUE(test::waitFor([&] {
+        const ProcTable table = control.table();
+        roots = control.processes({}, table);
+        for (const std::string& id : {own, served, speaking})
+            if (!roots.contains(id) || processTree(roots.at(id), table).size() != 2)
+                return false;
+        ownCommand = processTree(roots.at(own), table);
+        return processTree(daemon.pid(), table).size() == 2 && test::childrenSleep(ownCommand);
+    }));
+    const ProcTable table = control.table();
+    EXPECT_TRUE(control.canPause(roots.at(own), table));
+    EXPECT_FALSE(control.canPause(roots.at(served), table));
+    EXPECT_FALSE(control.canPause(roots.at(speaking), table));
+
+    EXPECT_EQ(control.pause(roots.at(own), control.table()), (AgentControl::Signalled{2, 0}));
+    EXPECT_TRUE(test::waitFor([&] { return test::allPaused(ownCommand); }));
+    EXPECT_FALSE(test::isPaused(daemon.pid()));
+    EXPECT_EQ(control.resume(roots.at(own), control.table()), (AgentControl::Signalled{2, 0}));
+    EXPECT_TRUE(test::waitFor([&] { return test::nonePaused(ownCommand); }));
+}
+
 // An agent whose tree holds Codex's daemon (a Codex started from its shell)
 // is paused without it: the daemon serves every other Codex session too. A
 // scan may have met the daemon's process as a fork of the agent's shell, with
