@@ -1,54 +1,20 @@
 #include "app/model/UserDefaults.h"
 
 #include "core/model/JsonSalvage.h"
+#include "core/store/SetAside.h"
 #include "core/store/SharedFile.h"
 #include "core/sys/ALog.h"
 #include "core/sys/Files.h"
 
-#include <fmt/chrono.h>
-
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <system_error>
 
 namespace qv {
 
 namespace {
 
-// More kept-aside files of one second than anyone makes by hand.
-constexpr int asideNamesPerSecond = 100;
 // Each attempt that finds the file saved meanwhile by someone else reads it again.
 constexpr int saveAttempts = 3;
-
-std::tm utcFields(double seconds)
-{
-    const auto whole = static_cast<std::time_t>(std::floor(seconds));
-    std::tm fields{};
-    gmtime_r(&whole, &fields);
-    return fields;
-}
-
-// Renames the file to "<name>.unreadable-20260105T103107Z" beside it, or with
-// "-2", "-3", ... after that when the name is taken: an earlier copy is never
-// replaced. Nothing when there is no file any more.
-std::optional<std::string> moveAside(const std::string& path, double now)
-{
-    const std::string stem = fmt::format("{}.unreadable-{:%Y%m%dT%H%M%SZ}", path, utcFields(now));
-    try {
-        for (int n = 1; n <= asideNamesPerSecond; ++n) {
-            const std::string aside = n == 1 ? stem : fmt::format("{}-{}", stem, n);
-            if (renameWithoutReplacing(path, aside))
-                return aside;
-        }
-    } catch (const std::system_error& error) {
-        if (error.code() == std::errc::no_such_file_or_directory && !pathExists(path))
-            return std::nullopt;
-        throw;
-    }
-    throwSystemError(EEXIST, "no free name beside", path);
-}
 
 } // namespace
 
