@@ -170,6 +170,7 @@ private:
     [[nodiscard]] bool moveHeld(const Proc& proc, const std::string& cgroup);
     void moveBack(const std::vector<int32_t>& pids, bool rootLast, int32_t root);
     bool emptyAndRemove(const std::string& cgroup, int32_t root);
+    [[nodiscard]] std::string originOf(ProcessKey process, const std::string& from) const;
     void takeOrigin(ProcessKey process, const std::string& from, PausedCgroups::Entry& into);
     void fallBack(const std::string& cause, const std::string& why);
 
