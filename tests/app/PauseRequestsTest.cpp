@@ -147,8 +147,10 @@ TEST(PausedCgroups, OnlyARecordAsAPauseWritesItIsTaken)
         {"an origin elsewhere", withOrigin("/system.slice/sshd.service")},
         {"an origin below", withOrigin(inside + "/sub")},
         {"an origin by a way up", withOrigin(inside + "/../vte-spawn-1.scope")},
-        {"a negative folder", R"({"boot":"b","cgroups":[{"cgroup":"/quorvalent-paused-7","folder":-1,"root":[7,1],"origins":[]}]})"},
-        {"no root", R"({"boot":"b","cgroups":[{"cgroup":"/quorvalent-paused-7","folder":1,"root":[0,1],"origins":[]}]})"},
+        {"a negative folder",
+         R"({"boot":"b","cgroups":[{"cgroup":"/quorvalent-paused-7","folder":-1,"root":[7,1],"origins":[]}]})"},
+        {"no root",
+         R"({"boot":"b","cgroups":[{"cgroup":"/quorvalent-paused-7","folder":1,"root":[0,1],"origins":[]}]})"},
         {"an origin without a cgroup",
          R"({"boot":"b","cgroups":[{"cgroup":"/quorvalent-paused-7","folder":1,"root":[7,1],"origins":[[8,1]]}]})"},
     };
@@ -215,7 +217,8 @@ TEST(PausedCgroups, ThereIsRoomForATreeOfThousandsButNotForAnyTree)
 {
     const test::TempDir home;
     PausedCgroups cgroups(home.path());
-    const std::string ours = PausedCgroups::nameFor("/user.slice/user-1000.slice/user@1000.service/app.slice/x.scope", 9);
+    const std::string ours =
+        PausedCgroups::nameFor("/user.slice/user-1000.slice/user@1000.service/app.slice/x.scope", 9);
     EXPECT_TRUE(cgroups.hasRoomFor(ours, 2000));
     EXPECT_FALSE(cgroups.hasRoomFor(ours, 100000));
 }

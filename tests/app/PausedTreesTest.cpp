@@ -375,7 +375,8 @@ TEST(PausedTreesFreezer, AForgedRecordIsRefusedAndNothingItNamesIsTouched)
         found->setFrozen(c.holder, true);
         ASSERT_TRUE(test::waitFor([&] { return found->isFrozen(c.holder); }));
         const test::TempDir state;
-        state.write(std::string(".quorvalent/") + PausedCgroups::fileName, PausedCgroups::encode(currentBoot(), {c.record}));
+        state.write(std::string(".quorvalent/") + PausedCgroups::fileName,
+                    PausedCgroups::encode(currentBoot(), {c.record}));
 
         const size_t mark = ALog::recent().size();
         AgentControl control(state.path());
@@ -432,7 +433,7 @@ TEST(PausedTreesFreezer, AChildInACgroupOfItsOwnIsLeftRunningAndTheRecordStaysOu
     ASSERT_TRUE(rootOf(later));
     EXPECT_TRUE(AgentControl::isStopped(agent.pid(), later.table()));
     EXPECT_EQ(later.resume(agent.pid(), later.table()).failed, 0u);
-    EXPECT_TRUE(test::nonePaused(tree));
+    EXPECT_TRUE(test::waitFor([&] { return test::nonePaused(tree); }));
     EXPECT_EQ(test::pausedCgroup(agent.pid()), std::nullopt);
     EXPECT_EQ(found->cgroupOf(agent.pid()), home);
 }
@@ -506,9 +507,9 @@ TEST(PausedTreesCodex, ASessionStartedWithoutTheDaemonPausesBesideOne)
         "/bin/bash", {"codex", "-c", "sleep 300 & wait", "--resume", own, "--no-daemon"}, 0, environment);
     const test::NamedProcess servedTree("/bin/bash", {"codex", "-c", "sleep 300 & wait", "--resume", served}, 0,
                                         environment);
-    const test::NamedProcess prompt("/bin/bash",
-                                    {"codex", "-c", "sleep 300 & wait", "--resume", speaking, "what does --no-daemon do"},
-                                    0, environment);
+    const test::NamedProcess prompt(
+        "/bin/bash", {"codex", "-c", "sleep 300 & wait", "--resume", speaking, "what does --no-daemon do"}, 0,
+        environment);
     AgentControl control;
     std::map<std::string, int32_t> roots;
     std::vector<int32_t> ownCommand;
