@@ -157,7 +157,7 @@ bool AgentControl::isRunningShell(int32_t pid, const ProcTable& table, std::opti
 bool AgentControl::canPause(int32_t pid, const ProcTable& table) const
 {
     const Proc* root = findProc(table, pid);
-    if (!root || agentKind(root->args) != "Codex")
+    if (!root || agentKind(root->args) != "Codex" || runsOwnCommands(*root))
         return true;
     // A home that cannot be read may be the same.
     const auto home = codexHome(pid);
@@ -167,6 +167,19 @@ bool AgentControl::canPause(int32_t pid, const ProcTable& table) const
         const auto served = codexHome(proc.pid);
         return !home || !served || served == home;
     });
+}
+
+// A Codex started without the daemon, whatever daemon runs beside it. The
+// arguments are read one by one, and only of the process the row describes:
+// a prompt may speak of "--no-daemon" too. Most command lines name no daemon
+// at all and need no second read.
+bool AgentControl::runsOwnCommands(const Proc& root) const
+{
+    if (root.args.find("daemon") == std::string::npos)
+        return false;
+    const auto arguments = m_procFs.arguments(root.pid);
+    const auto stat = m_procFs.stat(root.pid);
+    return arguments && stat && stat->startTime == root.startTime && runsWithoutCodexDaemon(*arguments);
 }
 
 // Where Codex keeps its sessions and its daemon: CODEX_HOME, else ~/.codex.

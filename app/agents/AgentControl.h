@@ -87,7 +87,8 @@ public:
     // outside every other session's tree (the session that started it keeps
     // it as a child, in a session of its own, until it ends): while one runs
     // for the session's Codex home, a Codex session cannot be paused from here
-    // without freezing the others.
+    // without freezing the others. A Codex started with "--no-daemon" runs
+    // them in its own tree, and can.
     [[nodiscard]] bool canPause(int32_t pid, const ProcTable& table) const;
 
     // Pauses the tree of a root that the last processes() gave: frozen, or
@@ -152,6 +153,7 @@ private:
     [[nodiscard]] bool withHeld(const Proc& proc, const std::function<bool(HeldProcess&)>& act);
     [[nodiscard]] bool signalOne(const Proc& proc, int signal);
     [[nodiscard]] bool isFrozenAgent(int32_t pid) const;
+    [[nodiscard]] bool runsOwnCommands(const Proc& root) const;
     [[nodiscard]] std::optional<std::string> codexHome(int32_t pid) const;
 
     // The signals' way (AgentPausing.cpp).
@@ -175,6 +177,7 @@ private:
     [[nodiscard]] bool moveHeld(const Proc& proc, const std::string& cgroup);
     void moveBack(const std::vector<int32_t>& pids, bool rootLast, int32_t root);
     bool emptyAndRemove(const std::string& cgroup, int32_t root);
+    [[nodiscard]] std::string originOf(ProcessKey process, const std::string& from) const;
     void takeOrigin(ProcessKey process, const std::string& from, PausedCgroups::Entry& into);
     void fallBack(const std::string& cause, const std::string& why);
 

@@ -15,9 +15,6 @@ namespace qv {
 
 namespace {
 
-// Our cgroups are named for the root they pause: "quorvalent-paused-1234".
-constexpr std::string_view pausedPrefix = "quorvalent-paused-";
-
 // How long a freeze or a thaw may take to settle: the kernel parks each task
 // at its next return to user space, mostly within milliseconds.
 constexpr std::chrono::milliseconds settleBound{1000};
@@ -47,6 +44,13 @@ std::optional<AgentControl::Signalled> AgentControl::freeze(int32_t pid, const P
     const std::optional<std::string> from = m_cgroups->cgroupOf(pid);
     if (!from) {
         fallBack("unreadable", fmt::format("the cgroup of process {} cannot be read", pid));
+        return std::nullopt;
+    }
+    // Frozen with no record of it, a tree could be thawed by no later run.
+    const size_t processes = m_requests.reach(pid, table).size();
+    if (!m_ourCgroups.hasRoomFor(PausedCgroups::nameFor(outsideOurs(pid), pid), processes)) {
+        fallBack("record", fmt::format("a tree of {} processes is more than the record of paused cgroups keeps",
+                                       processes));
         return std::nullopt;
     }
     const std::optional<std::string> ours = cgroupFor(pid, *from);
@@ -83,7 +87,7 @@ std::optional<std::string> AgentControl::cgroupFor(int32_t pid, const std::strin
     const ProcessKey root = rootKey(pid);
     if (const PausedCgroups::Entry* entry = m_ourCgroups.find(from); entry && entry->root == root && isOurs(from))
         return from;
-    const std::string name = childCgroup(outsideOurs(pid), fmt::format("{}{}", pausedPrefix, pid));
+    const std::string name = PausedCgroups::nameFor(outsideOurs(pid), pid);
     try {
         bool made = m_cgroups->create(name);
         // Ours, for a process that had the id before: let go of it first.
@@ -207,6 +211,7 @@ ProcTable AgentControl::bareTable() const
 std::set<int32_t> AgentControl::moveTreeInto(int32_t pid, const std::string& cgroup, const ProcTable& table)
 {
     std::set<int32_t> within;
+    std::set<int32_t> elsewhere;
     for (int pass = 0; pass < movePasses; ++pass) {
         // The caller's table first, taken just before; then the tree anew.
         const ProcTable fresh = pass == 0 ? table : bareTable();
@@ -219,6 +224,10 @@ std::set<int32_t> AgentControl::moveTreeInto(int32_t pid, const std::string& cgr
             const std::optional<std::string> at = proc ? m_cgroups->cgroupOf(id) : std::nullopt;
             if (!at || at == cgroup)
                 continue;
+            if (originOf(keyOf(*proc), *at) != parentCgroup(cgroup)) {
+                elsewhere.insert(id);
+                continue;
+            }
             m_lastMoveError.clear();
             if (moveHeld(*proc, cgroup)) {
                 takeOrigin(keyOf(*proc), *at, *m_ourCgroups.find(cgroup));
@@ -234,22 +243,30 @@ std::set<int32_t> AgentControl::moveTreeInto(int32_t pid, const std::string& cgr
             break;
     }
     m_ourCgroups.save();
+    for (const int32_t id : elsewhere)
+        ALog::control.info("Pause: process {} runs in a cgroup of its own, outside the agent's; it is left running",
+                           id);
     return within;
 }
 
-// Where a process goes back to on resume: where it was before any cgroup of
-// ours held it.
+// Where a process in `from` goes back to on resume: where it was before any
+// cgroup of ours held it. A pause takes in only the processes whose origin is
+// the cgroup it makes its own inside, so that a record says no more than that;
+// a process the agent's tree put in a cgroup of its own stays out of it.
+std::string AgentControl::originOf(ProcessKey process, const std::string& from) const
+{
+    const PausedCgroups::Entry* previous = m_ourCgroups.find(from);
+    if (!previous || !isOurs(from))
+        return from;
+    const auto origin = previous->origins.find(process);
+    return origin != previous->origins.end() ? origin->second : parentCgroup(from);
+}
+
 void AgentControl::takeOrigin(ProcessKey process, const std::string& from, PausedCgroups::Entry& into)
 {
-    PausedCgroups::Entry* previous = m_ourCgroups.find(from);
-    if (!previous || !isOurs(from)) {
-        into.origins[process] = from;
-        return;
-    }
-    const auto origin = previous->origins.find(process);
-    into.origins[process] = origin != previous->origins.end() ? origin->second : parentCgroup(from);
-    if (origin != previous->origins.end())
-        previous->origins.erase(origin);
+    into.origins[process] = originOf(process, from);
+    if (PausedCgroups::Entry* previous = m_ourCgroups.find(from); previous && isOurs(from))
+        previous->origins.erase(process);
 }
 
 // Whatever came into the cgroup without being of the tree as the last pass

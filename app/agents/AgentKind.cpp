@@ -2,6 +2,7 @@
 
 #include "core/model/AsciiText.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -83,6 +84,17 @@ bool isCodexServer(std::string_view commandLine)
 bool isCodexDaemon(std::string_view commandLine)
 {
     return isCodexServer(commandLine) && contains(commandLine, " --managed-daemon");
+}
+
+bool runsWithoutCodexDaemon(const std::vector<std::string>& arguments)
+{
+    const auto optionsEnd = std::find(arguments.begin(), arguments.end(), "--");
+    for (auto it = arguments.begin(); it != optionsEnd; ++it) {
+        const bool disables = *it == "--disable" && it + 1 != optionsEnd && *(it + 1) == "daemon_auto_start";
+        if (*it == "--no-daemon" || *it == "--disable=daemon_auto_start" || disables)
+            return true;
+    }
+    return false;
 }
 
 std::optional<std::string> sessionIdIn(std::string_view commandLine)

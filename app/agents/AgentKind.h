@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -17,6 +18,13 @@ namespace qv {
 [[nodiscard]] bool isCodexServer(std::string_view commandLine);
 // The shared daemon of interactive Codex sessions.
 [[nodiscard]] bool isCodexDaemon(std::string_view commandLine);
+// Whether the arguments of a Codex tell it to run without the shared daemon,
+// before any "--" that ends the options: it then runs its turns and commands
+// in its own tree. "--no-daemon" says so whatever daemon runs; "--disable
+// daemon_auto_start" too, since Codex then refuses to start beside a daemon
+// and runs without one. (The same feature switched off in its config file
+// shows nowhere on its command line.)
+[[nodiscard]] bool runsWithoutCodexDaemon(const std::vector<std::string>& arguments);
 
 // The session id given on a command line ("--resume <uuid>",
 // "--session-id=<uuid>", "-r <uuid>"), in lower-case hexadecimal only.

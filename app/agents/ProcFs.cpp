@@ -125,6 +125,20 @@ std::optional<std::string> ProcFs::commandLine(int32_t pid) const
     return joinedArguments(*area);
 }
 
+std::optional<std::vector<std::string>> ProcFs::arguments(int32_t pid) const
+{
+    const auto area = read(pid, "cmdline");
+    if (!area || area->empty())
+        return std::nullopt;
+    std::vector<std::string> list;
+    for (std::string_view rest = *area; !rest.empty();) {
+        const size_t end = std::min(rest.find('\0'), rest.size());
+        list.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return list;
+}
+
 std::optional<ProcUids> ProcFs::uids(int32_t pid) const
 {
     const auto status = readKernelRecord(path(pid, "status"));

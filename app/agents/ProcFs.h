@@ -52,6 +52,8 @@ public:
     [[nodiscard]] std::optional<ProcStat> stat(int32_t pid) const;
     // The arguments joined by single blanks; nothing when there are none.
     [[nodiscard]] std::optional<std::string> commandLine(int32_t pid) const;
+    // The arguments one by one, where a blank inside one matters.
+    [[nodiscard]] std::optional<std::vector<std::string>> arguments(int32_t pid) const;
     [[nodiscard]] std::optional<ProcUids> uids(int32_t pid) const;
     [[nodiscard]] std::optional<std::string> workingDirectory(int32_t pid) const;
     // The value of one variable of the process's environment as it started;

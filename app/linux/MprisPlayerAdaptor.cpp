@@ -41,6 +41,11 @@ bool MprisPlayerAdaptor::canPlay() const
     return m_player.canPlay();
 }
 
+bool MprisPlayerAdaptor::canPause() const
+{
+    return m_player.canPause();
+}
+
 void MprisPlayerAdaptor::Play()
 {
     m_player.play();

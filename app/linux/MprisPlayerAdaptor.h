@@ -24,7 +24,7 @@ class MprisPlayerAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanGoNext READ canGoNext)
     Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
     Q_PROPERTY(bool CanPlay READ canPlay)
-    Q_PROPERTY(bool CanPause READ canPlay)
+    Q_PROPERTY(bool CanPause READ canPause)
     Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ canControl)
 
@@ -42,6 +42,7 @@ public:
     [[nodiscard]] bool canSeek() const { return false; }
     [[nodiscard]] bool canControl() const;
     [[nodiscard]] bool canPlay() const;
+    [[nodiscard]] bool canPause() const;
 
 public Q_SLOTS:
     void Play();

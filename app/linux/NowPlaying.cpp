@@ -150,19 +150,26 @@ qint64 NowPlaying::positionMicroseconds() const
     return std::llround((m_item->elapsed + since) * 1e6);
 }
 
+// A command the player does not offer has no effect, as MPRIS asks: GNOME
+// draws its button whatever CanPause says, and a play pressed on a finished
+// session would pause its agent until the next tick let go of it.
 void NowPlaying::play() const
 {
-    run(m_commands.onPlay);
+    if (canPlay())
+        run(m_commands.onPlay);
 }
 
 void NowPlaying::pause() const
 {
-    run(m_commands.onPause);
+    if (canPause())
+        run(m_commands.onPause);
 }
 
+// The button the desktop draws: a pause while the session plays, else a play.
 void NowPlaying::playPause() const
 {
-    run(m_commands.onToggle);
+    if (m_item && (m_item->playing ? canPause() : canPlay()))
+        run(m_commands.onToggle);
 }
 
 void NowPlaying::next() const
@@ -230,7 +237,7 @@ void NowPlaying::announceItem() const
     announce({{"Metadata", metadata()},
               {"PlaybackStatus", playbackStatus()},
               {"CanPlay", canPlay()},
-              {"CanPause", canPlay()}});
+              {"CanPause", canPause()}});
 }
 
 void NowPlaying::announce(const QVariantMap& changed) const

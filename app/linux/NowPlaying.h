@@ -53,8 +53,10 @@ public:
     [[nodiscard]] bool canGoNext() const { return m_canStep; }
     [[nodiscard]] bool canGoPrevious() const { return m_canStep; }
     [[nodiscard]] bool canControl() const { return m_enabled; }
-    // Only with a session on show: desktops hide a player that cannot play.
-    [[nodiscard]] bool canPlay() const { return m_item.has_value(); }
+    // Whether a pause or a play would act on the session on show. GNOME hides
+    // a player that cannot play; other desktops draw the button from these.
+    [[nodiscard]] bool canPlay() const { return m_item && m_item->canPlay; }
+    [[nodiscard]] bool canPause() const { return m_item && m_item->canPause; }
 
     // The desktop's commands.
     void play() const;

@@ -32,6 +32,12 @@ std::string workingLine(const AgentSession& session)
     return session.actionVerb + " " + session.actionObject;
 }
 
+// A done session's tree is let go at the next tick, so a pause would not last.
+bool pausable(AgentStatus status)
+{
+    return status == AgentStatus::working || status == AgentStatus::waiting || status == AgentStatus::idle;
+}
+
 double turnElapsed(const AgentSession& session, double now)
 {
     const double end = session.status == AgentStatus::done ? session.updatedAt : now;
@@ -71,6 +77,8 @@ NowPlayingInfo nowPlayingInfo(const AgentSession& session, int64_t index, int64_
     info.title = session.title;
     info.artist = artistLine(session, index, count);
     info.elapsed = turnElapsed(session, now);
+    info.canPause = controllable && pausable(session.status);
+    info.canPlay = info.playing || (controllable && session.status == AgentStatus::paused);
     return info;
 }
 

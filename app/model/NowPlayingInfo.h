@@ -21,12 +21,20 @@ struct NowPlayingInfo {
     std::string album;
     bool playing = false; // working or waiting
     double elapsed = 0;   // seconds of the turn so far, never negative
+    // What the media controls' button may offer: a pause only where one would
+    // pause the agent now, a play where one would resume it, and while the
+    // session plays (a playing track can always play, and GNOME lists only
+    // players that can). Both follow from the album line and whether the
+    // session plays, so the key covers them.
+    bool canPause = false;
+    bool canPlay = false;
 
     bool operator==(const NowPlayingInfo&) const = default;
 };
 
 // index is the session's 0-based position among count sessions; controllable
-// says whether its agent's process is known, so that it can be paused.
+// says whether its agent's process is known and a pause or resume of it does
+// what it says.
 [[nodiscard]] NowPlayingInfo nowPlayingInfo(const AgentSession& session, int64_t index, int64_t count,
                                             bool controllable, double now);
 

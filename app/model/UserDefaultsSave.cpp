@@ -3,22 +3,19 @@
 #include "app/model/UserDefaults.h"
 
 #include "core/model/ObjectEdit.h"
+#include "core/store/SetAside.h"
 #include "core/store/SharedFile.h"
 #include "core/sys/ALog.h"
 #include "core/sys/Files.h"
 
-#include <fmt/chrono.h>
+#include <fmt/format.h>
 
-#include <cmath>
-#include <ctime>
 #include <sys/stat.h>
 
 namespace qv {
 
 namespace {
 
-// More kept-aside files of one second than anyone makes by hand.
-constexpr int asideNamesPerSecond = 100;
 // Each attempt that finds the file saved meanwhile by someone else reads it again.
 constexpr int saveAttempts = 3;
 // How long a file that cannot be read must stand unchanged before it counts
@@ -32,22 +29,12 @@ struct StandingAside {
     std::string name;
 };
 
-std::tm utcFields(double seconds)
-{
-    const auto whole = static_cast<std::time_t>(std::floor(seconds));
-    std::tm fields{};
-    gmtime_r(&whole, &fields);
-    return fields;
-}
-
-// Renames the file (a link itself, never what it leads to) to
-// "<name>.unreadable-20260105T103107Z" beside it, or with "-2", "-3", ... after
-// that when the name is taken: an earlier copy is never replaced.
+// Renames the file (a link itself, never what it leads to) to the first free
+// aside name beside it, while it is still the version read.
 StandingAside moveAside(const std::string& path, const FileVersion& version, double now)
 {
-    const std::string stem = fmt::format("{}.unreadable-{:%Y%m%dT%H%M%SZ}", path, utcFields(now));
     for (int n = 1; n <= asideNamesPerSecond; ++n) {
-        const std::string name = n == 1 ? stem : fmt::format("{}-{}", stem, n);
+        const std::string name = asideName(path, now, n);
         const AsideOutcome outcome = moveVersionAside(path, version, name);
         if (outcome != AsideOutcome::nameTaken)
             return {outcome, name};

@@ -66,5 +66,27 @@ TEST(AgentKind, SessionIdsOnACommandLine)
         EXPECT_EQ(sessionIdIn(c.commandLine), c.id) << c.commandLine;
 }
 
+// As the real Codex (0.177) takes them: the options anywhere before a "--",
+// after the program or its subcommand, and never as part of a prompt.
+TEST(AgentKind, CodexWithoutTheDaemon)
+{
+    using Arguments = std::vector<std::string>;
+    const std::pair<Arguments, bool> cases[] = {
+        {{"node", "/opt/agents/node_modules/.bin/codex", "--no-daemon"}, true},
+        {{"codex", "resume", "--no-daemon", "--last"}, true},
+        {{"codex", "--no-daemon", "fix the build"}, true},
+        {{"codex"}, false},
+        {{"codex", "--", "--no-daemon"}, false},
+        {{"codex", "what does --no-daemon do"}, false},
+        {{"codex", "--no-daemon=true"}, false}, // refused by Codex itself
+        {{"codex", "--disable", "daemon_auto_start"}, true},
+        {{"codex", "--disable=daemon_auto_start"}, true},
+        {{"codex", "--disable", "daemon_updates"}, false},
+        {{"codex", "--disable"}, false},
+    };
+    for (const auto& [arguments, without] : cases)
+        EXPECT_EQ(runsWithoutCodexDaemon(arguments), without) << ::testing::PrintToString(arguments);
+}
+
 } // namespace
 } // namespace qv

@@ -20,11 +20,26 @@ TEST_F(NowPlayingOnBus, TheMediaKeysRunTheCommands)
     const auto note = [&ran](const char* name) { return [&ran, name] { ran.emplace_back(name); }; };
     player->setCommands({note("play"), note("pause"), note("toggle"), note("next"), note("previous")});
     player->setEnabled(true);
-    for (const char* method : {"Play", "Pause", "PlayPause", "Next", "Previous", "Stop"}) {
-        const QDBusMessage reply = callPlayer(*client, method);
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method << ": " << reply.errorMessage().toStdString();
-    }
-    EXPECT_THAT(ran, ElementsAre("play", "pause", "toggle", "next", "previous"));
+    player->update(nowPlayingSession("s1", AgentStatus::working), 0, 1, true);
+    const auto press = [&](std::initializer_list<const char*> methods) {
+        ran.clear();
+        for (const char* method : methods) {
+            const QDBusMessage reply = callPlayer(*client, method);
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method << ": " << reply.errorMessage().toStdString();
+        }
+        return ran;
+    };
+    EXPECT_THAT(press({"Play", "Pause", "PlayPause", "Next", "Previous", "Stop"}),
+                ElementsAre("play", "pause", "toggle", "next", "previous"));
+
+    // What the player does not offer has no effect: no pause of an agent that
+    // cannot be paused from here, no play of a finished session.
+    player->update(nowPlayingSession("s1", AgentStatus::working), 0, 1, false);
+    EXPECT_THAT(press({"Pause", "PlayPause"}), ElementsAre());
+    player->update(nowPlayingSession("s1", AgentStatus::done), 0, 1, true);
+    EXPECT_THAT(press({"Play", "Pause", "PlayPause"}), ElementsAre());
+    player->update(nowPlayingSession("s1", AgentStatus::paused), 0, 1, true);
+    EXPECT_THAT(press({"Pause", "PlayPause", "Play"}), ElementsAre("toggle", "play"));
 }
 
 // The model's commands behind the media keys, end to end.
@@ -55,6 +70,31 @@ TEST_F(NowPlayingOnBus, NextAndPreviousOverTheBusMoveTheFeedsFocus)
     app.feed().focus("a");
     ASSERT_EQ(press("PlayPause"), QDBusMessage::ReplyMessage);
     EXPECT_THAT(app.log(), Contains("processes.pause(100)"));
+}
+
+// A session whose agent runs its work out of reach of a pause (a Codex
+// session served by the shared daemon) shows no pause on the media controls,
+// and one that can be paused does, end to end from the model's process scan.
+TEST_F(NowPlayingOnBus, OnlyASessionThatCanBePausedOffersPause)
+{
+    AppHarness app({.launch = {.noWindow = true}, .nowPlaying = &*player});
+    const double now = app.clock.now() + 31;
+    app.processes.pidOf = {{"served", 100}, {"own", 200}};
+    app.processes.unpausable = {100};
+    app.report({workingSession("served", now), workingSession("own", now)});
+    app.feed().focus("served");
+    app.model().refresh();
+    ASSERT_EQ(app.feed().focusedID(), "served");
+    EXPECT_FALSE(playerProperties().value("CanPause").toBool());
+    app.clearLog();
+    ASSERT_EQ(callPlayer(*client, "Pause").type(), QDBusMessage::ReplyMessage);
+    EXPECT_THAT(app.log(), ::testing::Not(Contains(::testing::StartsWith("processes.pause"))));
+
+    app.feed().focus("own");
+    app.model().refresh();
+    EXPECT_TRUE(playerProperties().value("CanPause").toBool());
+    ASSERT_EQ(callPlayer(*client, "Pause").type(), QDBusMessage::ReplyMessage);
+    EXPECT_THAT(app.log(), Contains("processes.pause(200)"));
 }
 
 TEST(NowPlayingWithoutBus, NothingFailsAndTheMissingBusIsLoggedOnce)

@@ -56,24 +56,32 @@ TEST_F(NowPlayingOnBus, WhatTheMediaControlsShow)
         bool controllable;
         QString playback, artist, album;
         bool canStep;
+        // A pause only where it would pause the agent; a play where it would
+        // resume it, and while the session plays.
+        bool canPlay, canPause;
     };
     const QString dot = QStringLiteral(" \u00B7 ");
     const std::vector<Case> cases = {
         {"one session", AgentStatus::working, "", 0, 1, true, "Playing", "Claude" + dot + "app", "Editing main.cpp",
-         false},
+         false, true, true},
         {"first of three", AgentStatus::working, "", 0, 3, true, "Playing", "Claude" + dot + "app" + dot + "1 of 3",
-         "Editing main.cpp", true},
+         "Editing main.cpp", true, true, true},
         {"third of three", AgentStatus::working, "", 2, 3, true, "Playing", "Claude" + dot + "app" + dot + "3 of 3",
-         "Editing main.cpp", true},
-        {"paused", AgentStatus::paused, "", 0, 1, true, "Paused", "Claude" + dot + "app", "Paused", false},
+         "Editing main.cpp", true, true, true},
+        {"paused", AgentStatus::paused, "", 0, 1, true, "Paused", "Claude" + dot + "app", "Paused", false, true,
+         false},
         {"cannot be controlled", AgentStatus::working, "", 0, 2, false, "Playing",
-         "Claude" + dot + "app" + dot + "1 of 2", "Editing main.cpp" + dot + "can't be paused from here", true},
+         "Claude" + dot + "app" + dot + "1 of 2", "Editing main.cpp" + dot + "can't be paused from here", true, true,
+         false},
+        {"paused, its process gone", AgentStatus::paused, "", 0, 1, false, "Paused", "Claude" + dot + "app",
+         "Paused" + dot + "can't be paused from here", false, false, false},
         {"waiting for approval", AgentStatus::waiting, "", 0, 1, true, "Playing", "Claude" + dot + "app",
-         "Needs your approval", false},
+         "Needs your approval", false, true, true},
         {"waiting with a question", AgentStatus::waiting, "Allow make?", 0, 1, true, "Playing",
-         "Claude" + dot + "app", "Allow make?", false},
-        {"finished", AgentStatus::done, "", 0, 1, true, "Paused", "Claude" + dot + "app", "Finished", false},
-        {"idle", AgentStatus::idle, "", 0, 1, true, "Paused", "Claude" + dot + "app", "Idle", false},
+         "Claude" + dot + "app", "Allow make?", false, true, true},
+        {"finished", AgentStatus::done, "", 0, 1, true, "Paused", "Claude" + dot + "app", "Finished", false, false,
+         false},
+        {"idle", AgentStatus::idle, "", 0, 1, true, "Paused", "Claude" + dot + "app", "Idle", false, false, true},
     };
     player->setEnabled(true);
     for (const Case& c : cases) {
@@ -88,7 +96,36 @@ TEST_F(NowPlayingOnBus, WhatTheMediaControlsShow)
         const QVariantMap metadata = metadataOf(properties);
         EXPECT_EQ(metadata.value("xesam:artist").toStringList(), QStringList{c.artist});
         EXPECT_EQ(metadata.value("xesam:album").toString(), c.album);
+        EXPECT_EQ(properties.value("CanPlay").toBool(), c.canPlay);
+        EXPECT_EQ(properties.value("CanPause").toBool(), c.canPause);
     }
+}
+
+// A session whose agent cannot be paused from here (a Codex session whose
+// commands run in the shared daemon) offers no pause, and the desktop learns
+// of each change at once.
+TEST_F(NowPlayingOnBus, CanPauseIsPublishedAsItChanges)
+{
+    PropertiesSpy spy(*client, mprisService, mprisPath);
+    player->setEnabled(true);
+    (void)nameOwned(); // the spy's subscription is in place
+    const AgentSession s = nowPlayingSession("s1", AgentStatus::working);
+    const auto lastCanPause = [&] {
+        runUntil([&] { return !spy.changes.empty(); });
+        const std::optional<bool> value =
+            spy.changes.empty() ? std::nullopt : std::optional(spy.changes.back().changed.value("CanPause").toBool());
+        spy.changes.clear();
+        return value;
+    };
+    player->update(s, 0, 1, false);
+    EXPECT_EQ(lastCanPause(), false);
+    EXPECT_FALSE(playerProperties().value("CanPause").toBool());
+    EXPECT_TRUE(playerProperties().value("CanPlay").toBool()) << "GNOME lists only players that can play";
+    player->update(s, 0, 1, true);
+    EXPECT_EQ(lastCanPause(), true);
+    EXPECT_TRUE(playerProperties().value("CanPause").toBool());
+    player->update(s, 0, 1, false);
+    EXPECT_EQ(lastCanPause(), false);
 }
 
 // The agent's process found by the next scan: the suffix goes with the next

@@ -301,6 +301,143 @@ TEST(PausedTreesFreezer, ACgroupOfOurNameMadeBeforehandIsLeftAsItIs)
     }));
 }
 
+// Test cgroups made beside the processes they hold, each removed at the end
+// with whatever it held moved back out and thawed.
+struct TestCgroups {
+    CgroupFs cgroups;
+    std::string home;
+    std::vector<std::string> made;
+
+    std::string make(const std::string& cgroup)
+    {
+        EXPECT_TRUE(cgroups.create(cgroup)) << cgroup;
+        made.push_back(cgroup);
+        return cgroup;
+    }
+    ~TestCgroups()
+    {
+        for (auto it = made.rbegin(); it != made.rend(); ++it) {
+            try {
+                cgroups.setFrozen(*it, false);
+                for (const int32_t pid : cgroups.members(*it))
+                    cgroups.move(pid, home);
+                (void)test::waitFor([&] { return !cgroups.isPopulated(*it); });
+                cgroups.remove(*it);
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << error.what();
+            }
+        }
+    }
+};
+
+std::string currentBoot()
+{
+    const std::string text = readKernelFile("/proc/sys/kernel/random/boot_id").value_or("");
+    return text.substr(0, text.find('\n'));
+}
+
+// Anyone can read a cgroup's inode. A record naming a cgroup no pause made,
+// one reached by a way up, or one whose process would go back where it never
+// came from, is refused: at the first tick nothing it names is moved, thawed
+// or removed, and the log says the record was refused.
+TEST(PausedTreesFreezer, AForgedRecordIsRefusedAndNothingItNamesIsTouched)
+{
+    const auto found = test::writableCgroups();
+    if (!found)
+        GTEST_SKIP() << "no cgroup v2 hierarchy here that this test may write";
+    const test::NamedProcess victim("/bin/sleep", {"sleep", "300"});
+    ASSERT_TRUE(test::waitFor([&] { return ProcFs().commandLine(victim.pid()).value_or("").starts_with("sleep"); }));
+    const std::string home = *found->cgroupOf(victim.pid());
+    const ProcessKey key{victim.pid(), ProcFs().stat(victim.pid())->startTime};
+    const std::string tag = fmt::format("qv-forged-{}", ::getpid());
+    TestCgroups made{*found, home, {}};
+    const std::string service = made.make(childCgroup(home, tag + "-service"));
+    const std::string up = made.make(childCgroup(home, tag + "-up"));
+    const std::string upOurs = made.make(PausedCgroups::nameFor(up, victim.pid()));
+    const std::string lookalike = made.make(childCgroup(home, tag + "-lookalike"));
+    const std::string lookalikeOurs = made.make(PausedCgroups::nameFor(lookalike, victim.pid()));
+    const std::string elsewhere = made.make(childCgroup(home, tag + "-elsewhere"));
+
+    struct Case {
+        const char* name;
+        std::string holder; // where the victim is, frozen
+        PausedCgroups::Entry record;
+    };
+    const std::string wayUp = childCgroup(up, "..") + "/" + lastPathComponent(up) + "/" + lastPathComponent(upOurs);
+    const std::vector<Case> cases = {
+        {"a cgroup no pause made", service, {service, *found->folderId(service), key, {{key, home}}}},
+        {"a way up", upOurs, {wayUp, *found->folderId(upOurs), key, {{key, parentCgroup(wayUp)}}}},
+        {"a forged origin", lookalikeOurs, {lookalikeOurs, *found->folderId(lookalikeOurs), key, {{key, elsewhere}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        found->move(victim.pid(), c.holder);
+        found->setFrozen(c.holder, true);
+        ASSERT_TRUE(test::waitFor([&] { return found->isFrozen(c.holder); }));
+        const test::TempDir state;
+        state.write(std::string(".quorvalent/") + PausedCgroups::fileName,
+                    PausedCgroups::encode(currentBoot(), {c.record}));
+
+        const size_t mark = ALog::recent().size();
+        AgentControl control(state.path());
+        EXPECT_EQ(control.release({}, control.table()), std::set<int32_t>{});
+        EXPECT_TRUE(logHas(mark, "Refusing the record"));
+        EXPECT_FALSE(logHas(mark, "Releasing"));
+        EXPECT_EQ(found->cgroupOf(victim.pid()), c.holder);
+        EXPECT_TRUE(found->isFrozen(c.holder));
+        EXPECT_TRUE(found->exists(c.holder));
+        EXPECT_TRUE(found->members(elsewhere).empty());
+
+        found->setFrozen(c.holder, false);
+        found->move(victim.pid(), home);
+    }
+}
+
+// A process the agent's tree put in a cgroup of its own stays out of the
+// pause, left running: the record of the pause names only where the agent
+// runs, which a later run takes as its own and resumes.
+TEST(PausedTreesFreezer, AChildInACgroupOfItsOwnIsLeftRunningAndTheRecordStaysOurs)
+{
+    const auto found = test::writableCgroups();
+    if (!found)
+        GTEST_SKIP() << "no cgroup v2 hierarchy here that this test may write";
+    const test::TempDir state;
+    const std::string session = sessionId(9);
+    const test::NamedProcess agent("/bin/bash", claude("sleep 300 & sleep 300 & wait", session));
+    std::vector<int32_t> tree;
+    const auto rootOf = [&](AgentControl& control) {
+        return test::waitFor([&] {
+            const ProcTable table = control.table();
+            const auto pids = control.processes({}, table);
+            tree = processTree(agent.pid(), table);
+            return pids.contains(session) && pids.at(session) == agent.pid() && tree.size() == 3 &&
+                   test::childrenSleep(tree);
+        });
+    };
+    const std::string home = *found->cgroupOf(agent.pid());
+    TestCgroups made{*found, home, {}};
+    {
+        AgentControl control(state.path());
+        ASSERT_TRUE(rootOf(control));
+        const std::string own = made.make(childCgroup(home, fmt::format("qv-own-{}", ::getpid())));
+        found->move(tree[2], own);
+
+        const size_t mark = ALog::recent().size();
+        EXPECT_EQ(control.pause(agent.pid(), control.table()), (AgentControl::Signalled{3, 1}));
+        EXPECT_TRUE(logHas(mark, fmt::format("process {} runs in a cgroup of its own", tree[2])));
+        EXPECT_TRUE(test::isFrozen(agent.pid()) && test::isFrozen(tree[1]));
+        EXPECT_FALSE(test::isPaused(tree[2]));
+        EXPECT_EQ(found->cgroupOf(tree[2]), own);
+    }
+    AgentControl later(state.path());
+    ASSERT_TRUE(rootOf(later));
+    EXPECT_TRUE(AgentControl::isStopped(agent.pid(), later.table()));
+    EXPECT_EQ(later.resume(agent.pid(), later.table()).failed, 0u);
+    EXPECT_TRUE(test::waitFor([&] { return test::nonePaused(tree); }));
+    EXPECT_EQ(test::pausedCgroup(agent.pid()), std::nullopt);
+    EXPECT_EQ(found->cgroupOf(agent.pid()), home);
+}
+
 // Interactive Codex runs every session's turns and commands in one shared
 // daemon, outside the session's own tree: pausing the session's terminal
 // would leave its command running and say "Paused". Such a session cannot be
@@ -349,6 +486,52 @@ TEST(PausedTreesCodex, ASessionServedByTheSharedDaemonIsNotPaused)
     EXPECT_EQ(paused.failed, 0u);
     EXPECT_TRUE(test::waitFor([&] { return test::isPaused(root); }));
     control.resume(root, control.table());
+}
+
+// A Codex started with "--no-daemon" runs its turns and commands as its own
+// children, as the real one does, even while a daemon of the same home runs:
+// it pauses, command and all. One served by that daemon does not, nor one
+// whose prompt merely speaks of the option.
+TEST(PausedTreesCodex, ASessionStartedWithoutTheDaemonPausesBesideOne)
+{
+    const test::TempDir home;
+    const std::vector<std::string> environment = {"CODEX_HOME=" + home / "codex", "PATH=/usr/bin:/bin"};
+    const test::NamedProcess daemon("/bin/bash",
+                                    {"/opt/codex/bin/codex", "-c", "sleep 300 & wait", "app-server", "--listen",
+                                     "unix://", "--managed-daemon"},
+                                    0, environment);
+    const std::string own = sessionId(10);
+    const std::string served = sessionId(11);
+    const std::string speaking = sessionId(12);
+    const test::NamedProcess ownTree(
+        "/bin/bash", {"codex", "-c", "sleep 300 & wait", "--resume", own, "--no-daemon"}, 0, environment);
+    const test::NamedProcess servedTree("/bin/bash", {"codex", "-c", "sleep 300 & wait", "--resume", served}, 0,
+                                        environment);
+    const test::NamedProcess prompt(
+        "/bin/bash", {"codex", "-c", "sleep 300 & wait", "--resume", speaking, "what does --no-daemon do"}, 0,
+        environment);
+    AgentControl control;
+    std::map<std::string, int32_t> roots;
+    std::vector<int32_t> ownCommand;
+    ASSERT_TRUE(test::waitFor([&] {
+        const ProcTable table = control.table();
+        roots = control.processes({}, table);
+        for (const std::string& id : {own, served, speaking})
+            if (!roots.contains(id) || processTree(roots.at(id), table).size() != 2)
+                return false;
+        ownCommand = processTree(roots.at(own), table);
+        return processTree(daemon.pid(), table).size() == 2 && test::childrenSleep(ownCommand);
+    }));
+    const ProcTable table = control.table();
+    EXPECT_TRUE(control.canPause(roots.at(own), table));
+    EXPECT_FALSE(control.canPause(roots.at(served), table));
+    EXPECT_FALSE(control.canPause(roots.at(speaking), table));
+
+    EXPECT_EQ(control.pause(roots.at(own), control.table()), (AgentControl::Signalled{2, 0}));
+    EXPECT_TRUE(test::waitFor([&] { return test::allPaused(ownCommand); }));
+    EXPECT_FALSE(test::isPaused(daemon.pid()));
+    EXPECT_EQ(control.resume(roots.at(own), control.table()), (AgentControl::Signalled{2, 0}));
+    EXPECT_TRUE(test::waitFor([&] { return test::nonePaused(ownCommand); }));
 }
 
 // An agent whose tree holds Codex's daemon (a Codex started from its shell)
