@@ -1,4 +1,5 @@
 // The wallpaper's subject cut-out as the scene draws it.
+#include "core/store/AppearanceFile.h"
 #include "core/store/Depth.h"
 #include "scene/qt/SubjectCutoutImage.h"
 #include "scene/qt/WallpaperImages.h"
@@ -51,6 +52,8 @@ TEST(SceneRender, AnUnreadableCutoutLeavesTheClockInFront)
 // trailing part, under the lyrics or the queue. The cut-out is the picture
 // where the subject is, with an edge that fades over several pixels above
 // the ground. Larger than the scene, so that both are scaled as photographs are.
+constexpr double awayStart = 1'700'000'000.0;
+
 struct Photograph {
     std::string picture;
     std::string cutout;
@@ -107,6 +110,47 @@ Photograph writePhotograph(const TempDir& dir)
     return photo;
 }
 
+// The scene over the photograph in a side layout, with one finished session
+// shown while the user is away: nothing on the cards moves between two
+// pictures of the window.
+SceneSetup sideSetup(const Photograph& photo, SaverLayout layout)
+{
+    SceneSetup setup;
+    setup.appearance.mode = BackgroundFile::Mode::image;
+    setup.appearance.imagePath = photo.picture;
+    setup.appearance.layout = layout;
+    setup.cutout = photo.cutout;
+    setup.demo = false;
+    setup.stateFile = fmt::format(
+        R"({{"sessions": {{"s1": {{"id": "s1", "agent": "Claude", "status": "done",
+        "title": "Move the billing service onto the new event queue", "updatedAt": {0},
+        "startedAt": {1}, "turnStartedAt": {1}, "endedAt": {2},
+        "stream": [{{"text": "The handlers read the new envelope.", "at": {2}, "index": 0}}]}}}}}})",
+        awayStart + 60, awayStart - 240, awayStart + 40);
+    setup.start = awayStart + 60;
+    return setup;
+}
+
+// Brings the scene up with the title behind the subject and the cut-out
+// made, every fade of its start over.
+void bringUp(SceneUnderTest& scene, ManualClock& transitions)
+{
+    scene.feed->beginAway(awayStart);
+    scene.scheduler.fire();
+    const QQuickItem* cutout = scene.layer("subjectCutout");
+    ASSERT_TRUE(cutout);
+    ASSERT_TRUE(runUntil([&] {
+        return scene.shows("titleBehind") && cutout->property("loaded").toBool() &&
+               !cutout->property("busy").toBool() && !scene.wallpaper()->property("busy").toBool();
+    })) << "the ground reaches the title, and the cut-out is made";
+    // The lyrics may glide on, but stand still while the clock does.
+    transitions.advance(3);
+    ASSERT_TRUE(runUntil([&] {
+        return !scene.root()->findChild<SceneTransition*>(QStringLiteral("layoutChange"))->running() &&
+               !anyTransitionRunning(scene.layer("stillLayers"));
+    }));
+}
+
 std::string describe(const ChannelChange& c)
 {
     return fmt::format("{} at {},{} over {} pixels", c.largest, c.at.x(), c.at.y(), c.pixels);
@@ -121,45 +165,16 @@ std::string describe(const ChannelChange& c)
 // more than a rounding.
 TEST(SubjectCutoutRender, TheSubjectStandsUnderTheWallpapersShadesInTheSideLayouts)
 {
-    const double now = 1'700'000'000.0;
     for (const SaverLayout layout : {SaverLayout::lyrics, SaverLayout::queue}) {
         SCOPED_TRACE(std::string(rawValue(layout)));
         TempDir files;
         const Photograph photo = writePhotograph(files);
         ManualClock transitions{0};
         TransitionsByHand byHand{transitions};
-        SceneSetup setup;
-        setup.appearance.mode = BackgroundFile::Mode::image;
-        setup.appearance.imagePath = photo.picture;
-        setup.appearance.layout = layout;
-        setup.cutout = photo.cutout;
-        setup.demo = false;
-        // A finished session, shown while the user is away: nothing on the
-        // cards moves between two pictures of the window.
-        setup.stateFile = fmt::format(
-            R"({{"sessions": {{"s1": {{"id": "s1", "agent": "Claude", "status": "done",
-            "title": "Move the billing service onto the new event queue", "updatedAt": {0},
-            "startedAt": {1}, "turnStartedAt": {1}, "endedAt": {2},
-            "stream": [{{"text": "The handlers read the new envelope.", "at": {2}, "index": 0}}]}}}}}})",
-            now, now - 300, now - 20);
-        SceneUnderTest scene(setup);
-        scene.feed->beginAway(now - 60);
-        scene.scheduler.fire();
-        QQuickItem* cutout = scene.layer("subjectCutout");
-        QQuickItem* behind = scene.layer("titleBehind");
-        ASSERT_TRUE(cutout && behind);
-        ASSERT_TRUE(runUntil([&] {
-            return scene.shows("titleBehind") && cutout->property("loaded").toBool() &&
-                   !cutout->property("busy").toBool() && !scene.wallpaper()->property("busy").toBool();
-        })) << "the ground reaches the title, and the cut-out is made";
-        // The wallpaper, the cut-out and the side shade have faded in; the
-        // lyrics may glide on, but stand still while the clock does.
-        transitions.advance(3);
-        const auto* layoutChange = scene.root()->findChild<SceneTransition*>(QStringLiteral("layoutChange"));
-        ASSERT_TRUE(layoutChange);
-        ASSERT_TRUE(runUntil([&] {
-            return !layoutChange->running() && !anyTransitionRunning(scene.layer("stillLayers"));
-        }));
+        SceneUnderTest scene(sideSetup(photo, layout));
+        bringUp(scene, transitions);
+        if (HasFatalFailure())
+            return;
 
         const CutoutLayers layers = cutoutLayers(scene.view);
         ASSERT_EQ(layers.shown.size(), QSize(1280, 800));
@@ -178,6 +193,45 @@ TEST(SubjectCutoutRender, TheSubjectStandsUnderTheWallpapersShadesInTheSideLayou
             channelChange(layers, [&](int x, int y) { return y < groundTop - 12 && layers.behindSubject(x, y); });
         EXPECT_GT(title.largest, 100) << "the title shows above the ground";
     }
+}
+
+// While the side shade fades out with the side layout, the subject under it
+// gives way to the subject without it as fast; at rest only one of the two
+// is drawn. The scene's own clock goes behind the subject in the classic
+// layout, so that the cut-out stays.
+TEST(SubjectCutoutRender, TheSubjectsSideShadeFadesWithTheLayout)
+{
+    TempDir files;
+    const Photograph photo = writePhotograph(files);
+    ManualClock transitions{0};
+    TransitionsByHand byHand{transitions};
+    SceneSetup setup = sideSetup(photo, SaverLayout::lyrics);
+    setup.appearance.ownClock = true;
+    SceneUnderTest scene(setup);
+    bringUp(scene, transitions);
+    if (HasFatalFailure())
+        return;
+    QQuickItem* plain = itemNamed(scene.root(), QStringLiteral("cutoutPicture"));
+    QQuickItem* side = itemNamed(scene.root(), QStringLiteral("cutoutSidePicture"));
+    ASSERT_TRUE(plain && side);
+    EXPECT_FALSE(plain->isVisible());
+    EXPECT_TRUE(side->isVisible());
+    EXPECT_EQ(side->opacity(), 1);
+
+    BackgroundFile classic = setup.appearance;
+    classic.layout = SaverLayout::classic;
+    Background::write(scene.home.path(), classic);
+    scene.feed->refreshAppearance();
+    ASSERT_TRUE(runUntil([&] { return scene.shows("clockBehind"); }));
+    EXPECT_TRUE(scene.shows("subjectCutout"));
+    transitions.advance(0.3);
+    ASSERT_TRUE(runUntil([&] { return side->opacity() < 1; }));
+    EXPECT_NEAR(side->opacity(), 0.5, 1e-6) << "as much as the side shade shows";
+    EXPECT_TRUE(side->isVisible());
+    EXPECT_TRUE(plain->isVisible());
+    transitions.advance(0.3);
+    ASSERT_TRUE(runUntil([&] { return !side->isVisible(); }));
+    EXPECT_TRUE(plain->isVisible());
 }
 
 // The cut-out fills the size as the wallpaper does, and the wallpaper's
