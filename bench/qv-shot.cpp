@@ -2,7 +2,7 @@
 //   qv-shot [--demo | --home DIR] [--layout classic|lyrics|queue] [--glass clear|balanced|frosted]
 //           [--wallpaper FILE] [--own-clock] [--cutout] [--layered FILE] [--size WxH] [--at SECONDS]
 //           [--backend software|opengl] [--raise-password] [--pause ID] [--focus ID]
-//           [--away SECONDS] [--later SECONDS] OUT.png
+//           [--away SECONDS] [--later SECONDS] [--cutout-check] OUT.png
 // With --demo (the default) the demo sessions play in a home of its own, with
 // the wallpaper, layout and glass given, and with --own-clock the scene's own
 // clock chosen; --cutout first prepares the wallpaper's subject cut-out there
@@ -18,8 +18,10 @@
 // many seconds before the start, so that sessions finishing in it stay on
 // show. --later moves the scene's clock on that many seconds (a fraction too)
 // once the scene is up, without ticking the feed, so that the breath of a
-// waiting card, the shimmer and the lyrics move on. An X server of its own is
-// started when DISPLAY is unset.
+// waiting card, the shimmer and the lyrics move on. --cutout-check then
+// says how much the subject cut-out layer changes the picture outside what
+// sits behind the subject. An X server of its own is started when DISPLAY
+// is unset.
 #include "bench/SceneTool.h"
 #include "core/feed/AgentFeed.h"
 #include "core/readers/LiveReaders.h"
@@ -34,6 +36,7 @@
 #include "scene/qt/VideoWallpaperView.h"
 #include "scene/qt/SceneFeed.h"
 #include "scene/qt/SceneFonts.h"
+#include "tests/support/CutoutLayers.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TempDir.h"
 
@@ -72,6 +75,7 @@ struct Options {
     std::optional<std::string> focus;
     std::optional<int> away;
     double later = 0;
+    bool cutoutCheck = false;
     std::string out;
 };
 
@@ -79,7 +83,7 @@ int usage()
 {
     std::fputs("usage: qv-shot [--demo | --home DIR] [--layout L] [--glass G] [--wallpaper FILE] [--own-clock]\n"
                "               [--cutout] [--layered FILE] [--size WxH] [--at SECONDS] [--backend software|opengl] [--raise-password]\n"
-               "               [--pause ID] [--focus ID] [--away SECONDS] [--later SECONDS] OUT.png\n",
+               "               [--pause ID] [--focus ID] [--away SECONDS] [--later SECONDS] [--cutout-check] OUT.png\n",
                stderr);
     return 2;
 }
@@ -113,6 +117,8 @@ std::optional<Options> parse(int argc, char** argv)
             options.ownClock = true;
         else if (arg == "--cutout")
             options.cutout = true;
+        else if (arg == "--cutout-check")
+            options.cutoutCheck = true;
         else if (arg == "--layered") {
             options.layered = value();
             if (!options.layered)
@@ -257,6 +263,24 @@ bool recordLayered(const std::string& home, const std::string& wallpaper, const 
     return true;
 }
 
+// How much the cut-out layer changes the picture where the clock or title
+// behind the subject draws nothing: there the subject should look exactly
+// as the wallpaper does.
+void checkCutout(QQuickView& view)
+{
+    const qv::test::CutoutLayers layers = qv::test::cutoutLayers(view);
+    if (layers.shown.isNull()) {
+        std::printf("cut-out check: no cut-out layer shown\n");
+        return;
+    }
+    const qv::test::ChannelChange change =
+        qv::test::channelChange(layers, [&](int x, int y) { return !layers.behindSubject(x, y); });
+    std::printf("cut-out check: outside what sits behind the subject, the layer changes a channel by at most %d "
+                "(at %d,%d); %.2f %% of the picture by more than 2\n",
+                change.largest, change.at.x(), change.at.y(),
+                100.0 * static_cast<double>(change.beyondRounding) / (layers.shown.width() * layers.shown.height()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -344,5 +368,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qv-shot: cannot write %s\n", options->out.c_str());
         return 1;
     }
+    if (options->cutoutCheck)
+        checkCutout(view);
     return 0;
 }

@@ -155,6 +155,8 @@ Item {
             visible: sceneModel.subjectCutoutLayer
             path: visible ? scene.feed.cutoutPath : ""
             pixelSize: wallpaperImages.size
+            images: wallpaperImages
+            sideShade: scene.sideShown
         }
 
         // 5: the clock in front.

@@ -15,13 +15,17 @@ SideShade::SideShade(QQuickItem* parent) : QQuickPaintedItem(parent)
 
 void SideShade::paint(QPainter* painter)
 {
-    const QRectF rect = boundingRect();
+    paintSideDarkening(*painter, boundingRect());
+}
+
+void paintSideDarkening(QPainter& painter, const QRectF& rect)
+{
     QLinearGradient across(rect.topLeft(), rect.topRight());
     addStops(across, WallpaperBackground::sideDarkening);
-    painter->fillRect(rect, across);
+    painter.fillRect(rect, across);
     QLinearGradient corner(rect.bottomLeft(), rect.topRight());
     addStops(corner, WallpaperBackground::sideCornerShade);
-    painter->fillRect(rect, corner);
+    painter.fillRect(rect, corner);
 }
 
 } // namespace qv

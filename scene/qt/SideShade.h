@@ -3,6 +3,9 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
+class QPainter;
+class QRectF;
+
 namespace qv {
 
 // The two darkening gradients of the side layouts' shade: across from the
@@ -15,5 +18,9 @@ public:
     explicit SideShade(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
 };
+
+// Paints those gradients over `rect`, with the painter's composition mode:
+// the subject cut-out lays them over the subject alone.
+void paintSideDarkening(QPainter& painter, const QRectF& rect);
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "scene/logic/WallpaperBackground.h"
 #include "scene/qt/PictureDecoding.h"
 #include "scene/qt/QtValues.h"
+#include "scene/qt/SideShade.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,14 +12,25 @@ namespace qv {
 
 namespace {
 
+void paintBottomShade(QPainter& painter, const QRect& rect)
+{
+    QLinearGradient shade(0, 0, 0, rect.height());
+    addStops(shade, WallpaperBackground::bottomShade);
+    painter.fillRect(rect, shade);
+}
+
 // The wallpaper's bottom shade, drawn only where the cut-out is opaque.
 void shadeSubject(QImage& cutout)
 {
     QPainter painter(&cutout);
     painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    QLinearGradient shade(0, 0, 0, cutout.height());
-    addStops(shade, WallpaperBackground::bottomShade);
-    painter.fillRect(cutout.rect(), shade);
+    paintBottomShade(painter, cutout.rect());
+}
+
+SubjectCutoutImage::Pictures bothPictures(QImage cutout, const QImage& picture, const QImage& sideBlur)
+{
+    QImage side = SubjectCutoutImage::underSideShade(cutout, picture, sideBlur);
+    return {std::move(cutout), std::move(side)};
 }
 
 } // namespace
@@ -45,12 +57,51 @@ void SubjectCutoutImage::setSize(QSize size)
     reload();
 }
 
+void SubjectCutoutImage::setWallpaper(WallpaperImages* wallpaper)
+{
+    if (wallpaper == m_wallpaper)
+        return;
+    disconnect(m_wallpaperConnection);
+    m_wallpaper = wallpaper;
+    if (wallpaper)
+        m_wallpaperConnection = connect(wallpaper, &WallpaperImages::imagesChanged, this, [this] {
+            // A load under way took the pictures these replace.
+            if (m_busy)
+                reload();
+            else if (loaded())
+                reshade();
+        });
+    Q_EMIT wallpaperChanged();
+    if (loaded())
+        reshade();
+}
+
 QImage SubjectCutoutImage::make(const QString& path, QSize size)
 {
     QImage cutout = decodeFilling(path, size);
     if (!cutout.isNull())
         shadeSubject(cutout);
     return cutout;
+}
+
+QImage SubjectCutoutImage::underSideShade(const QImage& cutout, const QImage& picture, const QImage& sideBlur)
+{
+    if (cutout.isNull() || picture.isNull())
+        return {};
+    // Pictures of another size (the wallpaper's, while a new size loads)
+    // are stretched to the cut-out's until those of its size come.
+    QImage side = (picture.size() == cutout.size() ? picture : filling(picture, cutout.size()))
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&side);
+    const QRect rect = side.rect();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintBottomShade(painter, rect);
+    if (!sideBlur.isNull())
+        painter.drawImage(QRectF(rect), sideBlur);
+    paintSideDarkening(painter, rect);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(rect, cutout);
+    return side;
 }
 
 void SubjectCutoutImage::reload()
@@ -62,15 +113,29 @@ void SubjectCutoutImage::reload()
     }
     setBusy(true);
     m_load.start(
-        this, [path = m_path, size = m_size] { return make(path, size); },
-        [this, path = m_path](QImage picture) { finished(path, std::move(picture)); });
+        this,
+        [path = m_path, size = m_size, picture = wallpaperPicture(), blur = wallpaperBlur()] {
+            return bothPictures(make(path, size), picture, blur);
+        },
+        [this, path = m_path](Pictures pictures) { finished(path, std::move(pictures)); });
 }
 
-void SubjectCutoutImage::finished(const QString& path, QImage picture)
+void SubjectCutoutImage::reshade()
 {
-    const bool fresh = !picture.isNull() && path != m_shownPath;
-    m_shownPath = picture.isNull() ? QString() : path;
-    m_picture = std::move(picture);
+    setBusy(true);
+    m_load.start(
+        this,
+        [cutout = m_pictures.picture, picture = wallpaperPicture(), blur = wallpaperBlur()] {
+            return bothPictures(cutout, picture, blur);
+        },
+        [this, path = m_shownPath](Pictures pictures) { finished(path, std::move(pictures)); });
+}
+
+void SubjectCutoutImage::finished(const QString& path, Pictures pictures)
+{
+    const bool fresh = !pictures.picture.isNull() && path != m_shownPath;
+    m_shownPath = pictures.picture.isNull() ? QString() : path;
+    m_pictures = std::move(pictures);
     Q_EMIT pictureChanged();
     if (fresh)
         Q_EMIT arrived();
@@ -83,6 +148,17 @@ void SubjectCutoutImage::setBusy(bool busy)
         return;
     m_busy = busy;
     Q_EMIT busyChanged();
+}
+
+// A video's poster is no picture the scene shows.
+QImage SubjectCutoutImage::wallpaperPicture() const
+{
+    return m_wallpaper && !m_wallpaper->poster() ? m_wallpaper->picture() : QImage();
+}
+
+QImage SubjectCutoutImage::wallpaperBlur() const
+{
+    return m_wallpaper ? m_wallpaper->sideBlur() : QImage();
 }
 
 } // namespace qv

@@ -11,6 +11,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 Q_IMPORT_QML_PLUGIN(Quorvalent_ScenePlugin)
@@ -57,9 +58,12 @@ SceneUnderTest::SceneUnderTest(const SceneSetup& setup)
 {
     clock.set(setup.start);
     Background::write(home.path(), setup.appearance);
-    if (setup.subjectBand && setup.appearance.imagePath) {
+    if ((setup.subjectBand || setup.cutout) && setup.appearance.imagePath) {
         home.makeFolder(".quorvalent/depth");
-        const std::string cutout =
+        const std::string cutout = home / ".quorvalent/depth/cutout.png";
+        if (setup.cutout)
+            std::filesystem::copy_file(*setup.cutout, cutout);
+        else
             writePicture(home, ".quorvalent/depth/cutout.png", setup.subjectBand->first, setup.subjectBand->second);
         const std::string& wall = *setup.appearance.imagePath;
         std::optional<std::string> movie;

@@ -39,6 +39,8 @@ struct SceneSetup {
     // With a subject band, the wallpaper gets a cut-out whose subject fills
     // those rows, as the depth preparation leaves one in the depth folder.
     std::optional<std::pair<double, double>> subjectBand;
+    // Or a cut-out file of the test's own, copied into the depth folder.
+    std::optional<std::string> cutout;
     // The demo feed, or the live feed over the home, which reads only the
     // hook's state file.
     bool demo = true;

@@ -2,8 +2,10 @@ import QtQuick
 import Quorvalent.Scene
 
 // The wallpaper's subject, cut out and drawn over whatever the scene put
-// behind it, so that the subject stands in front. Clear until its picture is
-// loaded; each new picture fades in.
+// behind it, so that the subject stands in front. Where it lies it looks as
+// the wallpaper does there, shades and all: in front of what sits behind it
+// it is the wallpaper itself, and elsewhere it changes nothing. Clear until
+// its picture is loaded; each new picture fades in.
 Item {
     id: root
 
@@ -11,6 +13,10 @@ Item {
     // The size of the decoded picture in pixels: the scene's, times the
     // screen's pixel ratio.
     required property size pixelSize
+    required property WallpaperImages images
+    // How much of the wallpaper's side shade shows, 0 to 1, as the
+    // wallpaper is given it.
+    property real sideShade: 0
     readonly property bool loaded: cutout.loaded
     readonly property bool busy: cutout.busy
 
@@ -20,16 +26,31 @@ Item {
         id: cutout
         path: root.path
         size: root.pixelSize
+        wallpaper: root.images
         onArrived: fadeIn.restart()
     }
 
-    SceneImage {
-        id: picture
-        objectName: "cutoutPicture"
+    Item {
         anchors.fill: parent
-        image: cutout.picture
         visible: cutout.loaded
         opacity: fadeIn.progress
+
+        // While the side shade comes or goes, the subject under it shows
+        // over the subject without it as much as the wallpaper shows the
+        // shade; at rest only one of them is drawn.
+        SceneImage {
+            objectName: "cutoutPicture"
+            anchors.fill: parent
+            image: cutout.picture
+            visible: root.sideShade < 1
+        }
+        SceneImage {
+            objectName: "cutoutSidePicture"
+            anchors.fill: parent
+            image: cutout.sidePicture
+            opacity: root.sideShade
+            visible: opacity > 0
+        }
     }
 
     SceneTransition {
