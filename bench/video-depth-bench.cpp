@@ -1,15 +1,18 @@
 // Times the layered movie of a video wallpaper, made as the application makes
 // it: each frame's subject followed from the frame before by the saliency
 // masker, the frames packed on all cores unless --threads says otherwise.
-//   video-depth-bench [--seconds S] [--size WxH] [--rate FPS] [--threads N] [--photo FILE] [--keep]
+//   video-depth-bench [--seconds S] [--size WxH] [--rate FPS] [--threads N] [--photo FILE] [--clip FILE] [--keep]
 // Generates a clip of S seconds (10) at W x H (1920x1080) and FPS frames a
 // second (30) under /tmp: a photograph (Debian's python3-skimage chelsea by
-// default) filling the frame and panning slowly, so that every frame differs
-// and has a subject. Prints the clip's making time, then the layered movie's
-// wall time, frames a second, processor time a frame, whether it was made and
+// default) filling the frame and panning slowly, so that every frame differs.
+// Prints the clip's making time, then the layered movie's wall time, frames
+// a second, processor time a frame, in how many frames the subject was looked
+// for afresh and in how many followed, whether the movie was made and
 // its file sizes, and how steady the subject's mask is: the overlap
 // (intersection over union) of each frame's mask with the one before, moved
-// by the pan between them so that only the mask's own changes count.
+// by the pan between them so that only the mask's own changes count. With
+// --clip it works on that video instead (one made with ffmpeg, say), whose
+// mask's steadiness it cannot measure without knowing how it moves.
 #include "app/wallpaper/SaliencyMasker.h"
 #include "app/wallpaper/VideoDepthMasker.h"
 #include "media/LayeredFrame.h"
@@ -28,11 +31,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +50,7 @@ struct Options {
     double rate = 30;
     int threads = 0;
     std::string photo = "/usr/lib/python3/dist-packages/skimage/data/chelsea.png";
+    std::optional<std::string> clip;
     bool keep = false;
 };
 
@@ -70,6 +77,8 @@ std::optional<Options> parse(int argc, char** argv)
             continue;
         else if (arg == "--photo" && hasValue)
             options.photo = argv[++i];
+        else if (arg == "--clip" && hasValue)
+            options.clip = argv[++i];
         else if (arg == "--size" && hasValue) {
             const std::string size = argv[++i];
             const auto x = size.find('x');
@@ -127,6 +136,69 @@ bool writeClip(const Options& options, const std::string& path)
     }
     writer.finish();
     return true;
+}
+
+// The saliency masker, counting the frames it analyses afresh and those it
+// follows from the frame before: where the processor time goes.
+class CountingMasker final : public qv::ForegroundMasker {
+public:
+    QImage mask(const QImage& picture) const override
+    {
+        ++m_analysed;
+        return m_masker.mask(picture);
+    }
+    QImage follow(const QImage& picture, const QImage& previous) const override
+    {
+        ++m_followed;
+        return m_masker.follow(picture, previous);
+    }
+    [[nodiscard]] int analysed() const { return m_analysed; }
+    [[nodiscard]] int followed() const { return m_followed; }
+
+private:
+    qv::SaliencyMasker m_masker;
+    mutable std::atomic<int> m_analysed = 0;
+    mutable std::atomic<int> m_followed = 0;
+};
+
+// The frames of a video of the user's; 0 when it cannot be read.
+int framesIn(const std::string& path)
+{
+    try {
+        qv::VideoReader reader(path);
+        int frames = 0;
+        while (reader.next())
+            ++frames;
+        return frames;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// The clip worked on and its frame count: the given one, or a pan across the
+// photograph written under `folder`; nothing when neither can be had.
+std::optional<std::pair<std::string, int>> clipFor(const Options& options, const QString& folder)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (options.clip) {
+        const int frames = framesIn(*options.clip);
+        if (frames == 0) {
+            fmt::print(stderr, "cannot read the video {}\n", *options.clip);
+            return std::nullopt;
+        }
+        fmt::print("clip: {}, {} frames\n", *options.clip, frames);
+        return std::pair(*options.clip, frames);
+    }
+    const std::string clip = (folder + "/clip.mp4").toStdString();
+    if (!writeClip(options, clip)) {
+        fmt::print(stderr, "cannot read the photograph {}\n", options.photo);
+        return std::nullopt;
+    }
+    const int frames = frameCount(options);
+    fmt::print("clip: {} frames of {}x{} at {} a second, made in {:.1f} s\n", frames, options.width, options.height,
+               options.rate, timer.elapsed() / 1000.0);
+    return std::pair(clip, frames);
 }
 
 qint64 fileSize(const std::string& path)
@@ -204,27 +276,21 @@ int main(int argc, char** argv)
     const auto options = parse(argc, argv);
     if (!options) {
         fmt::print(stderr, "usage: video-depth-bench [--seconds S] [--size WxH] [--rate FPS] [--threads N] "
-                           "[--photo FILE] [--keep]\n");
+                           "[--photo FILE] [--clip FILE] [--keep]\n");
         return 2;
     }
     QTemporaryDir home(QDir::tempPath() + "/video-depth-bench-XXXXXX");
     home.setAutoRemove(!options->keep);
-    const std::string clip = home.filePath("clip.mp4").toStdString();
+    const auto clipAndFrames = clipFor(*options, home.path());
+    if (!clipAndFrames)
+        return 1;
+    const auto& [clip, frames] = *clipAndFrames;
 
     QElapsedTimer timer;
-    timer.start();
-    if (!writeClip(*options, clip)) {
-        fmt::print(stderr, "cannot read the photograph {}\n", options->photo);
-        return 1;
-    }
-    const int frames = frameCount(*options);
-    fmt::print("clip: {} frames of {}x{} at {} a second, made in {:.1f} s\n", frames, options->width,
-               options->height, options->rate, timer.elapsed() / 1000.0);
-
-    const qv::SaliencyMasker masker;
+    const CountingMasker masker;
     const int threads = options->threads > 0 ? options->threads : QThread::idealThreadCount();
     double last = 0;
-    timer.restart();
+    timer.start();
     const double processorAtStart = processorSeconds();
     const auto made = qv::VideoDepthMasker(home.path().toStdString(), masker, threads)
                           .make(clip, [&](double value) { last = value; });
@@ -233,10 +299,13 @@ int main(int argc, char** argv)
     fmt::print("layered movie on {} threads: {:.1f} s, {:.1f} frames a second, last progress {}\n", threads, seconds,
                frames / seconds, last);
     fmt::print("processor time: {:.1f} s, {:.3f} s a frame\n", processor, processor / frames);
+    fmt::print("subject: looked for afresh in {} frames, followed in {}, of {}\n", masker.analysed(),
+               masker.followed(), frames);
     if (made) {
         fmt::print("made: {} ({} bytes), {} ({} bytes)\n", made->video, fileSize(made->video), made->matte,
                    fileSize(made->matte));
-        printOverlaps(overlaps(*options, made->video));
+        if (!options->clip)
+            printOverlaps(overlaps(*options, made->video));
     } else
         fmt::print("no layered movie: the subject's average coverage was out of range or a file failed\n");
     if (options->keep)

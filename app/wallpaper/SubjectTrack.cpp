@@ -3,6 +3,7 @@
 #include "app/wallpaper/ForegroundMasker.h"
 #include "app/wallpaper/OpenCvImages.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
@@ -23,11 +24,15 @@ std::vector<uint8_t> glanceAt(const QImage& picture)
     return bytes;
 }
 
+// The mask in 8-bit grey, or null when it is not of the picture's size or
+// covers nothing: a mask without a point past half way is no subject either,
+// and is not followed.
 QImage asGrey(const QImage& mask, QSize size)
 {
     if (mask.isNull() || mask.size() != size)
         return {};
-    return mask.convertToFormat(QImage::Format_Grayscale8);
+    QImage grey = mask.convertToFormat(QImage::Format_Grayscale8);
+    return cv::countNonZero(greyView(grey) > 127) > 0 ? grey : QImage();
 }
 
 // Half the new mask and half the one before: an edge that wavers by a pixel
@@ -55,23 +60,53 @@ double overlap(const QImage& a, const QImage& b)
 
 } // namespace
 
-SubjectTrack::SubjectTrack(const ForegroundMasker& masker) : m_masker(masker) {}
+SubjectTrack::SubjectTrack(const ForegroundMasker& masker, int lookAgainEvery)
+    : m_masker(masker), m_lookAgainEvery(std::max(1, lookAgainEvery))
+{
+}
 
 QImage SubjectTrack::next(const QImage& picture)
 {
-    std::vector<uint8_t> glance = glanceAt(picture);
-    const bool changed = m_last.isNull() || differsFromLast(glance);
-    m_lastGlance = std::move(glance);
-    const Found now = found(picture, changed);
+    const bool cut = isCut(picture);
+    if (waitsToLookAgain(cut))
+        return {};
+    const bool followed = !m_last.isNull();
+    const Found now = found(picture, cut);
     const bool steady = now.overlap >= steadyOverlap;
     m_last = steady ? blended(now.mask, m_last) : now.mask;
+    // This frame was the first of the eager looks.
+    if (m_last.isNull() && (cut || followed))
+        m_eagerLeft = eagerLooks - 1;
     return m_last;
+}
+
+bool SubjectTrack::isCut(const QImage& picture)
+{
+    std::vector<uint8_t> glance = glanceAt(picture);
+    const bool cut = m_lastGlance.empty() || differsFromLast(glance);
+    m_lastGlance = std::move(glance);
+    return cut;
+}
+
+bool SubjectTrack::waitsToLookAgain(bool cut)
+{
+    // The whole analysis costs several times what following a subject does:
+    // run on every frame of a picture without one, it would make such a
+    // video the dearest of all.
+    if (!cut && m_last.isNull()) {
+        if (m_eagerLeft > 0)
+            --m_eagerLeft;
+        else if (++m_framesUnlooked < m_lookAgainEvery)
+            return true;
+    }
+    m_framesUnlooked = 0;
+    return false;
 }
 
 SubjectTrack::Found SubjectTrack::found(const QImage& picture, bool changed) const
 {
     try {
-        if (!changed) {
+        if (!changed && !m_last.isNull()) {
             QImage followed = asGrey(m_masker.follow(picture, m_last), picture.size());
             const double kept = followed.isNull() ? 0 : overlap(followed, m_last);
             if (kept >= leastOverlap)

@@ -118,13 +118,22 @@ private:
     bool m_kept = false;
 };
 
+double frameRateOf(const VideoReader& reader)
+{
+    return reader.frameRate() > 0 ? reader.frameRate() : VideoDepthMasker::assumedFrameRate;
+}
+
+// Frames between two looks for a subject where none was seen.
+int lookAgainEvery(const VideoReader& reader)
+{
+    return std::max(1, static_cast<int>(std::lround(frameRateOf(reader) * VideoDepthMasker::lookAgainAfter)));
+}
+
 // How far a run has come, as the settings page shows it.
 class ProgressCount {
 public:
     ProgressCount(const VideoReader& reader, const VideoDepthMasker::Progress& progress)
-        : m_expected(std::max(1.0, (reader.frameRate() > 0 ? reader.frameRate() : VideoDepthMasker::assumedFrameRate) *
-                                       reader.duration())),
-          m_progress(progress)
+        : m_expected(std::max(1.0, frameRateOf(reader) * reader.duration())), m_progress(progress)
     {
     }
 
@@ -273,7 +282,7 @@ std::optional<VideoDepthMasker::Made> VideoDepthMasker::make(const std::string& 
         PartFile movieFile(files->movie);
         LayeredMovie movie(files->movie, picture, reader, progress);
         {
-            SubjectTrack track(m_masker);
+            SubjectTrack track(m_masker, lookAgainEvery(reader));
             InOrderPool<MaskedFrame> pool(m_threads, m_threads + extraDepth);
             const auto take = [&](MaskedFrame masked) { movie.add(std::move(masked)); };
             for (int index = 0; !stopped(); ++index) {

@@ -24,7 +24,8 @@ class ForegroundMasker;
 // folder and are recorded in its index under the video's path with the
 // video's stamp, so that each video and version is worked on once. Runs off
 // the main thread and takes a while: every frame is masked, each from the
-// subject of the frame before (SubjectTrack).
+// subject of the frame before (SubjectTrack); without a subject, only now
+// and then and at cuts.
 class VideoDepthMasker {
 public:
     // Pictures are made at most this wide; portrait videos may be taller.
@@ -39,6 +40,10 @@ public:
     static constexpr double lastProgressBeforeEnd = 0.99;
     // Frames a second assumed for a video that does not say.
     static constexpr double assumedFrameRate = 30;
+    // Between cuts, a video in which no subject is seen is looked at afresh
+    // after this many seconds of it: a subject walking in is found that late
+    // at most, for a small share of what looking at every frame costs.
+    static constexpr double lookAgainAfter = 1.0;
     // On average the subject covers more than the first share of the frame
     // and less than the second; anything else is no subject to stand in front.
     static constexpr double leastCoverage = 0.01;

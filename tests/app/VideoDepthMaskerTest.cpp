@@ -9,6 +9,7 @@
 #include "media/VideoReader.h"
 #include "media/VideoWriter.h"
 #include "tests/app/DepthFolder.h"
+#include "tests/app/DiscMaskers.h"
 #include "tests/app/QtEvents.h"
 #include "tests/support/DiscClip.h"
 #include "tests/support/FifoWatch.h"
@@ -31,25 +32,8 @@
 namespace qv {
 namespace {
 
-// Finds the clip's red disc by its colour, so that the subject is known
-// without any judgement of what stands out.
-class DiscMasker final : public ForegroundMasker {
-public:
-    QImage mask(const QImage& picture) const override
-    {
-        ++m_calls;
-        const QImage rgb = picture.convertToFormat(QImage::Format_RGBX8888);
-        QImage mask(rgb.size(), QImage::Format_Grayscale8);
-        for (int y = 0; y < rgb.height(); ++y)
-            for (int x = 0; x < rgb.width(); ++x)
-                mask.scanLine(y)[x] = test::looksLikeDisc(rgb.constScanLine(y) + 4 * x) ? 255 : 0;
-        return mask;
-    }
-    [[nodiscard]] int calls() const { return m_calls; }
-
-private:
-    mutable std::atomic<int> m_calls = 0;
-};
+using test::DiscMasker;
+using test::FollowingMasker;
 
 // The same value all over: a subject that covers everything or nothing.
 class EvenMasker final : public ForegroundMasker {
@@ -66,36 +50,6 @@ public:
 
 private:
     int m_value;
-};
-
-// Finds the disc as DiscMasker does, and notes for every call in order
-// whether the frame was analysed afresh ('m') or followed from the one
-// before ('f'); from frame `loseAt` on, following loses the subject once.
-class FollowingMasker final : public ForegroundMasker {
-public:
-    explicit FollowingMasker(int loseAt = -1) : m_loseAt(loseAt) {}
-    QImage mask(const QImage& picture) const override
-    {
-        m_calls += 'm';
-        return m_discs.mask(picture);
-    }
-    QImage follow(const QImage& picture, const QImage& previous) const override
-    {
-        EXPECT_EQ(previous.size(), picture.size());
-        m_calls += 'f';
-        if (std::count(m_calls.begin(), m_calls.end(), 'f') - 1 == m_loseAt) {
-            QImage elsewhere(picture.size(), QImage::Format_Grayscale8);
-            elsewhere.fill(0);
-            return elsewhere;
-        }
-        return m_discs.mask(picture);
-    }
-    [[nodiscard]] const std::string& calls() const { return m_calls; }
-
-private:
-    int m_loseAt;
-    DiscMasker m_discs;
-    mutable std::string m_calls;
 };
 
 // Every value reported, in order, from whatever thread.
@@ -398,6 +352,35 @@ TEST_F(VideoDepthMaskerTest, EachFrameFollowsTheSubjectOfTheFrameBefore)
         const auto made = VideoDepthMasker(home.path(), masker, 2).make(c.path, {});
         EXPECT_TRUE(made) << c.what;
         EXPECT_EQ(masker.calls(), c.calls) << c.what;
+    }
+}
+
+// 40 frames at 12 a second. Without a subject only the first three frames,
+// and then frames 14, 26 and 38, are analysed, and nothing is made; a disc
+// coming in at frame 17 is found at frame 26 and followed from there, and the
+// movie cuts it out from there on.
+TEST_F(VideoDepthMaskerTest, AVideoWithoutASubjectIsLookedAtAfreshOnceASecond)
+{
+    test::DiscClip nobody;
+    nobody.frames = 40;
+    nobody.enters = nobody.frames;
+    const FollowingMasker empty;
+    EXPECT_FALSE(VideoDepthMasker(home.path(), empty, 2).make(clip(nobody, "nobody.mp4"), {}));
+    EXPECT_EQ(empty.calls(), "mmmmmm");
+    EXPECT_EQ(depthFiles(), std::vector<std::string>{});
+
+    test::DiscClip walksIn = nobody;
+    walksIn.enters = 17;
+    const FollowingMasker masker;
+    const auto made = VideoDepthMasker(home.path(), masker, 2).make(clip(walksIn, "walks-in.mp4"), {});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(masker.calls(), "mmmmm" + std::string(13, 'f'));
+    const auto frames = readAll(made->video);
+    ASSERT_EQ(frames.size(), 40u);
+    for (const int i : {16, 17, 25, 26, 30, 39}) {
+        const RgbaFrame cutout = LayeredFrame::unpack(frames[static_cast<size_t>(i)]);
+        const int x = static_cast<int>(walksIn.centreX(i));
+        EXPECT_EQ(cutout.at(x, static_cast<int>(walksIn.centreY()))[3] > 230, i >= 26) << i;
     }
 }
 

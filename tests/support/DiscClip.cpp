@@ -15,7 +15,7 @@ double DiscClip::centreX(int index) const
 
 bool DiscClip::inDisc(int index, double x, double y) const
 {
-    return std::hypot(x - centreX(index), y - centreY()) <= radius();
+    return index >= enters && index < leaves && std::hypot(x - centreX(index), y - centreY()) <= radius();
 }
 
 RgbaFrame DiscClip::picture(int index) const

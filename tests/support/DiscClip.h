@@ -4,6 +4,7 @@
 #include "media/RgbaFrame.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace qv::test {
@@ -18,6 +19,10 @@ struct DiscClip {
     // How the stored frames are turned for showing; the pictures below are
     // always the upright ones.
     Orientation orientation;
+    // The frames that show the disc: from `enters` up to before `leaves`;
+    // the others show the gradient alone.
+    int enters = 0;
+    int leaves = std::numeric_limits<int>::max();
 
     [[nodiscard]] double radius() const { return height / 4.0; }
     // The disc's centre in frame `index`: from a quarter to three quarters of
