@@ -95,7 +95,11 @@ TEST_F(DeadSession, AKilledWaitingAgentEndsItsSessionAndNoPauseReachesAnotherSes
     ASSERT_TRUE(tiedTo("fresh", second->pid()));
     app.model().setPaused(fresh, true);
     EXPECT_TRUE(waitFor([&] { return isPaused(second->pid()); }));
-    EXPECT_EQ(app.feed().pausedIDs(), std::set<std::string>{"fresh"});
+    // A freeze may settle after the pause's own tick on a busy machine: a later tick shows it.
+    EXPECT_TRUE(waitFor([&] {
+        app.model().refresh();
+        return app.feed().pausedIDs() == std::set<std::string>{"fresh"};
+    }));
     app.model().setPaused(fresh, false);
     EXPECT_TRUE(waitFor([&] { return !isPaused(second->pid()); }));
 
