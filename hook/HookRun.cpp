@@ -3,6 +3,7 @@
 #include "core/store/AtomicWrite.h"
 #include "core/store/StateFolder.h"
 #include "core/sys/FileLock.h"
+#include "hook/AwakeAgents.h"
 #include "hook/EventRules.h"
 #include "hook/StateDocument.h"
 
@@ -25,11 +26,13 @@ Json loadState(const std::string& path)
 
 // The update of state.json, one process at a time; returns the written
 // document and the stamp of the file as this run left it.
-std::pair<Json, std::optional<FileStamp>> updateState(const HookPaths& paths, const HookEvent& event, double now)
+std::pair<Json, std::optional<FileStamp>> updateState(const HookPaths& paths, const HookEvent& event, double now,
+                                                      const std::optional<ProcessStamp>& agent)
 {
     const auto lock = FileLock::acquire(paths.lockPath);
     Json root = loadState(paths.statePath);
     foldEvent(root, event, now);
+    noteAgent(root.at("sessions"), event.sessionId, agent);
     try {
         // Rebuilt by the next events, so the rename alone keeps it whole.
         writeFileAtomically(paths.statePath, StateDocument::serialise(root), {.sync = false});
@@ -63,7 +66,8 @@ HookPaths HookPaths::forHome(const std::string& home)
                      Background::file(home, ".lock"), Background::file(home, ".screen-saver")};
 }
 
-void runHook(std::string_view input, const HookPaths& paths, double now, AwakeSystem& awake)
+void runHook(std::string_view input, const HookPaths& paths, double now, AwakeSystem& awake,
+             const std::optional<ProcessStamp>& agent)
 {
     try {
         const auto event = parseHookEvent(input);
@@ -74,7 +78,7 @@ void runHook(std::string_view input, const HookPaths& paths, double now, AwakeSy
         } catch (const std::exception&) {
             // Goes on unlocked; the write fails quietly.
         }
-        const auto [root, written] = updateState(paths, *event, now);
+        const auto [root, written] = updateState(paths, *event, now, agent);
         keepAwake(paths, root.at("sessions"), written, now, awake);
     } catch (const std::exception&) {
         // The hook never reports anything; Claude Code must not see a failure.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/sys/ProcessFacts.h"
 #include "hook/KeepAwake.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +20,10 @@ struct HookPaths {
 };
 
 // One run of the hook program: folds the event in `input` into state.json
-// under the state lock, then manages keep-awake. Input that is not an event
-// changes and creates nothing. Never throws; every failure is silent.
-void runHook(std::string_view input, const HookPaths& paths, double now, AwakeSystem& awake);
+// under the state lock, naming on the session's record the agent that ran
+// the hook, then manages keep-awake. Input that is not an event changes and
+// creates nothing. Never throws; every failure is silent.
+void runHook(std::string_view input, const HookPaths& paths, double now, AwakeSystem& awake,
+             const std::optional<ProcessStamp>& agent);
 
 } // namespace qv

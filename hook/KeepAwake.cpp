@@ -2,7 +2,9 @@
 
 #include "core/store/AtomicWrite.h"
 #include "core/sys/FileLock.h"
+#include "hook/AwakeAgents.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -21,34 +23,50 @@ AwakeRecord readRecord(const std::string& path)
     }
 }
 
-void writeRecord(const std::string& path, const AwakeRecord& record)
+bool writeRecord(const std::string& path, const AwakeRecord& record)
 {
     try {
         writeFileAtomically(path, formatAwakeRecord(record));
+        return true;
     } catch (const std::system_error&) {
-        // The next active run starts a fresh helper; this one ends by itself.
+        return false;
     }
+}
+
+// The new helper starts before the old one stops, so that a renewal leaves
+// no moment without a hold; a helper that fails to start leaves none.
+void carryOut(const AwakeDecision& decision, const std::string& recordPath, std::optional<RunningHelper>& helper,
+              const std::vector<ProcessStamp>& follows, double now, AwakeSystem& system)
+{
+    std::optional<RunningHelper> started;
+    if (decision.start)
+        started = system.startHelper(*decision.start, follows, decision.stop && helper);
+    if (decision.stop && helper)
+        system.terminate(*helper);
+    if (started && writeRecord(recordPath, AwakeRecord{started->pid, now, *decision.start}))
+        return;
+    // A helper that no record names could not be stopped when the sessions
+    // end, and would hold the machine for as long as its agents run.
+    if (started)
+        system.terminate(*started);
+    if (decision.stop)
+        std::remove(recordPath.c_str());
 }
 
 } // namespace
 
 bool keepAwakeWanted(const Json& sessions)
 {
-    for (const Json& record : sessions) {
-        const auto status = json::stringAt(record, "status");
-        if (status == "working" || status == "waiting")
-            return true;
-    }
-    return false;
+    return std::any_of(sessions.begin(), sessions.end(), worksOrWaits);
 }
 
-AwakeDecision decideKeepAwake(bool active, const AwakeRecord& record, bool ours, double now,
+AwakeDecision decideKeepAwake(bool active, const AwakeRecord& record, bool ours, bool followsWanted, double now,
                               const std::function<std::string()>& wantedFlags)
 {
     if (!active)
         return {true, std::nullopt};
     std::string wanted = wantedFlags();
-    if (ours && record.flags == wanted && now - record.startedAt < helperRenewAfter)
+    if (ours && followsWanted && record.flags == wanted && now - record.startedAt < helperRenewAfter)
         return {};
     return {true, std::move(wanted)};
 }
@@ -67,17 +85,13 @@ bool manageKeepAwake(const std::string& dir, const Json& sessions, double now, A
     if (record.pid >= 1)
         helper = system.findHelper(record.pid);
 
-    const AwakeDecision decision = decideKeepAwake(keepAwakeWanted(sessions), record, helper.has_value(), now,
+    const bool active = keepAwakeWanted(sessions);
+    const auto running = [&](const ProcessStamp& process) { return system.isRunning(process); };
+    const std::vector<ProcessStamp> follows = active ? agentsToFollow(sessions, running) : std::vector<ProcessStamp>{};
+    const bool followsWanted = helper && stillRunning(helper->follows, running) == follows;
+    const AwakeDecision decision = decideKeepAwake(active, record, helper.has_value(), followsWanted, now,
                                                    [&] { return system.screenSaverActive() ? "di" : "i"; });
-    if (decision.stop) {
-        if (helper)
-            system.terminate(*helper);
-        std::remove(recordPath.c_str());
-    }
-    if (decision.start) {
-        if (const auto pid = system.startHelper(*decision.start))
-            writeRecord(recordPath, AwakeRecord{*pid, now, *decision.start});
-    }
+    carryOut(decision, recordPath, helper, follows, now, system);
     return true;
 }
 

@@ -6,22 +6,37 @@
 
 namespace qv {
 
+// How long a helper that replaces another may take to hold what it asks for
+// before the other one is stopped anyway: the agent waits for its hook.
+inline constexpr unsigned helperHoldTimeoutMs = 250;
+
+struct HelperTimes {
+    int seconds = helperSeconds;                  // each helper's time
+    unsigned holdTimeoutMs = helperHoldTimeoutMs; // the wait for a replacing helper's hold
+};
+
 // Keep-awake on Linux: the helper is quorvalent-awake, told apart from other
 // programs by its executable path; processes are held and signalled through
 // pidfds; the screen saver is asked on the session bus.
 class LinuxAwakeSystem final : public AwakeSystem {
 public:
-    LinuxAwakeSystem(std::string helperPath, std::string screenSaverCache, double now);
+    LinuxAwakeSystem(std::string helperPath, std::string screenSaverCache, double now, HelperTimes times = {});
 
     [[nodiscard]] std::optional<RunningHelper> findHelper(int32_t pid) override;
     void terminate(RunningHelper& helper) override;
-    [[nodiscard]] std::optional<int32_t> startHelper(const std::string& flags) override;
+    [[nodiscard]] std::optional<RunningHelper> startHelper(const std::string& flags,
+                                                           const std::vector<ProcessStamp>& follows,
+                                                           bool replacing) override;
+    [[nodiscard]] bool isRunning(const ProcessStamp& process) override;
     [[nodiscard]] bool screenSaverActive() override;
 
 private:
+    [[nodiscard]] bool isHelperProgram(const std::optional<std::string>& executable) const;
+
     std::string m_helperPath;
     std::string m_screenSaverCache;
     double m_now;
+    HelperTimes m_times;
 };
 
 // The executable of a process, or nothing (gone, another user's, a zombie).

@@ -2,6 +2,7 @@
 // JSON on standard input. Prints nothing and always exits 0.
 
 #include "core/sys/Home.h"
+#include "hook/HookAgent.h"
 #include "hook/HookRun.h"
 #include "hook/LinuxAwakeSystem.h"
 
@@ -42,7 +43,7 @@ int main()
         const qv::HookPaths paths = qv::HookPaths::forHome(qv::hookHome());
         const std::string input = readStandardInput();
         qv::LinuxAwakeSystem awake(qv::helperBesideThisProgram(), paths.screenSaverPath, now);
-        qv::runHook(input, paths, now, awake);
+        qv::runHook(input, paths, now, awake, qv::agentOfThisHook());
     } catch (...) {
         // Nothing may reach Claude Code but the exit status.
     }

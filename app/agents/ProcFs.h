@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sys/ProcessFacts.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,28 +9,6 @@
 #include <vector>
 
 namespace qv {
-
-// What /proc/<pid>/stat tells of a process.
-struct ProcStat {
-    char state = 0; // the kernel's one-letter run state
-    int32_t ppid = 0;
-    uint64_t startTime = 0; // clock ticks since boot
-    std::string name;       // the program's name, which mostly changes when it starts another program
-    // Where the program's stack begins: set anew at each program start, at a
-    // random place unless randomisation is off, also for a program of the same
-    // name; a fork keeps its parent's until it starts its own. 0 where the
-    // kernel does not show it to us, and for a moment while a program starts.
-    uint64_t stack = 0;
-
-    bool operator==(const ProcStat&) const = default;
-};
-
-// Ended and waiting to be reaped (a zombie): it neither runs nor can be
-// stopped or moved, and has no children.
-[[nodiscard]] inline bool hasEnded(const ProcStat& stat)
-{
-    return stat.state == 'Z' || stat.state == 'X' || stat.state == 'x';
-}
 
 struct ProcUids {
     uint32_t real = 0;
@@ -70,10 +50,5 @@ private:
 // The moment, in seconds since 1970, of a start time in clock ticks since boot,
 // by the clocks of now: the wall clock may have been set since the boot.
 [[nodiscard]] double processStartedAt(uint64_t startTime);
-
-// The fields of a stat line: the state is the field after the last ')', since
-// the program name before it may hold blanks and parentheses. A line that
-// ends before the stack's start has none.
-[[nodiscard]] std::optional<ProcStat> parseProcStat(std::string_view line);
 
 } // namespace qv

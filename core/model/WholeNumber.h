@@ -1,8 +1,11 @@
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace qv {
 
@@ -19,6 +22,18 @@ namespace qv {
     if (value < -limit)
         return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(value);
+}
+
+// The whole text read as a decimal number of this type; nothing for an empty
+// text, a sign or byte the type does not take, or a value out of its range.
+template <typename Number>
+[[nodiscard]] std::optional<Number> wholeNumber(std::string_view text)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
 }
 
 } // namespace qv

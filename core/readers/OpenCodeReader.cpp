@@ -101,16 +101,17 @@ std::vector<AgentSession> OpenCodeReader::listSessions(OpenCodeDatabase& databas
     const double now = m_clock.now();
     const auto cutoff = sqlite::Value::number((now - horizon) * 1000);
     const auto tables = tableNames(database);
+    const double todayStart = m_clock.startOfLocalDay(now);
     std::map<std::string, AgentSession> found;
     if (hasAll(tables, {"session", "message", "part"})) {
         for (const auto& row : database.rows(v1ListQuery, {cutoff})) {
             if (row.empty() || !row[0].isText())
                 continue;
-            found.insert_or_assign(row[0].asText(), OpenCode::sessionV1(database, row[0].asText(), row, now));
+            found.insert_or_assign(row[0].asText(),
+                                   OpenCode::sessionV1(database, row[0].asText(), row, now, todayStart));
         }
     }
     if (hasAll(tables, {"session_v2", "session_message"})) {
-        const double todayStart = m_clock.startOfLocalDay(now);
         for (const auto& row : database.rows(v2ListQuery, {cutoff})) {
             if (row.empty() || !row[0].isText())
                 continue;

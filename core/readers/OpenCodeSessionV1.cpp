@@ -103,7 +103,8 @@ AgentStatus statusOf(const Turn& turn, double updated, double now)
 
 } // namespace
 
-AgentSession sessionV1(OpenCodeDatabase& database, const std::string& id, const sqlite::Row& row, double now)
+AgentSession sessionV1(OpenCodeDatabase& database, const std::string& id, const sqlite::Row& row, double now,
+                       double todayStart)
 {
     const auto key = sqlite::Value::text(id);
     Findings found = fromListRow(id, row);
@@ -112,6 +113,7 @@ AgentSession sessionV1(OpenCodeDatabase& database, const std::string& id, const 
     found.session.status = statusOf(turn, found.session.updatedAt, now);
     readParts(database, key, turn, found);
     found.session.todos = readTodos(database, key);
+    found.session.usage = usageV1(database, id, todayStart);
     return assemble(std::move(found));
 }
 

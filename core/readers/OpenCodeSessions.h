@@ -70,7 +70,7 @@ void addEditedFile(std::vector<std::string>& files, const json::Json& input);
 // The older schema. The row is the list row: id, directory, title,
 // time_created, time_updated. Always gives a session.
 [[nodiscard]] AgentSession sessionV1(OpenCodeDatabase& database, const std::string& id, const sqlite::Row& row,
-                                     double now);
+                                     double now, double todayStart);
 
 // The newer schema. The row is the list row: id, directory, title,
 // time_created, time_updated, time_busy, time_idle. Nothing for a session
@@ -78,8 +78,9 @@ void addEditedFile(std::vector<std::string>& files, const json::Json& input);
 [[nodiscard]] std::optional<AgentSession> sessionV2(OpenCodeDatabase& database, const std::string& id,
                                                     const sqlite::Row& row, double now, double todayStart);
 
-// Today's tokens and cost of a newer-schema session and its sub-agent
-// sessions, with the context of its own newest message.
+// Today's tokens and cost of a session and its sub-agent sessions, with the
+// context of its own newest message, in the older schema and the newer one.
+[[nodiscard]] std::optional<TokenUsage> usageV1(OpenCodeDatabase& database, const std::string& id, double todayStart);
 [[nodiscard]] std::optional<TokenUsage> usageV2(OpenCodeDatabase& database, const std::string& id, double todayStart);
 
 } // namespace qv::OpenCode

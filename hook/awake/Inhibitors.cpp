@@ -3,6 +3,7 @@
 #include "hook/BusWait.h"
 
 #include <fcntl.h>
+#include <utility>
 
 namespace qv {
 
@@ -67,8 +68,10 @@ void Inhibitors::holdSleep()
     sd_bus_slot* slot = nullptr;
     if (sd_bus_call_method_async(m_system.get(), &slot, "org.freedesktop.login1", "/org/freedesktop/login1",
                                  "org.freedesktop.login1.Manager", "Inhibit", onSleepReply, this, "ssss",
-                                 "idle:sleep", who, why, "block") >= 0)
+                                 "idle:sleep", who, why, "block") >= 0) {
         m_sleepCall.reset(slot);
+        m_sleepPending = true;
+    }
 }
 
 bool Inhibitors::openSession()
@@ -107,15 +110,31 @@ void Inhibitors::ask(CookieHold& hold, sd_bus_message* request)
         return;
     hold.call.reset(slot);
     hold.pending = true;
+    hold.owner = this;
+}
+
+void Inhibitors::whenHeld(std::function<void()> held)
+{
+    m_held = std::move(held);
+    noteAnswer();
+}
+
+void Inhibitors::noteAnswer()
+{
+    if (!m_held || m_sleepPending || m_sessionHold.pending || m_displayHold.pending)
+        return;
+    std::exchange(m_held, nullptr)();
 }
 
 int Inhibitors::onSleepReply(sd_bus_message* reply, void* self, sd_bus_error*)
 {
+    auto& inhibitors = *static_cast<Inhibitors*>(self);
+    inhibitors.m_sleepPending = false;
     int fd = -1;
-    if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "h", &fd) < 0)
-        return 0;
     // The message owns the descriptor it carries; keep a copy of our own.
-    static_cast<Inhibitors*>(self)->m_sleepBlock = UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+    if (!sd_bus_message_is_method_error(reply, nullptr) && sd_bus_message_read(reply, "h", &fd) >= 0)
+        inhibitors.m_sleepBlock = UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+    inhibitors.noteAnswer();
     return 0;
 }
 
@@ -126,6 +145,8 @@ int Inhibitors::onCookie(sd_bus_message* reply, void* hold, sd_bus_error*)
     uint32_t cookie = 0;
     if (!sd_bus_message_is_method_error(reply, nullptr) && sd_bus_message_read(reply, "u", &cookie) >= 0)
         held.cookie = cookie;
+    if (held.owner)
+        held.owner->noteAnswer();
     return 0;
 }
 
@@ -158,7 +179,9 @@ Inhibitors::~Inhibitors()
 // the machine awake for good.
 void Inhibitors::release()
 {
+    m_held = nullptr;
     m_sleepCall.reset();
+    m_sleepPending = false;
     m_sleepBlock = UniqueFd();
     m_system.reset();
     if (!m_session)

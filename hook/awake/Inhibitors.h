@@ -3,6 +3,7 @@
 #include "core/sys/Files.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <systemd/sd-bus.h>
@@ -29,6 +30,8 @@ using SlotPtr = std::unique_ptr<sd_bus_slot, SlotDeleter>;
 inline constexpr uint32_t sessionSuspendFlag = 4;
 inline constexpr uint32_t sessionIdleFlag = 8;
 
+class Inhibitors;
+
 // A block a desktop service keeps under a cookie, until the cookie is given
 // back or the connection that asked for it closes.
 struct CookieHold {
@@ -39,6 +42,7 @@ struct CookieHold {
     SlotPtr call;
     std::optional<uint32_t> cookie;
     bool pending = false;
+    Inhibitors* owner = nullptr;
 };
 
 // What keeps the machine awake while the helper runs. Everything is asked for
@@ -59,12 +63,17 @@ public:
     void holdSession(uint32_t flags);
     // org.freedesktop.ScreenSaver.Inhibit on the session bus, held as a cookie.
     void holdDisplay();
+    // Runs `held` once every block asked for so far has its answer (or at
+    // once, when none is awaited): then the machine is held as far as the
+    // desktop lets it be.
+    void whenHeld(std::function<void()> held);
     // Gives everything back within a bound and closes both buses. Runs
     // before the loop ends, which would otherwise flush them without bound.
     void release();
 
 private:
     bool openSession();
+    void noteAnswer();
     void ask(CookieHold& hold, sd_bus_message* request);
     void giveBack(CookieHold& hold, int& replies);
     static int onSleepReply(sd_bus_message* reply, void* self, sd_bus_error* error);
@@ -74,7 +83,9 @@ private:
     BusPtr m_system;
     BusPtr m_session;
     SlotPtr m_sleepCall;
+    bool m_sleepPending = false;
     UniqueFd m_sleepBlock;
+    std::function<void()> m_held;
     CookieHold m_sessionHold{"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager",
                              "Uninhibit", {}, {}, false};
     CookieHold m_displayHold{"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",

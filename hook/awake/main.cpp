@@ -4,16 +4,25 @@
 //   -d          no sleep of the display (the desktop's screen-saver inhibit,
 //               and gnome-session's idle inhibit where it runs)
 //   -t seconds  ends by itself after this many seconds; otherwise on a signal
+//   -w pid:start
+//               with -t: runs on, the same time again and again, for as long
+//               as the process with this id and start time (clock ticks since
+//               boot) runs; may be given several times
 // SIGTERM or SIGINT ends it at once; every block is released on the way out.
+// Its standard output is closed once every block it asked for is answered.
 
+#include "core/model/WholeNumber.h"
+#include "hook/awake/Followed.h"
+#include "hook/awake/HelperOptions.h"
 #include "hook/awake/Inhibitors.h"
 
-#include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <string_view>
 #include <systemd/sd-event.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -21,43 +30,102 @@ struct Options {
     bool idle = false;
     bool display = false;
     uint64_t seconds = 0; // 0: until a signal
+    std::vector<qv::ProcessStamp> follows;
 };
 
 bool parseSeconds(std::string_view text, uint64_t& seconds)
 {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    return error == std::errc() && end == text.data() + text.size() && seconds > 0 && seconds <= 86400 * 365;
+    const auto number = qv::wholeNumber<uint64_t>(text);
+    if (!number || *number == 0 || *number > 86400 * 365)
+        return false;
+    seconds = *number;
+    return true;
+}
+
+bool parseOption(int option, Options& options)
+{
+    using namespace qv::HelperOptions;
+    if (option == idle)
+        options.idle = true;
+    else if (option == display)
+        options.display = true;
+    else if (option == qv::HelperOptions::seconds)
+        return parseSeconds(optarg, options.seconds);
+    else if (option == follow) {
+        const auto stamp = qv::parseProcessStamp(optarg);
+        if (!stamp)
+            return false;
+        options.follows.push_back(*stamp);
+    } else
+        return false;
+    return true;
 }
 
 bool parseOptions(int argc, char** argv, Options& options)
 {
+    using namespace qv::HelperOptions;
+    const char letters[] = {idle, display, qv::HelperOptions::seconds, ':', follow, ':', '\0'};
     int option;
-    while ((option = ::getopt(argc, argv, "dit:")) != -1) {
-        if (option == 'i')
-            options.idle = true;
-        else if (option == 'd')
-            options.display = true;
-        else if (option != 't' || !parseSeconds(optarg, options.seconds))
+    while ((option = ::getopt(argc, argv, letters)) != -1) {
+        if (!parseOption(option, options))
             return false;
     }
     return optind == argc;
 }
 
+struct Helper {
+    qv::Inhibitors inhibitors;
+    qv::Followed followed;
+    uint64_t seconds;
+};
+
 // The blocks are given back before the loop ends, while the buses are open.
-int finish(sd_event_source* source, void* inhibitors)
+int finish(sd_event_source* source, Helper& helper)
 {
-    static_cast<qv::Inhibitors*>(inhibitors)->release();
+    helper.inhibitors.release();
     return sd_event_exit(sd_event_source_get_event(source), 0);
 }
 
-int stopLoop(sd_event_source* source, const signalfd_siginfo*, void* inhibitors)
+int stopLoop(sd_event_source* source, const signalfd_siginfo*, void* helper)
 {
-    return finish(source, inhibitors);
+    return finish(source, *static_cast<Helper*>(helper));
 }
 
-int timeIsUp(sd_event_source* source, uint64_t, void* inhibitors)
+// A helper that follows agents lapses only once they have all ended, so a
+// command that runs for longer than the helper's time keeps its hold, and an
+// agent that is gone without a word holds it no longer than that time.
+int timeIsUp(sd_event_source* source, uint64_t, void* data)
 {
-    return finish(source, inhibitors);
+    auto& helper = *static_cast<Helper*>(data);
+    if (!helper.followed.anyRunning())
+        return finish(source, helper);
+    if (sd_event_source_set_time_relative(source, helper.seconds * 1'000'000) < 0 ||
+        sd_event_source_set_enabled(source, SD_EVENT_ONESHOT) < 0)
+        return finish(source, helper);
+    return 0;
+}
+
+// Whoever started the helper may wait for its output to close.
+void closeOutput()
+{
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        ::dup2(null, STDOUT_FILENO);
+        ::close(null);
+    }
+}
+
+void hold(const Options& options, qv::Inhibitors& inhibitors)
+{
+    if (options.idle)
+        inhibitors.holdSleep();
+    if (options.display)
+        inhibitors.holdDisplay();
+    const uint32_t sessionFlags =
+        (options.idle ? qv::sessionSuspendFlag : 0) | (options.display ? qv::sessionIdleFlag : 0);
+    if (sessionFlags != 0)
+        inhibitors.holdSession(sessionFlags);
+    inhibitors.whenHeld(closeOutput);
 }
 
 } // namespace
@@ -66,7 +134,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fputs("usage: quorvalent-awake [-i] [-d] [-t seconds]\n", stderr);
+        std::fputs("usage: quorvalent-awake [-i] [-d] [-t seconds [-w pid:start]...]\n", stderr);
         return 64;
     }
     sigset_t stopSignals;
@@ -79,22 +147,15 @@ int main(int argc, char** argv)
     if (sd_event_new(&loop) < 0)
         return 1;
     const qv::EventPtr ownedLoop(loop);
-    qv::Inhibitors inhibitors(loop);
-    if (sd_event_add_signal(loop, nullptr, SIGTERM, stopLoop, &inhibitors) < 0 ||
-        sd_event_add_signal(loop, nullptr, SIGINT, stopLoop, &inhibitors) < 0)
+    Helper helper{qv::Inhibitors(loop), qv::Followed(options.follows), options.seconds};
+    if (sd_event_add_signal(loop, nullptr, SIGTERM, stopLoop, &helper) < 0 ||
+        sd_event_add_signal(loop, nullptr, SIGINT, stopLoop, &helper) < 0)
         return 1;
     if (options.seconds > 0 &&
         sd_event_add_time_relative(loop, nullptr, CLOCK_MONOTONIC, options.seconds * 1'000'000, 0, timeIsUp,
-                                   &inhibitors) < 0)
+                                   &helper) < 0)
         return 1;
-    if (options.idle)
-        inhibitors.holdSleep();
-    if (options.display)
-        inhibitors.holdDisplay();
-    const uint32_t sessionFlags =
-        (options.idle ? qv::sessionSuspendFlag : 0) | (options.display ? qv::sessionIdleFlag : 0);
-    if (sessionFlags != 0)
-        inhibitors.holdSession(sessionFlags);
+    hold(options, helper.inhibitors);
     sd_event_loop(loop);
     return 0;
 }

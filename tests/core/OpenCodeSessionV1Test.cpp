@@ -67,7 +67,6 @@ TEST_F(OpenCodeSessionV1Test, StatusFollowsTheNewestMessageAndTheUpdateTime)
         EXPECT_EQ(sessions[0].actionVerb, verb) << c.name;
         EXPECT_EQ(sessions[0].actionSymbol, c.status == AgentStatus::done ? "checkmark" : "sparkle") << c.name;
         EXPECT_FALSE(sessions[0].endedAt.has_value()) << c.name;
-        EXPECT_FALSE(sessions[0].usage.has_value()) << c.name;
     }
 }
 

@@ -1,13 +1,20 @@
+#include "core/model/ClaudePricing.h"
 #include "core/model/JsonFields.h"
+#include "core/readers/OpenCodeReader.h"
 #include "core/readers/OpenCodeDatabase.h"
 #include "core/readers/OpenCodeSessions.h"
 #include "tests/core/OpenCodeTestDatabase.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempDir.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <functional>
 #include <limits>
+#include <set>
 
 namespace qv {
 namespace {
@@ -141,6 +148,153 @@ TEST_F(OpenCodeUsageTest, HugeCountsStopAtTheTopOfTheRange)
     EXPECT_EQ(u->totalTokens(), most);
     EXPECT_EQ(u->cost, 2.0);
     EXPECT_EQ(u->context, most);
+}
+
+
+// OpenCode's older schema keeps the same counts and cost in each assistant
+// message's data, as OpenCode 1.19 writes it: the role in the data, the model
+// under "modelID", no sequence number.
+struct Message {
+    std::string session;
+    std::string role;
+    double at; // seconds after the start of today
+    Json data; // without the role
+};
+
+Json olderAssistant(const Json& counts, std::optional<double> cost, const std::string& model)
+{
+    Json data = {{"role", "assistant"}, {"parentID", "msg_user"}, {"mode", "build"},
+                 {"path", {{"cwd", "/work/app"}, {"root", "/"}}},
+                 {"tokens", counts}, {"modelID", model}, {"providerID", "anthropic"}, {"finish", "stop"}};
+    if (cost)
+        data["cost"] = *cost;
+    return data;
+}
+
+// What the usage of session "p" must be, counted here row by row: today's
+// counts of it and its child, the prompt size of its own newest message that
+// has token counts (0 when one of the three is missing).
+TokenUsage countedByHand(const std::vector<Message>& messages, const std::set<std::string>& family,
+                         const std::function<std::optional<int64_t>(const Json&)>& contextOf,
+                         const std::function<std::string(const Json&)>& modelOf)
+{
+    TokenUsage usage;
+    int counted = 0;
+    double cost = 0;
+    const Message* newest = nullptr;
+    const auto number = [](const Json& data, const char* pointer) {
+        const Json::json_pointer at(pointer);
+        return data.contains(at) ? data.at(at).get<int64_t>() : 0;
+    };
+    for (const Message& m : messages) {
+        if (m.role != "assistant")
+            continue;
+        if (m.session == "p" && m.data.contains(Json::json_pointer("/tokens/input")) && (!newest || m.at >= newest->at))
+            newest = &m;
+        if (!family.contains(m.session) || m.at < 0)
+            continue;
+        ++counted;
+        usage.input += number(m.data, "/tokens/input");
+        usage.output += number(m.data, "/tokens/output") + number(m.data, "/tokens/reasoning");
+        usage.cacheRead += number(m.data, "/tokens/cache/read");
+        usage.cacheWrite5m += number(m.data, "/tokens/cache/write");
+        cost += m.data.value("cost", 0.0);
+    }
+    if (counted > 0)
+        usage.cost = cost;
+    if (newest) {
+        usage.context = contextOf(newest->data).value_or(0);
+        if (const auto entry = ClaudePricing::entry(modelOf(newest->data)))
+            usage.contextLimit = entry->contextWindow;
+    }
+    return usage;
+}
+
+std::optional<int64_t> promptSize(const Json& data)
+{
+    const Json* counts = json::member(data, "tokens");
+    const Json* cache = counts ? json::member(*counts, "cache") : nullptr;
+    if (!counts || !cache || !counts->contains("input") || !cache->contains("read") || !cache->contains("write"))
+        return std::nullopt;
+    return counts->at("input").get<int64_t>() + cache->at("read").get<int64_t>() + cache->at("write").get<int64_t>();
+}
+
+TEST(OpenCodeOlderSchemaUsage, CountsTodaysAssistantMessagesAsTheNewerSchemaDoes)
+{
+    const test::ManualClock clock(1'700'000'000, -7 * 3600);
+    const double today = clock.startOfLocalDay(clock.now());
+    const std::vector<Message> messages = {
+        {"p", "assistant", -30, olderAssistant(tokens(4000, 900, 0, 0), 2.5, "claude-opus-4-6")},
+        {"p", "user", 10, {{"model", {{"providerID", "anthropic"}, {"modelID", "claude-opus-4-6"}}}}},
+        {"p", "assistant", 20, olderAssistant(tokens(1202, 55, 300, 0, 7), 0.004626, "claude-opus-4-6")},
+        {"p", "assistant", 40, olderAssistant(tokens(1203, 56, 300, 12, 7), 0.004644, "claude-opus-4-6")},
+        {"p", "assistant", 50, olderAssistant(tokens(15, 1, 20, 0), std::nullopt, "claude-haiku-4-5")},
+        {"p", "assistant", 55, olderAssistant(Json::object(), std::nullopt, "claude-opus-4-6")}, // still streaming
+        {"c", "assistant", 60, olderAssistant(tokens(77, 8, 0, 0), 0.0002, "claude-opus-4-6")},
+        {"other", "assistant", 60, olderAssistant(tokens(9999, 0, 0, 0), 1, "claude-opus-4-6")},
+    };
+
+    test::TempDir dir;
+    const std::string path = dir / "opencode.db";
+    {
+        OpenCodeTestDatabase db(path, OpenCodeTestDatabase::both, false);
+        for (const char* id : {"p", "other"}) {
+            db.sessionV1({.id = id, .updated = today + 100});
+            db.sessionV2({.id = id, .updated = today + 100});
+        }
+        db.sessionV1({.id = "c", .updated = today + 100, .parent = "p"});
+        db.sessionV2({.id = "c", .updated = today + 100, .parent = "p"});
+        int seq = 0;
+        for (const Message& m : messages) {
+            Json older = m.data;
+            older["role"] = m.role;
+            older["time"] = {{"created", std::round((today + m.at) * 1000)}};
+            db.messageV1(m.session, fmt::format("msg_{:03}", ++seq), today + m.at, older.dump());
+            Json newer = m.data;
+            if (newer.contains("modelID"))
+                newer["model"] = {{"id", newer["modelID"]}};
+            db.messageV2(m.session, seq, m.role, today + m.at, newer.dump());
+        }
+        db.messageV1("p", "msg_broken", today + 70, "{\"role\": \"assistant\", \"tokens\": oops");
+    }
+
+    OpenCodeDatabase database(path);
+    const auto older = OpenCode::usageV1(database, "p", today);
+    ASSERT_TRUE(older);
+    const TokenUsage expected = countedByHand(messages, {"p", "c"}, promptSize, [](const Json& data) {
+        return data.value("modelID", "");
+    });
+    EXPECT_EQ(*older, expected);
+    EXPECT_EQ(older->input, 1202 + 1203 + 77 + 15);
+    EXPECT_EQ(older->context, 15 + 20); // its own newest with counts, not the child's
+    EXPECT_EQ(older->contextLimit, 200'000);
+    EXPECT_EQ(OpenCode::usageV2(database, "p", today), expected);
+    EXPECT_FALSE(OpenCode::usageV1(database, "nobody", today));
+}
+
+// Today's usage comes with the session the reader lists, once its database
+// holds what the older schema's messages record.
+TEST(OpenCodeOlderSchemaUsage, TheReaderCarriesItOnTheSession)
+{
+    const test::ManualClock clock;
+    const double today = clock.startOfLocalDay(clock.now());
+    test::TempDir home;
+    const std::string path = OpenCodeReader::defaultPath(home.path());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    OpenCodeTestDatabase db(path, OpenCodeTestDatabase::v1);
+    db.sessionV1({.id = "s", .updated = clock.now() - 60});
+    db.messageV1("s", "m1", clock.now() - 120, R"({"role": "user"})");
+    db.messageV1("s", "m2", clock.now() - 100,
+                 olderAssistant(tokens(1000, 200, 50, 0), 0.5, "claude-sonnet-4-6").dump());
+    db.messageV1("s", "m3", today - 60, olderAssistant(tokens(99, 99, 99, 99), 9, "claude-sonnet-4-6").dump());
+
+    OpenCodeReader reader(path, clock);
+    const auto sessions = reader.scan();
+    ASSERT_EQ(sessions.size(), 1u);
+    ASSERT_TRUE(sessions[0].usage);
+    EXPECT_EQ(sessions[0].usage->totalTokens(), 1250);
+    EXPECT_EQ(sessions[0].usage->cost, 0.5);
+    EXPECT_EQ(sessions[0].usage->context, 1050);
 }
 
 } // namespace

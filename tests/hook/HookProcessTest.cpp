@@ -1,4 +1,5 @@
 #include "core/sys/Files.h"
+#include "core/sys/ProcessFacts.h"
 #include "hook/AwakeRecord.h"
 #include "hook/LinuxAwakeSystem.h"
 #include "tests/hook/EventText.h"
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <sys/stat.h>
@@ -67,6 +69,33 @@ TEST_F(HookProcess, AnEventLandsInThePrivateStateFolder)
     EXPECT_EQ(modeOf(home / ".quorvalent/.lock"), 0600u);
     // Nothing works, so no helper was started.
     EXPECT_FALSE(pathExists(home / ".quorvalent/caffeinate.pid"));
+}
+
+// The agent runs its hook commands through `sh -c`: the record names the
+// agent, not the shell that ends with the hook.
+TEST_F(HookProcess, TheRecordNamesTheAgentThatRanTheHook)
+{
+    home.write(".quorvalent/no-keep-awake", "");
+    const auto self = stampOf(::getpid());
+    ASSERT_TRUE(self);
+    const std::string command = "'" + hookProgram + "'; exit 0";
+    const struct {
+        const char* what;
+        std::string program;
+        std::vector<std::string> arguments;
+    } ways[] = {
+        {"by the agent itself", hookProgram, {}},
+        {"through sh -c", "/bin/sh", {"-c", command}},
+        {"through bash -c", "/bin/bash", {"-c", command}},
+    };
+    for (const auto& way : ways) {
+        std::remove((home / ".quorvalent/state.json").c_str());
+        const test::Finished run = test::runProgram(way.program, way.arguments, test::environmentWithHome(home.path()),
+                                                    test::hookEvent("UserPromptSubmit", "s", R"("prompt":"Go")"));
+        ASSERT_EQ(exitCode(run.status), 0) << way.what << run.output;
+        EXPECT_EQ(state().at("sessions").at("s").at("agentProcess"), Json::array({self->pid, self->startTime}))
+            << way.what;
+    }
 }
 
 TEST_F(HookProcess, AnUnreadableStateIsReplacedByAFreshOne)

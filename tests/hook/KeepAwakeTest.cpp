@@ -1,5 +1,6 @@
 #include "core/store/AtomicWrite.h"
 #include "core/sys/FileLock.h"
+#include "hook/AwakeAgents.h"
 #include "hook/HookRun.h"
 #include "hook/KeepAwake.h"
 #include "hook/ScreenSaverProbe.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 namespace qv {
 namespace {
@@ -18,14 +20,21 @@ using json::Json;
 
 constexpr double now = 1'700'000'000;
 
+constexpr ProcessStamp agentA{4001, 77};
+constexpr ProcessStamp agentB{4002, 78};
+
 // Processes that exist only in the test: ids mapped to whether they are our helper.
 class FakeAwakeSystem final : public AwakeSystem {
 public:
-    std::map<int32_t, bool> processes; // id → ours
+    std::map<int32_t, bool> processes;                    // id → ours
+    std::map<int32_t, std::vector<ProcessStamp>> follows; // helper id → the agents it follows
+    std::set<ProcessStamp> agents;                        // the agents that run
     bool saverActive = false;
     int saverAsked = 0;
     std::vector<int32_t> terminated;
     std::vector<std::string> started;
+    std::vector<std::string> order; // "start <id>" once it holds, "stop <id>"
+    std::vector<bool> replacing;
     int32_t nextPid = 500;
     std::function<void()> onStart; // runs as a helper starts
 
@@ -34,21 +43,27 @@ public:
         const auto it = processes.find(pid);
         if (it == processes.end() || !it->second)
             return std::nullopt;
-        return RunningHelper{pid, UniqueFd()};
+        return RunningHelper{pid, UniqueFd(), follows[pid]};
     }
     void terminate(RunningHelper& helper) override
     {
         terminated.push_back(helper.pid);
+        order.push_back("stop " + std::to_string(helper.pid));
         processes.erase(helper.pid);
     }
-    std::optional<int32_t> startHelper(const std::string& flags) override
+    std::optional<RunningHelper> startHelper(const std::string& flags, const std::vector<ProcessStamp>& agentsFollowed,
+                                             bool replaces) override
     {
         started.push_back(flags);
+        replacing.push_back(replaces);
+        order.push_back("start " + std::to_string(nextPid));
         processes[nextPid] = true;
+        follows[nextPid] = agentsFollowed;
         if (onStart)
             onStart();
-        return nextPid++;
+        return RunningHelper{nextPid++, UniqueFd(), agentsFollowed};
     }
+    bool isRunning(const ProcessStamp& process) override { return agents.contains(process); }
     bool screenSaverActive() override
     {
         ++saverAsked;
@@ -78,17 +93,19 @@ TEST(KeepAwake, Decision)
         bool active;
         AwakeRecord record;
         bool ours;
+        bool followsWanted;
         const char* wanted;
         AwakeDecision expected;
     } cases[] = {
-        {"no helper yet", true, {}, false, "i", {true, "i"}},
-        {"ours, 239 s old", true, {7, now - 239, "i"}, true, "i", {}},
-        {"ours, 240 s old", true, {7, now - 240, "i"}, true, "i", {true, "i"}},
-        {"screen saver started", true, {7, now - 10, "i"}, true, "di", {true, "di"}},
-        {"screen saver stopped", true, {7, now - 10, "di"}, true, "i", {true, "i"}},
-        {"foreign or vanished process", true, {7, now - 10, "i"}, false, "i", {true, "i"}},
-        {"nothing active, ours", false, {7, now - 10, "i"}, true, "i", {true, std::nullopt}},
-        {"nothing active, no record", false, {}, false, "i", {true, std::nullopt}},
+        {"no helper yet", true, {}, false, false, "i", {true, "i"}},
+        {"ours, 239 s old", true, {7, now - 239, "i"}, true, true, "i", {}},
+        {"ours, 240 s old", true, {7, now - 240, "i"}, true, true, "i", {true, "i"}},
+        {"ours, following other agents", true, {7, now - 10, "i"}, true, false, "i", {true, "i"}},
+        {"screen saver started", true, {7, now - 10, "i"}, true, true, "di", {true, "di"}},
+        {"screen saver stopped", true, {7, now - 10, "di"}, true, true, "i", {true, "i"}},
+        {"foreign or vanished process", true, {7, now - 10, "i"}, false, false, "i", {true, "i"}},
+        {"nothing active, ours", false, {7, now - 10, "i"}, true, true, "i", {true, std::nullopt}},
+        {"nothing active, no record", false, {}, false, false, "i", {true, std::nullopt}},
     };
     for (const auto& c : cases) {
         int asked = 0;
@@ -96,7 +113,7 @@ TEST(KeepAwake, Decision)
             ++asked;
             return std::string(c.wanted);
         };
-        EXPECT_EQ(decideKeepAwake(c.active, c.record, c.ours, now, wanted), c.expected) << c.what;
+        EXPECT_EQ(decideKeepAwake(c.active, c.record, c.ours, c.followsWanted, now, wanted), c.expected) << c.what;
         EXPECT_EQ(asked, c.active ? 1 : 0) << c.what;
     }
 }
@@ -136,19 +153,23 @@ TEST_F(KeepAwakeStep, StartsAHelperAndRecordsIt)
     EXPECT_EQ(system.started, std::vector<std::string>{"i"});
     EXPECT_EQ(record(), "500|1700000000.0|i");
 
-    // Soon after, the same helper stays; once it is old enough it is replaced.
+    // Soon after, the same helper stays; once it is old enough it is
+    // replaced, the new one holding before the old one stops.
     EXPECT_TRUE(manageKeepAwake(dir, sessionsWith("working"), now + 100, system));
     EXPECT_EQ(system.started.size(), 1u);
     EXPECT_TRUE(manageKeepAwake(dir, sessionsWith("waiting"), now + 240, system));
-    EXPECT_EQ(system.terminated, std::vector<int32_t>{500});
+    EXPECT_EQ(system.order, (std::vector<std::string>{"start 500", "start 501", "stop 500"}));
+    EXPECT_EQ(system.replacing, (std::vector<bool>{false, true}));
     EXPECT_EQ(record(), "501|1700000240.0|i");
 }
 
 TEST_F(KeepAwakeStep, ScreenSaverWantsTheDisplayAwakeToo)
 {
-    system.saverActive = true;
     manageKeepAwake(dir, sessionsWith("working"), now, system);
-    EXPECT_EQ(record(), "500|1700000000.0|di");
+    system.saverActive = true;
+    manageKeepAwake(dir, sessionsWith("working"), now + 10, system);
+    EXPECT_EQ(record(), "501|1700000010.0|di");
+    EXPECT_EQ(system.order, (std::vector<std::string>{"start 500", "start 501", "stop 500"}));
     // Not asked when nothing is active.
     const int asked = system.saverAsked;
     manageKeepAwake(dir, sessionsWith("done"), now + 1, system);
@@ -214,16 +235,106 @@ TEST(KeepAwakeRun, TheHolderDecidesAgainOnAStateWrittenMeanwhile)
         const Json newer = {{"sessions", {{"s", {{"status", "done"}, {"updatedAt", now + 1}}}}}};
         writeFileAtomically(paths.statePath, StateDocument::serialise(newer));
     };
-    runHook(R"({"hook_event_name":"UserPromptSubmit","session_id":"s","prompt":"Go"})", paths, now, system);
+    runHook(R"({"hook_event_name":"UserPromptSubmit","session_id":"s","prompt":"Go"})", paths, now, system,
+            std::nullopt);
     EXPECT_EQ(system.started, std::vector<std::string>{"i"});
     EXPECT_EQ(system.terminated, std::vector<int32_t>{500});
     EXPECT_FALSE(pathExists(paths.dir + "/caffeinate.pid"));
 
     // Without a newer state there is no second look.
     FakeAwakeSystem quiet;
-    runHook(R"({"hook_event_name":"UserPromptSubmit","session_id":"s","prompt":"Go"})", paths, now + 2, quiet);
+    runHook(R"({"hook_event_name":"UserPromptSubmit","session_id":"s","prompt":"Go"})", paths, now + 2, quiet,
+            std::nullopt);
     EXPECT_EQ(quiet.started, std::vector<std::string>{"i"});
     EXPECT_TRUE(quiet.terminated.empty());
+}
+
+Json withAgent(const std::string& status, std::optional<ProcessStamp> agent)
+{
+    Json record = {{"status", status}};
+    if (agent)
+        record["agentProcess"] = Json::array({agent->pid, agent->startTime});
+    return record;
+}
+
+TEST_F(KeepAwakeStep, TheHelperFollowsTheRunningAgentsOfSessionsThatWorkOrWait)
+{
+    constexpr ProcessStamp idleAgent{4003, 79};
+    constexpr ProcessStamp endedAgent{4004, 80};
+    system.agents = {agentA, agentB, idleAgent};
+    const Json sessions = {
+        {"a", withAgent("working", agentA)},  {"b", withAgent("waiting", agentB)},
+        {"a2", withAgent("working", agentA)}, {"c", withAgent("done", idleAgent)},
+        {"d", withAgent("working", endedAgent)}, {"e", withAgent("working", std::nullopt)},
+    };
+    manageKeepAwake(dir, sessions, now, system);
+    EXPECT_EQ(system.follows[500], (std::vector<ProcessStamp>{agentA, agentB}));
+
+    // Sessions that work without a running agent still keep the machine
+    // awake, for the helper's own time.
+    manageKeepAwake(dir, {{"d", withAgent("working", endedAgent)}}, now + 1, system);
+    EXPECT_EQ(system.follows[501], std::vector<ProcessStamp>{});
+}
+
+// A helper that follows an agent whose session no longer works would hold
+// the machine for as long as that agent lives; one that misses an agent
+// would let the machine sleep under its long command.
+TEST_F(KeepAwakeStep, AnotherSetOfAgentsReplacesTheHelper)
+{
+    system.agents = {agentA, agentB};
+    manageKeepAwake(dir, {{"a", withAgent("working", agentA)}}, now, system);
+    manageKeepAwake(dir, {{"a", withAgent("working", agentA)}, {"b", withAgent("working", agentB)}}, now + 1, system);
+    EXPECT_EQ(system.follows[501], (std::vector<ProcessStamp>{agentA, agentB}));
+    manageKeepAwake(dir, {{"a", withAgent("done", agentA)}, {"b", withAgent("working", agentB)}}, now + 2, system);
+    EXPECT_EQ(system.follows[502], std::vector<ProcessStamp>{agentB});
+    EXPECT_EQ(system.order,
+              (std::vector<std::string>{"start 500", "start 501", "stop 500", "start 502", "stop 501"}));
+
+    // An agent it follows that has ended changes nothing.
+    system.follows[502] = {agentA, agentB};
+    system.agents = {agentB};
+    manageKeepAwake(dir, {{"b", withAgent("working", agentB)}}, now + 3, system);
+    EXPECT_EQ(system.started.size(), 3u);
+}
+
+// A helper that no record names could not be stopped when the sessions end.
+TEST_F(KeepAwakeStep, AHelperWhoseRecordCannotBeWrittenIsStoppedAgain)
+{
+    home.makeFolder(".quorvalent/caffeinate.pid/in-the-way");
+    manageKeepAwake(dir, sessionsWith("working"), now, system);
+    EXPECT_EQ(system.order, (std::vector<std::string>{"start 500", "stop 500"}));
+}
+
+TEST(KeepAwakeAgents, TheRecordNamesItsAgent)
+{
+    Json sessions = {{"s", {{"status", "working"}}}};
+    noteAgent(sessions, "s", agentA);
+    EXPECT_EQ(sessions["s"]["agentProcess"], Json::array({4001, 77}));
+    EXPECT_EQ(agentOf(sessions["s"]), agentA);
+    noteAgent(sessions, "other", agentB); // no record, no change
+    EXPECT_FALSE(sessions.contains("other"));
+    noteAgent(sessions, "s", std::nullopt);
+    EXPECT_FALSE(sessions["s"].contains("agentProcess"));
+
+    for (const char* noted : {"[4001]", "[4001, 77, 1]", "[\"4001\", 77]", "[0, 77]", "[-5, 77]", "[4001, 0]",
+                              "[4001, -77]", "[4001, 7.5]", "[3000000000, 77]", "{\"pid\": 4001}", "\"4001:77\""}) {
+        const Json record = {{"status", "working"}, {"agentProcess", Json::parse(noted)}};
+        EXPECT_FALSE(agentOf(record)) << noted;
+    }
+}
+
+// The hook names the agent that ran it on the event's record, and the helper
+// it starts follows that agent.
+TEST(KeepAwakeRun, TheHelperFollowsTheAgentThatRanTheHook)
+{
+    test::TempDir home;
+    const HookPaths paths = HookPaths::forHome(home.path());
+    FakeAwakeSystem system;
+    system.agents = {agentA};
+    runHook(R"({"hook_event_name":"UserPromptSubmit","session_id":"s","prompt":"Go"})", paths, now, system, agentA);
+    const Json state = Json::parse(home.read(".quorvalent/state.json"));
+    EXPECT_EQ(agentOf(state["sessions"]["s"]), agentA);
+    EXPECT_EQ(system.follows[500], std::vector<ProcessStamp>{agentA});
 }
 
 TEST(ScreenSaverProbe, AsksAtMostEveryFewSeconds)

@@ -1,5 +1,7 @@
 #include "core/sys/Files.h"
+#include "core/sys/ProcessFacts.h"
 #include "hook/AwakeRecord.h"
+#include "hook/HookRun.h"
 #include "hook/LinuxAwakeSystem.h"
 #include "hook/ScreenSaverProbe.h"
 #include "tests/hook/EventText.h"
@@ -30,6 +32,14 @@ constexpr const char* startsMarker = "QV_SCREEN_SAVER_STARTS";
 constexpr double generous = 20;
 constexpr uint32_t suspendFlag = 4;
 constexpr uint32_t idleFlag = 8;
+constexpr double now = 1'700'000'000;
+
+// The bus this test runs on; one that is never there outside it.
+std::string privateBus()
+{
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return bus ? bus : "unix:path=/nonexistent/bus";
+}
 
 // The D-Bus tests need a bus of their own: this test runs the InsideSessionBus
 // suite in a child of dbus-run-session, which starts a private session bus.
@@ -48,7 +58,7 @@ TEST(SessionBus, DesktopServicesOnAPrivateBus)
     environment.push_back(std::string(startsMarker) + "=" + savers.startsFile());
     const test::Finished run = test::runProgram(
         "/usr/bin/dbus-run-session",
-        {"--config-file=" + (home / "bus.conf"), "--", self, "--gtest_filter=InsideSessionBus.*", "--gtest_brief=1"},
+        {"--config-file=" + (home / "bus.conf"), "--", self, "--gtest_filter=InsideSessionBus*", "--gtest_brief=1"},
         environment);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
     EXPECT_EQ(run.output.find("[  SKIPPED ]"), std::string::npos) << run.output;
@@ -242,6 +252,92 @@ TEST_F(InsideSessionBus, GnomeStaysAwakeWhileASessionWorks)
         EXPECT_TRUE(test::processEnds(record.pid, generous));
         EXPECT_TRUE(test::waitFor([] { return !test::gnomeSessionInhibited(suspendFlag | idleFlag); }, generous));
     }
+}
+
+// The hook in this process, with the real helper and gnome-session's fake:
+// the life of each helper is the test's to choose.
+class InsideSessionBusOnGnome : public InsideSessionBus {
+protected:
+    void SetUp() override
+    {
+        InsideSessionBus::SetUp();
+        if (IsSkipped())
+            return;
+        desktop.reset();
+        desktop.emplace(test::Desktop::gnome);
+    }
+
+    void TearDown() override
+    {
+        // The helpers are this process's children.
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+    }
+
+    void event(const std::string& name, double at, const std::optional<ProcessStamp>& agent, HelperTimes times = {},
+               const std::string& extra = "")
+    {
+        LinuxAwakeSystem system(awakeProgram, paths.screenSaverPath, at, times);
+        runHook(test::hookEvent(name, "s", extra), paths, at, system, agent);
+    }
+
+    [[nodiscard]] AwakeRecord record() const { return parseAwakeRecord(home.read(".quorvalent/caffeinate.pid")); }
+
+    // The helper finds logind on the same private bus, never the machine's.
+    const test::ScopedEnv systemBus{"DBUS_SYSTEM_BUS_ADDRESS", privateBus()};
+    const test::ScopedEnv desktopName{"XDG_CURRENT_DESKTOP", "GNOME"};
+    test::TempDir home;
+    HookPaths paths = HookPaths::forHome(home.path());
+};
+
+// One command that runs longer than a helper's time sends no hook event:
+// the suspend inhibitor stays while the session's agent runs, and goes once
+// the agent has ended, within one helper's time.
+TEST_F(InsideSessionBusOnGnome, TheHoldLastsWhileTheAgentRuns)
+{
+    constexpr int life = 1;
+    test::ChildProcess agent("/bin/sleep", {"1000"}, environment("/"));
+    const auto stamp = stampOf(agent.pid());
+    ASSERT_TRUE(stamp);
+    event("UserPromptSubmit", now, stamp, {.seconds = life}, R"("prompt":"Build it")");
+    ASSERT_TRUE(test::waitFor([] { return test::gnomeSessionInhibited(suspendFlag); }, generous));
+
+    // Several of its times pass without an event, and nothing is given back.
+    const int helper = record().pid;
+    EXPECT_FALSE(test::processEnds(helper, 3.5 * life)) << "the helper ended while its agent ran";
+    EXPECT_EQ(desktop->gnomeSessionHistory(), std::vector<uint32_t>{suspendFlag});
+
+    int status = 0;
+    ASSERT_TRUE(agent.terminate(generous, status));
+    EXPECT_TRUE(test::waitFor([] { return !test::gnomeSessionInhibited(suspendFlag); }, generous));
+    EXPECT_TRUE(test::processEnds(helper, generous));
+}
+
+// Each renewal, and each switch of the display flag, starts the new helper
+// and waits for its hold before it stops the old one.
+TEST_F(InsideSessionBusOnGnome, ARenewalNeverLeavesTheSessionWithoutAHold)
+{
+    const HelperTimes patient{.holdTimeoutMs = static_cast<unsigned>(generous * 1000)};
+    event("UserPromptSubmit", now, std::nullopt, patient, R"("prompt":"Build it")");
+    const int first = record().pid;
+    event("PreToolUse", now + helperRenewAfter, std::nullopt, patient, R"("tool_name":"Bash")");
+    const int second = record().pid;
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(test::processEnds(first, generous));
+    desktop->setScreenSaverActive(true);
+    event("PostToolUse", now + helperRenewAfter + screenSaverRecheck, std::nullopt, patient, R"("tool_name":"Bash")");
+    const int third = record().pid;
+    EXPECT_EQ(record().flags, "di");
+    ASSERT_NE(third, second);
+    ASSERT_TRUE(test::processEnds(second, generous));
+    event("Stop", now + helperRenewAfter + 10, std::nullopt, patient);
+    // Each helper gives its inhibitor back before it ends.
+    ASSERT_TRUE(test::processEnds(third, generous));
+
+    // Each new inhibitor comes before the old one goes.
+    constexpr uint32_t both = suspendFlag | idleFlag;
+    EXPECT_EQ(desktop->gnomeSessionHistory(),
+              (std::vector<uint32_t>{suspendFlag, suspendFlag, suspendFlag, both, both, 0}));
 }
 
 // GNOME's screen-saver service quits whenever GNOME Shell restarts and comes

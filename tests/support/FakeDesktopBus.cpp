@@ -236,6 +236,11 @@ void FakeDesktopBus::serve()
     }
 }
 
+std::vector<uint32_t> FakeDesktopBus::gnomeSessionHistory() const
+{
+    return m_gnomeSession ? m_gnomeSession->heldAfterEachChange() : std::vector<uint32_t>{};
+}
+
 FakeDesktopBus::Seen FakeDesktopBus::seen() const
 {
     const std::lock_guard lock(m_mutex);

@@ -60,6 +60,9 @@ public:
     // Whether every holder of the newest logind block has let it go.
     [[nodiscard]] bool sleepBlockReleased() const;
 
+    // FakeGnomeSession::heldAfterEachChange; empty on the desktops without it.
+    [[nodiscard]] std::vector<uint32_t> gnomeSessionHistory() const;
+
     // One object the fake serves, and whether it answers for the screen saver.
     struct Served {
         FakeDesktopBus* desktop;

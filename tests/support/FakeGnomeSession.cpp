@@ -138,6 +138,7 @@ int FakeGnomeSession::inhibit(sd_bus_message* call)
         m_inhibitors.erase(objectPath);
         return -ENOMEM;
     }
+    noteChange();
     return sd_bus_reply_method_return(call, "u", held.cookie);
 }
 
@@ -150,6 +151,7 @@ int FakeGnomeSession::uninhibit(sd_bus_message* call)
         if (it->second.cookie == cookie) {
             sd_bus_slot_unref(it->second.object);
             m_inhibitors.erase(it);
+            noteChange();
             return sd_bus_reply_method_return(call, "");
         }
     }
@@ -187,12 +189,29 @@ int FakeGnomeSession::getInhibitors(sd_bus_message* call)
 
 void FakeGnomeSession::connectionGone(const std::string& uniqueName)
 {
-    std::erase_if(m_inhibitors, [&](const auto& entry) {
+    const size_t dropped = std::erase_if(m_inhibitors, [&](const auto& entry) {
         if (entry.second.caller != uniqueName)
             return false;
         sd_bus_slot_unref(entry.second.object);
         return true;
     });
+    if (dropped > 0)
+        noteChange();
+}
+
+void FakeGnomeSession::noteChange()
+{
+    uint32_t held = 0;
+    for (const auto& entry : m_inhibitors)
+        held |= entry.second.flags;
+    const std::lock_guard lock(m_historyMutex);
+    m_history.push_back(held);
+}
+
+std::vector<uint32_t> FakeGnomeSession::heldAfterEachChange() const
+{
+    const std::lock_guard lock(m_historyMutex);
+    return m_history;
 }
 
 } // namespace qv::test

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 #include <systemd/sd-bus.h>
 
 namespace qv::test {
@@ -34,6 +36,10 @@ public:
         sd_bus_slot* object = nullptr; // its object on the bus
     };
 
+    // The flags held by all inhibitors together after each change, from
+    // the first on: a moment without a hold shows as a value without the flag.
+    [[nodiscard]] std::vector<uint32_t> heldAfterEachChange() const;
+
     // What the handlers do, on the serving thread.
     int inhibit(sd_bus_message* call);
     int uninhibit(sd_bus_message* call);
@@ -42,8 +48,12 @@ public:
     void connectionGone(const std::string& uniqueName);
 
 private:
+    void noteChange();
+
     std::map<std::string, Inhibitor> m_inhibitors; // by object path
     uint32_t m_serial = 0;
+    mutable std::mutex m_historyMutex;
+    std::vector<uint32_t> m_history;
 };
 
 } // namespace qv::test

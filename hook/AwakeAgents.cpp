@@ -1,0 +1,61 @@
+#include "hook/AwakeAgents.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qv {
+
+using json::Json;
+
+bool worksOrWaits(const Json& record)
+{
+    const auto status = json::stringAt(record, "status");
+    return status == "working" || status == "waiting";
+}
+
+void noteAgent(Json& sessions, const std::string& sessionId, const std::optional<ProcessStamp>& agent)
+{
+    const auto record = sessions.find(sessionId);
+    if (record == sessions.end() || !record->is_object())
+        return;
+    if (agent)
+        (*record)[agentProcessKey] = Json::array({agent->pid, agent->startTime});
+    else
+        record->erase(agentProcessKey);
+}
+
+std::optional<ProcessStamp> agentOf(const Json& record)
+{
+    const Json* noted = json::member(record, agentProcessKey);
+    if (!noted || !noted->is_array() || noted->size() != 2 || !(*noted)[0].is_number_integer() ||
+        !(*noted)[1].is_number_unsigned())
+        return std::nullopt;
+    const auto pid = (*noted)[0].get<int64_t>();
+    const auto startTime = (*noted)[1].get<uint64_t>();
+    if (pid <= 0 || pid > std::numeric_limits<int32_t>::max() || startTime == 0)
+        return std::nullopt;
+    return ProcessStamp{static_cast<int32_t>(pid), startTime};
+}
+
+std::vector<ProcessStamp> stillRunning(std::vector<ProcessStamp> stamps,
+                                       const std::function<bool(const ProcessStamp&)>& running)
+{
+    std::sort(stamps.begin(), stamps.end());
+    stamps.erase(std::unique(stamps.begin(), stamps.end()), stamps.end());
+    std::erase_if(stamps, [&](const ProcessStamp& stamp) { return !running(stamp); });
+    return stamps;
+}
+
+std::vector<ProcessStamp> agentsToFollow(const Json& sessions, const std::function<bool(const ProcessStamp&)>& running)
+{
+    std::vector<ProcessStamp> agents;
+    for (const Json& record : sessions) {
+        if (!worksOrWaits(record))
+            continue;
+        if (const auto agent = agentOf(record))
+            agents.push_back(*agent);
+    }
+    return stillRunning(std::move(agents), running);
+}
+
+} // namespace qv
