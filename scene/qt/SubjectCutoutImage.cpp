@@ -19,18 +19,20 @@ void paintBottomShade(QPainter& painter, const QRect& rect)
     painter.fillRect(rect, shade);
 }
 
-// The wallpaper's bottom shade, drawn only where the cut-out is opaque.
-void shadeSubject(QImage& cutout)
+// A picture of another size (the wallpaper's, while a new size loads) is
+// stretched to the cut-out's until the one of its size comes.
+QImage atSize(const QImage& picture, QSize size)
 {
-    QPainter painter(&cutout);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    paintBottomShade(painter, cutout.rect());
+    return (picture.size() == size ? picture : filling(picture, size))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-SubjectCutoutImage::Pictures bothPictures(QImage cutout, const QImage& picture, const QImage& sideBlur)
+SubjectCutoutImage::Pictures bothPictures(QImage opacity, const SubjectCutoutImage::Wallpaper& wallpaper)
 {
-    QImage side = SubjectCutoutImage::underSideShade(cutout, picture, sideBlur);
-    return {std::move(cutout), std::move(side)};
+    using Shades = SubjectCutoutImage::Shades;
+    QImage picture = SubjectCutoutImage::subject(opacity, wallpaper, Shades::bottom);
+    QImage side = SubjectCutoutImage::subject(opacity, wallpaper, Shades::bottomAndSide);
+    return {std::move(opacity), std::move(picture), std::move(side)};
 }
 
 } // namespace
@@ -64,44 +66,35 @@ void SubjectCutoutImage::setWallpaper(WallpaperImages* wallpaper)
     disconnect(m_wallpaperConnection);
     m_wallpaper = wallpaper;
     if (wallpaper)
-        m_wallpaperConnection = connect(wallpaper, &WallpaperImages::imagesChanged, this, [this] {
-            // A load under way took the pictures these replace.
-            if (m_busy)
-                reload();
-            else if (loaded())
-                reshade();
-        });
+        m_wallpaperConnection =
+            connect(wallpaper, &WallpaperImages::imagesChanged, this, &SubjectCutoutImage::followWallpaper);
     Q_EMIT wallpaperChanged();
-    if (loaded())
-        reshade();
+    followWallpaper();
 }
 
-QImage SubjectCutoutImage::make(const QString& path, QSize size)
+QImage SubjectCutoutImage::opacityOf(const QString& path, QSize size)
 {
-    QImage cutout = decodeFilling(path, size);
-    if (!cutout.isNull())
-        shadeSubject(cutout);
-    return cutout;
+    const QImage cutout = decodeFilling(path, size);
+    return cutout.isNull() ? cutout : cutout.convertToFormat(QImage::Format_Alpha8);
 }
 
-QImage SubjectCutoutImage::underSideShade(const QImage& cutout, const QImage& picture, const QImage& sideBlur)
+QImage SubjectCutoutImage::subject(const QImage& opacity, const Wallpaper& wallpaper, Shades shades)
 {
-    if (cutout.isNull() || picture.isNull())
+    if (opacity.isNull() || wallpaper.picture.isNull())
         return {};
-    // Pictures of another size (the wallpaper's, while a new size loads)
-    // are stretched to the cut-out's until those of its size come.
-    QImage side = (picture.size() == cutout.size() ? picture : filling(picture, cutout.size()))
-                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&side);
-    const QRect rect = side.rect();
+    QImage subject = atSize(wallpaper.picture, opacity.size());
+    QPainter painter(&subject);
+    const QRect rect = subject.rect();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     paintBottomShade(painter, rect);
-    if (!sideBlur.isNull())
-        painter.drawImage(QRectF(rect), sideBlur);
-    paintSideDarkening(painter, rect);
+    if (shades == Shades::bottomAndSide) {
+        if (!wallpaper.sideBlur.isNull())
+            painter.drawImage(QRectF(rect), wallpaper.sideBlur);
+        paintSideDarkening(painter, rect);
+    }
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.drawImage(rect, cutout);
-    return side;
+    painter.drawImage(rect, opacity);
+    return subject;
 }
 
 void SubjectCutoutImage::reload()
@@ -114,21 +107,30 @@ void SubjectCutoutImage::reload()
     setBusy(true);
     m_load.start(
         this,
-        [path = m_path, size = m_size, picture = wallpaperPicture(), blur = wallpaperBlur()] {
-            return bothPictures(make(path, size), picture, blur);
+        [path = m_path, size = m_size, wallpaper = wallpaperNow()] {
+            return bothPictures(opacityOf(path, size), wallpaper);
         },
         [this, path = m_path](Pictures pictures) { finished(path, std::move(pictures)); });
 }
 
+// Only while no load is under way: the opacity kept is then the path's.
 void SubjectCutoutImage::reshade()
 {
     setBusy(true);
     m_load.start(
         this,
-        [cutout = m_pictures.picture, picture = wallpaperPicture(), blur = wallpaperBlur()] {
-            return bothPictures(cutout, picture, blur);
-        },
-        [this, path = m_shownPath](Pictures pictures) { finished(path, std::move(pictures)); });
+        [opacity = m_pictures.opacity, wallpaper = wallpaperNow()] { return bothPictures(opacity, wallpaper); },
+        [this, path = m_path](Pictures pictures) { finished(path, std::move(pictures)); });
+}
+
+// A load under way took the wallpaper's pictures that these replace; a
+// subject already cut out is only made of them anew.
+void SubjectCutoutImage::followWallpaper()
+{
+    if (m_busy)
+        reload();
+    else if (!m_pictures.opacity.isNull())
+        reshade();
 }
 
 void SubjectCutoutImage::finished(const QString& path, Pictures pictures)
@@ -151,14 +153,11 @@ void SubjectCutoutImage::setBusy(bool busy)
 }
 
 // A video's poster is no picture the scene shows.
-QImage SubjectCutoutImage::wallpaperPicture() const
+SubjectCutoutImage::Wallpaper SubjectCutoutImage::wallpaperNow() const
 {
-    return m_wallpaper && !m_wallpaper->poster() ? m_wallpaper->picture() : QImage();
-}
-
-QImage SubjectCutoutImage::wallpaperBlur() const
-{
-    return m_wallpaper ? m_wallpaper->sideBlur() : QImage();
+    if (!m_wallpaper)
+        return {};
+    return {m_wallpaper->poster() ? QImage() : m_wallpaper->picture(), m_wallpaper->sideBlur()};
 }
 
 } // namespace qv

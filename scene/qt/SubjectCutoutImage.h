@@ -13,16 +13,17 @@
 
 namespace qv {
 
-// The wallpaper's subject cut-out as the scene draws it over the clock or
-// title behind the subject, filling the size as the wallpaper does, in two
-// pictures. Under the bottom shade: the cut-out with the wallpaper's bottom
-// shade laid over the subject alone, so that the subject matches the shaded
-// picture around it. Under the side layouts' shade as well: the wallpaper
-// itself as those layouts draw it (the picture, the bottom shade, the side
-// shade's blurred copy and darkening), wherever the cut-out is opaque, so
-// that the subject is exactly what the wallpaper shows there; none while the
-// wallpaper has no picture. Made off the main thread; the last pictures stay
-// until the next load ends, and a path that cannot be read leaves none.
+// The wallpaper's subject as the scene draws it over the clock or title
+// behind the subject: the wallpaper itself as the scene draws it, kept where
+// the cut-out is opaque, so that the subject is exactly what the wallpaper
+// shows there and changes nothing elsewhere. Only the cut-out's opacity is
+// taken from its file: its colours, scaled apart from the wallpaper's and
+// capped in size by the depth preparation, would not match the wallpaper at
+// the subject's edge. Two pictures: under the bottom shade, and under the
+// side layouts' shade as well (the side shade's blurred copy and
+// darkening); none while the wallpaper has no picture. Made off the main
+// thread; the last pictures stay until the next load ends, and a path that
+// cannot be read leaves none.
 class SubjectCutoutImage : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,9 +37,21 @@ class SubjectCutoutImage : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
+    // The wallpaper's shades that lie over the subject where it is: the
+    // bottom shade in every layout, the side shade in the lyrics and queue
+    // layouts.
+    enum class Shades { bottom, bottomAndSide };
+
+    // What the subject is made of, as WallpaperImages gives it.
+    struct Wallpaper {
+        QImage picture;
+        QImage sideBlur; // the side shade's blurred copy
+    };
+
     struct Pictures {
+        QImage opacity;     // the cut-out's, filling the size
         QImage picture;     // under the bottom shade
-        QImage sidePicture; // the wallpaper under its bottom and side shades
+        QImage sidePicture; // under the bottom and side shades
     };
 
     explicit SubjectCutoutImage(QObject* parent = nullptr);
@@ -55,13 +68,12 @@ public:
     [[nodiscard]] bool loaded() const { return !m_pictures.picture.isNull(); }
     [[nodiscard]] bool busy() const { return m_busy; }
 
-    // The cut-out filling `size` under the bottom shade; null when the file
-    // cannot be read.
-    [[nodiscard]] static QImage make(const QString& path, QSize size);
-    // The wallpaper's picture under the bottom shade, the side shade's
-    // blurred copy `sideBlur` (none for none) and its darkening, kept where
-    // `cutout` is opaque, at the cut-out's size; null without a picture.
-    [[nodiscard]] static QImage underSideShade(const QImage& cutout, const QImage& picture, const QImage& sideBlur);
+    // The cut-out's opacity filling `size` as the wallpaper does (alpha
+    // only); null when the file cannot be read.
+    [[nodiscard]] static QImage opacityOf(const QString& path, QSize size);
+    // The wallpaper's picture under `shades`, kept where `opacity` is
+    // opaque, at its size; null without a picture.
+    [[nodiscard]] static QImage subject(const QImage& opacity, const Wallpaper& wallpaper, Shades shades);
 
 Q_SIGNALS:
     void pathChanged();
@@ -69,17 +81,18 @@ Q_SIGNALS:
     void wallpaperChanged();
     void pictureChanged();
     void busyChanged();
-    // A picture of a new path arrived: the layer fades it in. A new size of
-    // the same picture, or a new wallpaper picture, arrives without it.
+    // A picture of a new path arrived, or the first once the wallpaper has
+    // one: the layer fades it in. A new size of the same picture, or a new
+    // wallpaper picture under a subject already shown, arrives without it.
     void arrived();
 
 private:
     void reload();
     void reshade();
+    void followWallpaper();
     void finished(const QString& path, Pictures pictures);
     void setBusy(bool busy);
-    [[nodiscard]] QImage wallpaperPicture() const;
-    [[nodiscard]] QImage wallpaperBlur() const;
+    [[nodiscard]] Wallpaper wallpaperNow() const;
 
     QString m_path;
     QSize m_size;

@@ -2,10 +2,10 @@ import QtQuick
 import Quorvalent.Scene
 
 // The wallpaper's subject, cut out and drawn over whatever the scene put
-// behind it, so that the subject stands in front. Where it lies it looks as
-// the wallpaper does there, shades and all: in front of what sits behind it
-// it is the wallpaper itself, and elsewhere it changes nothing. Clear until
-// its picture is loaded; each new picture fades in.
+// behind it, so that the subject stands in front. Where it lies it is the
+// wallpaper itself, shades and all: it hides what sits behind it and
+// elsewhere changes nothing. Clear until its picture is made, which takes
+// the wallpaper's picture too; each new picture fades in.
 Item {
     id: root
 
