@@ -1,6 +1,6 @@
 #include "scene/qt/ClassicLayoutModel.h"
 
-#include "scene/qt/LyricsView.h"
+#include "scene/qt/StreamList.h"
 
 namespace qv {
 

@@ -58,19 +58,6 @@ qreal layOutText(QTextLayout& layout, qreal width)
     return y;
 }
 
-// What streamList gave back as the stream.
-std::vector<StreamLine> streamLines(const QVariantList& list)
-{
-    std::vector<StreamLine> lines;
-    lines.reserve(static_cast<size_t>(list.size()));
-    for (const QVariant& item : list) {
-        const QVariantMap map = item.toMap();
-        lines.push_back({map.value(QStringLiteral("text")).toString().toStdString(),
-                         map.value(QStringLiteral("at")).toDouble(), map.value(QStringLiteral("index")).toLongLong()});
-    }
-    return lines;
-}
-
 // The rows of every session's stream that was shown, in each of their
 // looks: the panel of a session shown again draws none of them anew.
 constexpr qsizetype pictureBudget = 24 * 1024 * 1024;
@@ -555,17 +542,6 @@ bool LyricsView::fadeIsOpaque(const QRect& band, const QTransform& device) const
             return true;
     }
     return false;
-}
-
-QVariantList streamList(const std::vector<StreamLine>& stream)
-{
-    QVariantList list;
-    list.reserve(static_cast<qsizetype>(stream.size()));
-    for (const StreamLine& line : stream)
-        list.append(QVariantMap{{QStringLiteral("text"), QString::fromStdString(line.text)},
-                                {QStringLiteral("at"), line.at},
-                                {QStringLiteral("index"), static_cast<qlonglong>(line.index)}});
-    return list;
 }
 
 } // namespace qv

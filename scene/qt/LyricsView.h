@@ -6,6 +6,7 @@
 #include "scene/qt/KeptFade.h"
 #include "scene/qt/RenderedItem.h"
 #include "scene/qt/SceneFeed.h"
+#include "scene/qt/StreamList.h"
 #include "scene/qt/QtValues.h"
 
 #include <QPointer>
@@ -20,10 +21,6 @@
 #include <vector>
 
 namespace qv {
-
-// A session's stream as the lyrics panel's `lines` take it: one map of
-// "text", "at" and "index" per line.
-[[nodiscard]] QVariantList streamList(const std::vector<StreamLine>& stream);
 
 // The lyrics panel's lines as they scroll: the current line bright, the
 // others dimmed and blurred by their distance, the current one held at

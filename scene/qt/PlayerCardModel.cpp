@@ -7,7 +7,6 @@
 #include "scene/logic/StatusTint.h"
 #include "scene/logic/TurnProgress.h"
 #include "scene/qt/AgentPictures.h"
-#include "scene/qt/ProgressBar.h"
 #include "scene/qt/QtValues.h"
 
 namespace qv {
@@ -60,7 +59,7 @@ void PlayerCardModel::show(const AgentSession* session, double now, int64_t inde
         assign(m_tint, toQColor(StatusTint::color(s.status)), dirty);
         elapsedMoved = assignChanged(m_elapsedText, QString::fromStdString(TurnProgress::elapsedText(s, now)));
         assign(m_progressLabel, QString::fromStdString(ProgressRow::label(s)), dirty);
-        assign(m_fill, ProgressBar::fillName(TurnProgress::fill(s)), dirty);
+        assign(m_fill, fillName(TurnProgress::fill(s)), dirty);
         assign(m_fillFraction, TurnProgress::fraction(s), dirty);
         const PlayerCard::Controls controls = PlayerCard::controls(s, index, count);
         assign(m_streamOpacity, controls.streamOpacity, dirty);

@@ -4,7 +4,6 @@
 #include "scene/logic/PlayerColumn.h"
 #include "scene/logic/WideProgress.h"
 #include "scene/qt/AgentPictures.h"
-#include "scene/qt/ProgressBar.h"
 #include "scene/qt/QtValues.h"
 #include "scene/qt/SaverSceneModel.h"
 
@@ -67,7 +66,7 @@ PlayerColumnModel::View viewOf(const SideInputs& in)
     v.symbolPulses = column.symbolPulses();
     v.elapsedText = QString::fromStdString(progress.elapsedText());
     v.progressText = QString::fromStdString(progress.statusText());
-    v.fill = ProgressBar::fillName(progress.fill());
+    v.fill = fillName(progress.fill());
     v.fraction = TurnProgress::fraction(session);
     v.actionGlyph = glyph(session.actionSymbol);
     v.showsSkipButtons = column.showsSkipButtons();

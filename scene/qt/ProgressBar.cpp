@@ -1,6 +1,7 @@
 #include "scene/qt/ProgressBar.h"
 
 #include "scene/logic/Shimmer.h"
+#include "scene/logic/TurnProgress.h"
 #include "scene/qt/QtValues.h"
 #include "scene/qt/SceneWindow.h"
 
@@ -33,17 +34,6 @@ QPainterPath capsuleOf(const QRectF& rect)
 ProgressBar::ProgressBar(QQuickItem* parent) : RenderedItem(parent)
 {
     setAcceptedMouseButtons(Qt::NoButton);
-}
-
-QString ProgressBar::fillName(TurnProgress::Fill fill)
-{
-    switch (fill) {
-    case TurnProgress::Fill::track: return QStringLiteral("track");
-    case TurnProgress::Fill::fraction: return QStringLiteral("fraction");
-    case TurnProgress::Fill::shimmer: return QStringLiteral("shimmer");
-    case TurnProgress::Fill::full: return QStringLiteral("full");
-    }
-    return QStringLiteral("track");
 }
 
 bool ProgressBar::fillsShare() const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "scene/logic/ProgressRow.h"
-#include "scene/logic/TurnProgress.h"
 #include "scene/qt/FrameClock.h"
 #include "scene/qt/RenderedItem.h"
 
@@ -23,7 +22,7 @@ namespace qv {
 class ProgressBar : public RenderedItem {
     Q_OBJECT
     QML_ELEMENT
-    // fillName() of the turn's fill: "track", "fraction", "shimmer" or "full".
+    // fillName() of the turn's fill (QtValues.h): "track", "fraction", "shimmer" or "full".
     Q_PROPERTY(QString fill READ fill WRITE setFill NOTIFY changed)
     // The share of the bar that a "fraction" or "full" fill covers.
     Q_PROPERTY(qreal fraction READ fraction WRITE setFraction NOTIFY changed)
@@ -38,9 +37,6 @@ class ProgressBar : public RenderedItem {
 
 public:
     explicit ProgressBar(QQuickItem* parent = nullptr);
-
-    // The name the bar takes for a turn's fill.
-    [[nodiscard]] static QString fillName(TurnProgress::Fill fill);
 
     [[nodiscard]] const QString& fill() const { return m_fill; }
     void setFill(const QString& fill);

@@ -2,6 +2,7 @@
 
 #include "scene/logic/Rgba.h"
 #include "scene/logic/SymbolGlyphs.h"
+#include "scene/logic/TurnProgress.h"
 
 #include <QColor>
 #include <QGradient>
@@ -40,6 +41,18 @@ void addStops(QGradient& gradient, const std::array<GradientStop, N>& stops)
 [[nodiscard]] inline QString glyph(std::string_view symbol)
 {
     return QString::fromStdString(SymbolGlyphs::glyph(symbol));
+}
+
+// The name a progress bar takes for a turn's fill (its `fill`).
+[[nodiscard]] inline QString fillName(TurnProgress::Fill fill)
+{
+    switch (fill) {
+    case TurnProgress::Fill::track: return QStringLiteral("track");
+    case TurnProgress::Fill::fraction: return QStringLiteral("fraction");
+    case TurnProgress::Fill::shimmer: return QStringLiteral("shimmer");
+    case TurnProgress::Fill::full: return QStringLiteral("full");
+    }
+    return QStringLiteral("track");
 }
 
 // Sets a property's field; whether it changed, so that its setter notifies

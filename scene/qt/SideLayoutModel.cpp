@@ -4,9 +4,9 @@
 #include "scene/logic/LayoutPill.h"
 #include "scene/logic/SideLayout.h"
 #include "scene/logic/SideViews.h"
-#include "scene/qt/LyricsView.h"
 #include "scene/qt/QtValues.h"
 #include "scene/qt/SaverSceneModel.h"
+#include "scene/qt/StreamList.h"
 
 namespace qv {
 
