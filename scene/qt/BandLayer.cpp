@@ -1,6 +1,6 @@
 #include "scene/qt/BandLayer.h"
 
-#include "scene/qt/ProgressBar.h"
+#include "scene/qt/ShimmeringBar.h"
 #include "scene/qt/SourceOver.h"
 
 #include <QLoggingCategory>
@@ -103,11 +103,13 @@ QRect inPixels(const QRectF& rect, qreal ratio)
 
 } // namespace
 
-void BandLayer::offer(ProgressBar* bar)
+BandLayer::Bar::Bar(ShimmeringBar& bar) : item(&bar.item()), face(&bar) {}
+
+void BandLayer::offer(ShimmeringBar* bar)
 {
-    const auto known = std::find(m_bars.begin(), m_bars.end(), bar);
+    const auto known = std::find_if(m_bars.begin(), m_bars.end(), [bar](const Bar& each) { return each.face == bar; });
     if (known == m_bars.end() && bar->shimmers())
-        m_bars.emplace_back(bar);
+        m_bars.emplace_back(*bar);
 }
 
 QRegion BandLayer::restore(QImage& picture) const
@@ -139,10 +141,10 @@ bool BandLayer::restore(QImage& picture, const Kept& kept, const QRect& area)
     return true;
 }
 
-std::optional<BandLayer::Placement> BandLayer::placementOf(const ProgressBar& bar,
+std::optional<BandLayer::Placement> BandLayer::placementOf(const ShimmeringBar& bar,
                                                            QSGAbstractSoftwareRenderer& renderer)
 {
-    QSGNode* node = QQuickItemPrivate::get(&bar)->paintNode;
+    QSGNode* node = QQuickItemPrivate::get(&bar.item())->paintNode;
     if (!node || node->type() != QSGNode::GeometryNodeType)
         return std::nullopt;
     const QSGSoftwareRenderableNode* drawn = renderer.renderableNode(node);
@@ -151,16 +153,17 @@ std::optional<BandLayer::Placement> BandLayer::placementOf(const ProgressBar& ba
     return Placement{drawn->transform(), static_cast<QSGImageNode*>(node)->rect(), drawn->boundingRectMax()};
 }
 
-bool BandLayer::drawnAlone(const ProgressBar& bar, const QQuickWindow& window,
+bool BandLayer::drawnAlone(const ShimmeringBar& bar, const QQuickWindow& window,
                            QSGAbstractSoftwareRenderer& renderer) const
 {
-    if (bar.window() != &window || !bar.isVisible() || !bar.shimmers())
+    const QQuickItem& item = bar.item();
+    if (item.window() != &window || !item.isVisible() || !bar.shimmers())
         return false;
-    if (!drawnOnlyInTheFrame(bar)) {
+    if (!drawnOnlyInTheFrame(item)) {
         qCDebug(bandLayer) << "drawn into a layer or an effect";
         return false;
     }
-    QSGNode* node = QQuickItemPrivate::get(&bar)->paintNode;
+    QSGNode* node = QQuickItemPrivate::get(&item)->paintNode;
     const QSGSoftwareRenderableNode* drawn = node ? renderer.renderableNode(node) : nullptr;
     if (!drawn || drawn->opacity() != 1.0F || drawn->transform().type() > QTransform::TxTranslate) {
         qCDebug(bandLayer) << "not drawn, or drawn faded or transformed";
@@ -178,11 +181,11 @@ bool BandLayer::drawnAlone(const ProgressBar& bar, const QQuickWindow& window,
 
 bool BandLayer::settle(const QQuickWindow& window, QSGAbstractSoftwareRenderer& renderer, bool on)
 {
-    std::erase_if(m_bars, [&](const QPointer<ProgressBar>& bar) {
-        return !bar || bar->window() != &window || !bar->shimmers();
+    std::erase_if(m_bars, [&](const Bar& bar) {
+        return !bar || bar.item->window() != &window || !bar->shimmers();
     });
     bool changed = false;
-    for (const QPointer<ProgressBar>& bar : m_bars) {
+    for (const Bar& bar : m_bars) {
         const bool alone = on && drawnAlone(*bar, window, renderer);
         if (alone != bar->inBandLayer()) {
             bar->setInBandLayer(alone);
@@ -196,7 +199,7 @@ QRegion BandLayer::keepAndDraw(QImage& picture, QSGAbstractSoftwareRenderer& ren
 {
     m_kept.clear();
     QRegion drawn;
-    for (const QPointer<ProgressBar>& bar : m_bars) {
+    for (const Bar& bar : m_bars) {
         if (!bar->inBandLayer())
             continue;
         if (const std::optional<Placement> placement = placementOf(*bar, renderer))
@@ -205,10 +208,10 @@ QRegion BandLayer::keepAndDraw(QImage& picture, QSGAbstractSoftwareRenderer& ren
     return drawn;
 }
 
-QRect BandLayer::keep(QImage& picture, ProgressBar& bar, const Placement& placement, qreal ratio)
+QRect BandLayer::keep(QImage& picture, ShimmeringBar& bar, const Placement& placement, qreal ratio)
 {
     const QRect pixels = inPixels(placement.transform.mapRect(placement.rect), ratio).intersected(picture.rect());
-    Kept& kept = m_kept.emplace_back(Kept{&bar, placement, pixels, picture.copy(pixels), QRect()});
+    Kept& kept = m_kept.emplace_back(Kept{Bar(bar), placement, pixels, picture.copy(pixels), QRect()});
     draw(picture, bar.bandPicture(ratio), placement, ratio);
     kept.band = bandPixels(kept, ratio);
     return pixels;
@@ -307,7 +310,7 @@ bool BandLayer::stepsAtOneDate() const
 
 void BandLayer::drawOn(QPaintDevice& device, QSGAbstractSoftwareRenderer& renderer, qreal ratio) const
 {
-    for (const QPointer<ProgressBar>& bar : m_bars) {
+    for (const Bar& bar : m_bars) {
         if (!bar || !bar->inBandLayer())
             continue;
         if (const std::optional<Placement> placement = placementOf(*bar, renderer))

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QQuickItem>
 #include <QRectF>
 #include <QRegion>
 #include <QTransform>
@@ -15,7 +16,7 @@ class QSGAbstractSoftwareRenderer;
 
 namespace qv {
 
-class ProgressBar;
+class ShimmeringBar;
 
 // The shimmer's bands, drawn by the scene's window over its own frames, so
 // that a step of the shimmer is a small draw and put rather than a whole
@@ -30,7 +31,7 @@ class ProgressBar;
 class BandLayer {
 public:
     // A shimmering bar of the window, or one that no longer shimmers.
-    void offer(ProgressBar* bar);
+    void offer(ShimmeringBar* bar);
 
     // Puts back, in the frame's picture, the pixels kept under each band, as
     // the renderer left them: it paints the next frame over its own. The
@@ -65,11 +66,21 @@ public:
     // Keeps the pixels under `bar` drawn at `placement` and draws it, as
     // keepAndDraw does for each bar it finds: the pixels drawn. (A benchmark
     // places its bar itself.)
-    QRect keep(QImage& picture, ProgressBar& bar, const Placement& placement, qreal ratio);
+    QRect keep(QImage& picture, ShimmeringBar& bar, const Placement& placement, qreal ratio);
 
 private:
+    // A bar while its item lasts.
+    struct Bar {
+        QPointer<QQuickItem> item;
+        ShimmeringBar* face = nullptr;
+
+        explicit Bar(ShimmeringBar& bar);
+        [[nodiscard]] explicit operator bool() const { return !item.isNull(); }
+        [[nodiscard]] ShimmeringBar* operator->() const { return face; }
+        [[nodiscard]] ShimmeringBar& operator*() const { return *face; }
+    };
     struct Kept {
-        QPointer<ProgressBar> bar;
+        Bar bar;
         Placement placement;
         QRect pixels;
         QImage under;
@@ -77,9 +88,9 @@ private:
         QRect band;
     };
 
-    [[nodiscard]] bool drawnAlone(const ProgressBar& bar, const QQuickWindow& window,
+    [[nodiscard]] bool drawnAlone(const ShimmeringBar& bar, const QQuickWindow& window,
                                   QSGAbstractSoftwareRenderer& renderer) const;
-    [[nodiscard]] static std::optional<Placement> placementOf(const ProgressBar& bar,
+    [[nodiscard]] static std::optional<Placement> placementOf(const ShimmeringBar& bar,
                                                               QSGAbstractSoftwareRenderer& renderer);
     static void draw(QPaintDevice& device, const QImage& picture, const Placement& placement, qreal ratio,
                      const QRect& pixels = QRect());
@@ -88,7 +99,7 @@ private:
                                                              const QImage& frame, qreal ratio, const QRect& pixels);
     [[nodiscard]] static QRect bandPixels(const Kept& kept, qreal ratio);
 
-    std::vector<QPointer<ProgressBar>> m_bars;
+    std::vector<Bar> m_bars;
     std::vector<Kept> m_kept;
 };
 

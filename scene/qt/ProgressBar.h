@@ -3,6 +3,7 @@
 #include "scene/logic/ProgressRow.h"
 #include "scene/qt/FrameClock.h"
 #include "scene/qt/RenderedItem.h"
+#include "scene/qt/ShimmeringBar.h"
 
 #include <QBrush>
 #include <QImage>
@@ -19,7 +20,7 @@ namespace qv {
 // A progress bar of the cards: the track, and over it the fill as far as the
 // progress goes or the shimmer's band where it is at `date`, all clipped to
 // the bar's capsule.
-class ProgressBar : public RenderedItem {
+class ProgressBar : public RenderedItem, public ShimmeringBar {
     Q_OBJECT
     QML_ELEMENT
     // fillName() of the turn's fill (QtValues.h): "track", "fraction", "shimmer" or "full".
@@ -42,7 +43,7 @@ public:
     void setFill(const QString& fill);
     [[nodiscard]] qreal fraction() const { return m_fraction; }
     void setFraction(qreal fraction);
-    [[nodiscard]] double date() const { return m_date; }
+    [[nodiscard]] double date() const override { return m_date; }
     void setDate(double date);
     [[nodiscard]] FrameClock* clock() const { return m_clock; }
     void setClock(FrameClock* clock);
@@ -51,18 +52,14 @@ public:
     [[nodiscard]] qreal fillOpacity() const { return m_fillOpacity; }
     void setFillOpacity(qreal opacity);
 
-    [[nodiscard]] bool shimmers() const;
-    // While the scene's window draws the band over its own frames (BandLayer),
-    // the bar's picture in the scene is clear, and a step of the band asks
-    // the window for a step instead of a frame.
-    [[nodiscard]] bool inBandLayer() const { return m_inBandLayer; }
-    void setInBandLayer(bool in);
-    // The band's rectangle at the date, in points, or an empty one while it
-    // lies beyond the bar.
-    [[nodiscard]] QRectF shownBand() const;
-    // The bar as it shows, the band included, at `ratio` pixels per point:
-    // drawn over at the next step, to be drawn at once or copied.
-    [[nodiscard]] const QImage& bandPicture(qreal ratio);
+    // What the scene's window asks of a bar whose band it may draw (BandLayer).
+    [[nodiscard]] QQuickItem& item() override { return *this; }
+    [[nodiscard]] const QQuickItem& item() const override { return *this; }
+    [[nodiscard]] bool shimmers() const override;
+    [[nodiscard]] bool inBandLayer() const override { return m_inBandLayer; }
+    void setInBandLayer(bool in) override;
+    [[nodiscard]] QRectF shownBand() const override;
+    [[nodiscard]] const QImage& bandPicture(qreal ratio) override;
 
 Q_SIGNALS:
     void changed();

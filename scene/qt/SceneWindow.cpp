@@ -201,7 +201,7 @@ void SceneWindow::requestFrame()
     schedule();
 }
 
-void SceneWindow::offerBands(ProgressBar* bar)
+void SceneWindow::offerBands(ShimmeringBar* bar)
 {
     if (m_bands)
         m_bands->offer(bar);

@@ -14,7 +14,7 @@ struct wl_surface;
 namespace qv {
 
 class BandLayer;
-class ProgressBar;
+class ShimmeringBar;
 class WaylandBuffers;
 class X11Frames;
 
@@ -43,7 +43,7 @@ public:
 
     // A bar that shimmers, or no longer does: drawing its own frames, the
     // window may draw the bar's band itself (BandLayer).
-    void offerBands(ProgressBar* bar);
+    void offerBands(ShimmeringBar* bar);
     // A band in the window's layer moved: a step of the layer, drawn without
     // a frame of Qt Quick.
     void stepBands();
