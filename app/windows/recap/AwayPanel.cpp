@@ -8,7 +8,7 @@
 #include "app/windows/recap/RecapTiming.h"
 #include "core/sys/ALog.h"
 #include "scene/logic/SymbolGlyphs.h"
-#include "scene/qt/SceneFonts.h"
+#include "scene/qt/text/SceneFonts.h"
 
 #include <QGuiApplication>
 #include <QPointer>
