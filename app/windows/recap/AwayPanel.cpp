@@ -2,7 +2,7 @@
 
 #include "app/linux/ClickMonitor.h"
 #include "app/linux/DesktopAppearance.h"
-#include "app/windows/AppIcon.h"
+#include "app/model/AppIcon.h"
 #include "app/windows/recap/RecapPalette.h"
 #include "app/windows/recap/RecapPlacement.h"
 #include "app/windows/recap/RecapTiming.h"
