@@ -40,8 +40,6 @@ class SettingsWindow : public QObject {
     Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY increasedContrastChanged)
 
 public:
-    static constexpr const char* autosaveName = "QuorvalentMain";
-
     SettingsWindow(QQmlEngine& engine, UserDefaults& defaults, PreviewWindow& preview,
                    std::unique_ptr<SceneFeed> demoFeed, QObject* catalog = nullptr, QObject* parent = nullptr);
     ~SettingsWindow() override;

@@ -1,4 +1,4 @@
-#include "app/windows/settings/WindowFrame.h"
+#include "app/model/WindowFrame.h"
 
 #include "app/model/UserDefaults.h"
 
