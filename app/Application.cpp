@@ -249,7 +249,11 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
 int runApplication(int argc, char** argv)
 {
     QuitOnSignals::blockSignals();
-    QApplication::setApplicationName(QStringLiteral("quorvalent"));
+    // Capitalised as the windows, the tray's tooltip and the media controls
+    // name the application: Qt gives it to tray hosts as the tray entry's
+    // title, by which Plasma lists it. The folders, bus names and programs
+    // are named in lower case where they are made, not from this.
+    QApplication::setApplicationName(QStringLiteral("Quorvalent"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     int exitCode = 0;
     const std::optional<LaunchOptions> parsed = parseOptions(argc, argv, exitCode);
