@@ -34,10 +34,10 @@
 #include "app/windows/recap/AwayPanel.h"
 #include "app/windows/settings/SettingsWindow.h"
 #include "core/readers/LiveReaders.h"
-#include "scene/qt/GraphicsBackend.h"
-#include "scene/qt/LowPowerMode.h"
-#include "scene/qt/PictureHelper.h"
-#include "scene/qt/SceneFonts.h"
+#include "scene/qt/pictures/PictureHelper.h"
+#include "scene/qt/text/SceneFonts.h"
+#include "scene/qt/window/GraphicsBackend.h"
+#include "scene/qt/window/LowPowerMode.h"
 #include "core/sys/FileWatcher.h"
 #include "core/sys/Home.h"
 #include "core/sys/ScreenSaverServices.h"
@@ -249,7 +249,11 @@ AppEnvironment environmentFor(Platform& platform, const LaunchOptions& options)
 int runApplication(int argc, char** argv)
 {
     QuitOnSignals::blockSignals();
-    QApplication::setApplicationName(QStringLiteral("quorvalent"));
+    // Capitalised as the windows, the tray's tooltip and the media controls
+    // name the application: Qt gives it to tray hosts as the tray entry's
+    // title, by which Plasma lists it. The folders, bus names and programs
+    // are named in lower case where they are made, not from this.
+    QApplication::setApplicationName(QStringLiteral("Quorvalent"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     int exitCode = 0;
     const std::optional<LaunchOptions> parsed = parseOptions(argc, argv, exitCode);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/qt/SceneFeed.h"
+#include "scene/qt/models/SceneFeed.h"
 #include "tests/support/XServer.h"
 
 #include <QQuickView>

@@ -10,8 +10,8 @@
 #include "scene/logic/PlayerCard.h"
 #include "scene/logic/ProgressRow.h"
 #include "scene/logic/Shimmer.h"
-#include "scene/qt/BandLayer.h"
-#include "scene/qt/ProgressBar.h"
+#include "scene/qt/items/ProgressBar.h"
+#include "scene/qt/window/BandLayer.h"
 
 #include <QGuiApplication>
 #include <QImage>

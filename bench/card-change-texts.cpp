@@ -11,8 +11,8 @@
 #include "bench/ProcessorTime.h"
 #include "scene/logic/PlayerCard.h"
 #include "scene/logic/SceneMotion.h"
-#include "scene/qt/SceneFonts.h"
-#include "scene/qt/SceneText.h"
+#include "scene/qt/items/SceneText.h"
+#include "scene/qt/text/SceneFonts.h"
 
 #include <QFont>
 #include <QGuiApplication>

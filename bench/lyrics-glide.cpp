@@ -10,9 +10,9 @@
 // processor to wait (for the pool's pieces, mostly).
 #include "bench/ProcessorTime.h"
 #include "scene/logic/ClassicLayout.h"
-#include "scene/qt/LyricsView.h"
-#include "scene/qt/SceneFeed.h"
-#include "scene/qt/SceneTransition.h"
+#include "scene/qt/items/LyricsView.h"
+#include "scene/qt/items/SceneTransition.h"
+#include "scene/qt/models/SceneFeed.h"
 #include "tests/support/FeedHarness.h"
 
 #include <QGuiApplication>

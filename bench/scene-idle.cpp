@@ -12,9 +12,9 @@
 #include "core/feed/AgentFeed.h"
 #include "core/store/AppearanceFile.h"
 #include "core/store/Wallpaper.h"
-#include "scene/qt/GraphicsBackend.h"
-#include "scene/qt/SceneFeed.h"
-#include "scene/qt/SceneFonts.h"
+#include "scene/qt/models/SceneFeed.h"
+#include "scene/qt/text/SceneFonts.h"
+#include "scene/qt/window/GraphicsBackend.h"
 #include "tests/support/TempDir.h"
 
 #include <QElapsedTimer>

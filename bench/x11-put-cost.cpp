@@ -4,7 +4,7 @@
 // paint). Processor time of this program and of the server per put, and wall
 // time, on an Xvfb of its own at 1920×1080.
 //   build/bench/x11-put-cost [--puts-mb N]
-#include "scene/qt/X11SharedMemory.h"
+#include "scene/qt/window/X11SharedMemory.h"
 #include "tests/support/XServer.h"
 
 #include <fmt/format.h>

@@ -1,7 +1,7 @@
 #include "app/linux/AgentPicture.h"
 
 #include "scene/logic/AgentIcon.h"
-#include "scene/qt/AgentPictures.h"
+#include "scene/qt/pictures/AgentPictures.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

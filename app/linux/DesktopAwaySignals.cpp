@@ -2,7 +2,7 @@
 
 #include "core/sys/ALog.h"
 #include "core/sys/ScreenSaverServices.h"
-#include "scene/qt/QtValues.h"
+#include "scene/qt/models/QtValues.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>

@@ -1,7 +1,7 @@
 #include "app/linux/ScreenSaver.h"
 
 #include "core/sys/ALog.h"
-#include "scene/qt/QtValues.h"
+#include "scene/qt/models/QtValues.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,8 +1,8 @@
 #include "app/linux/Tray.h"
 
 #include "app/linux/TrayHostWatch.h"
+#include "app/model/AppIcon.h"
 #include "app/model/AppModel.h"
-#include "app/windows/AppIcon.h"
 #include "core/sys/ALog.h"
 
 #include <QGuiApplication>

@@ -11,9 +11,9 @@
 #include <functional>
 #include <string>
 
-namespace qv {
+class QObject;
 
-class Updates;
+namespace qv {
 
 // Everything the model takes from outside. The application hands in the real
 // clock, loop and platform services; tests hand in fakes. A service that this
@@ -39,7 +39,9 @@ struct AppEnvironment {
     Windows* windows = nullptr;
     AwaySignals* away = nullptr;
     CrashReporting* crashes = nullptr;
-    Updates* updates = nullptr;
+    // The updater (support/Updates), which the Behavior page reads through the
+    // model: the model only hands it on, as the object QML binds.
+    QObject* updates = nullptr;
     // What the desktop shows: the desktop wallpaper and its live name.
     const DesktopBackground* desktop = nullptr;
     DepthPreparation* depth = nullptr;

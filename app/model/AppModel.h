@@ -2,7 +2,6 @@
 
 #include "app/model/AppEnvironment.h"
 #include "app/model/PasswordRoom.h"
-#include "app/support/Updates.h"
 #include "core/feed/AgentFeed.h"
 #include "core/model/TokenUsage.h"
 #include "core/store/BackgroundFile.h"
@@ -60,7 +59,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariant awayAt READ awayAtValue NOTIFY awayAtChanged)
     Q_PROPERTY(bool locked READ locked NOTIFY lockedChanged)
     Q_PROPERTY(qint64 refreshCount READ refreshCount NOTIFY refreshCountChanged)
-    Q_PROPERTY(qv::Updates* updates READ updates CONSTANT)
+    Q_PROPERTY(QObject* updates READ updates CONSTANT)
 
 public:
     // The model's keys in the user-defaults file.
@@ -112,7 +111,7 @@ public:
     [[nodiscard]] int64_t refreshCount() const { return m_refreshCount; }
     [[nodiscard]] const AppEnvironment& environment() const { return m_env; }
     // The updater; empty when this run has none.
-    [[nodiscard]] Updates* updates() const { return m_env.updates; }
+    [[nodiscard]] QObject* updates() const { return m_env.updates; }
 
     // Settings.
     void setLockScreenControls(bool on);

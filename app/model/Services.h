@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+class QUrl;
+
 namespace qv {
+
+class UserDefaults;
 
 // The model's collaborators: each is built by its own part of the
 // application and reached through one of these faces, so the model can be
@@ -78,8 +82,19 @@ public:
     virtual void update(const std::optional<AgentSession>& focused, int64_t index, int64_t count, bool controllable) = 0;
 };
 
+// The downloaded wallpaper catalogue (wallpaper/CatalogStore).
 class CatalogRefresh {
 public:
+    // Where the catalogue document is served unless the settings say otherwise.
+    static constexpr const char* defaultCatalogURL = "https://quorvalent.app/wallpapers/catalog.json";
+    // The settings key that overrides it.
+    static constexpr const char* catalogURLKey = "catalogURL";
+
+    // The address from the settings; the default when the key is absent or
+    // not a text. Refreshes refuse an address that is not https (nor plain
+    // http to this machine) and say so in the log.
+    [[nodiscard]] static QUrl catalogURL(const UserDefaults& defaults);
+
     virtual ~CatalogRefresh() = default;
     // Starts a refresh when the index is older than maxAge seconds.
     virtual void refreshIfNeeded(double maxAge) = 0;
@@ -117,6 +132,10 @@ public:
 // The application's windows, each created once and brought back on show.
 class Windows {
 public:
+    // The settings key under which the settings window keeps its frame
+    // (WindowFrame.h).
+    static constexpr const char* settingsFrameKey = "QuorvalentMain";
+
     virtual ~Windows() = default;
     virtual void showMainWindow() = 0;
     virtual void showPreview() = 0;

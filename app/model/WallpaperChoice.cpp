@@ -1,7 +1,7 @@
 #include "app/model/WallpaperChoice.h"
 
 #include "core/store/Wallpaper.h"
-#include "scene/qt/PictureDecoding.h"
+#include "scene/qt/pictures/PictureDecoding.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,14 +2,13 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/PasswordRoom.h"
+#include "app/model/Services.h"
 #include "app/model/UserDefaults.h"
+#include "app/model/WindowFrame.h"
 #include "app/support/DisplayAddress.h"
 #include "app/support/FileState.h"
 #include "app/support/Updates.h"
 #include "app/support/UrlPolicy.h"
-#include "app/wallpaper/CatalogStore.h"
-#include "app/windows/settings/SettingsWindow.h"
-#include "app/windows/settings/WindowFrame.h"
 #include "core/model/JsonFields.h"
 #include "core/sys/Files.h"
 
@@ -56,7 +55,7 @@ bool isPasswordRoom(const UserDefaults&, const Json& value)
 
 bool isWindowFrame(const UserDefaults& defaults, const Json&)
 {
-    return WindowFrame::saved(defaults, SettingsWindow::autosaveName).has_value();
+    return WindowFrame::saved(defaults, Windows::settingsFrameKey).has_value();
 }
 
 QUrl feedAddress(const UserDefaults& defaults)
@@ -68,11 +67,11 @@ constexpr std::array keys = {
     Key{AppModel::lockScreenControlsKey, isFlag},
     Key{AppModel::passwordRoomKey, isPasswordRoom},
     Key{AppModel::recapOnReturnKey, isFlag},
-    Key{CatalogStore::catalogURLKey, isText, CatalogStore::catalogURL},
+    Key{CatalogRefresh::catalogURLKey, isText, CatalogRefresh::catalogURL},
     Key{Updates::feedAddressKey, isText, feedAddress},
     Key{Updates::automaticKey, isFlag},
     Key{Updates::lastCheckKey, isNumber},
-    Key{SettingsWindow::autosaveName, isWindowFrame},
+    Key{Windows::settingsFrameKey, isWindowFrame},
 };
 
 std::string keyState(const UserDefaults& defaults, const Key& key)

@@ -1,7 +1,7 @@
 #include "app/wallpaper/CatalogPicture.h"
 
 #include "core/sys/ALog.h"
-#include "scene/qt/PictureDecoding.h"
+#include "scene/qt/pictures/PictureDecoding.h"
 
 #include <QFutureWatcher>
 #include <QNetworkRequest>

@@ -1,6 +1,5 @@
 #include "app/wallpaper/CatalogStore.h"
 
-#include "app/model/UserDefaults.h"
 #include "core/sys/Files.h"
 
 #include <QVariantMap>
@@ -36,12 +35,6 @@ Thumbnails& CatalogStore::thumbnails()
 {
     static auto* thumbnails = new Thumbnails(240);
     return *thumbnails;
-}
-
-QUrl CatalogStore::catalogURL(const UserDefaults& defaults)
-{
-    const auto text = defaults.stringValue(catalogURLKey);
-    return QUrl(QString::fromStdString(text.value_or(defaultCatalogURL)), QUrl::StrictMode);
 }
 
 CatalogStore::CatalogStore(CatalogSource source, QObject* parent) : QObject(parent), m_source(std::move(source))

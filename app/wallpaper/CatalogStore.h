@@ -16,8 +16,6 @@
 
 namespace qv {
 
-class UserDefaults;
-
 // The downloaded picture catalogue: the pictures a remote catalogue document
 // lists, copied into the catalogue folder of the state folder. It feeds the
 // daily picture and the background picker. Main thread only; a refresh waits
@@ -29,16 +27,6 @@ class CatalogStore final : public QObject, public CatalogRefresh {
     Q_PROPERTY(double fetchedAt READ fetchedAt NOTIFY fetchedAtChanged)
 
 public:
-    // Where the catalogue document is served unless the settings say otherwise.
-    static constexpr const char* defaultCatalogURL = "https://quorvalent.app/wallpapers/catalog.json";
-    // The settings key that overrides it.
-    static constexpr const char* catalogURLKey = "catalogURL";
-
-    // The address from the settings; the default when the key is absent or
-    // not a text. Refreshes refuse an address that is not https (nor plain
-    // http to this machine) and say so in the log.
-    [[nodiscard]] static QUrl catalogURL(const UserDefaults& defaults);
-
     // Starts with the items and fetch time of the stored index (none and 0
     // when it is missing or damaged), not busy.
     explicit CatalogStore(CatalogSource source, QObject* parent = nullptr);

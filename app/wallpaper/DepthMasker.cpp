@@ -4,7 +4,7 @@
 #include "app/wallpaper/ForegroundMasker.h"
 #include "core/store/Depth.h"
 #include "core/sys/Files.h"
-#include "scene/qt/PictureDecoding.h"
+#include "scene/qt/pictures/PictureDecoding.h"
 
 #include <QColorSpace>
 

@@ -1,8 +1,8 @@
 #include "app/wallpaper/Thumbnails.h"
 
 #include "core/store/Wallpaper.h"
-#include "scene/qt/PictureDecoding.h"
-#include "scene/qt/VideoPoster.h"
+#include "scene/qt/pictures/PictureDecoding.h"
+#include "scene/qt/pictures/VideoPoster.h"
 
 #include <QMetaObject>
 #include <QThread>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/AppModel.h"
+#include "app/support/Updates.h"
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/FakeReader.h"
 #include "tests/support/ManualClock.h"

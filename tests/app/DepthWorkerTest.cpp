@@ -8,7 +8,7 @@
 #include "tests/app/DepthFolder.h"
 #include "tests/app/QuarterMasker.h"
 #include "tests/app/QtEvents.h"
-#include "scene/qt/WallpaperImages.h"
+#include "scene/qt/pictures/WallpaperImages.h"
 #include "tests/support/DiscClip.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/Processes.h"

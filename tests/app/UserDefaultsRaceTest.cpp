@@ -3,7 +3,7 @@
 // is empty or half written for a moment, and neither it nor the other
 // program's keys may be lost for that.
 #include "app/model/UserDefaults.h"
-#include "app/windows/settings/WindowFrame.h"
+#include "app/model/WindowFrame.h"
 #include "core/sys/Files.h"
 #include "tests/app/UserSettingsFixture.h"
 

@@ -1,7 +1,7 @@
 // The application's settings file as people edit it by hand: a mistake in it
 // costs none of their settings, now or when the application writes it again.
 #include "app/model/UserDefaults.h"
-#include "app/windows/settings/WindowFrame.h"
+#include "app/model/WindowFrame.h"
 #include "core/sys/ALog.h"
 #include "core/store/AtomicWrite.h"
 #include "core/sys/Files.h"

@@ -1,7 +1,7 @@
 // A window's frame kept in the user defaults: what reads back, what counts as
 // damaged, and when a saved frame still fits the screens.
 #include "app/model/UserDefaults.h"
-#include "app/windows/settings/WindowFrame.h"
+#include "app/model/WindowFrame.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempDir.h"
 

@@ -346,14 +346,21 @@ void readEntries(const QDBusArgument& node, std::vector<TrayEntry>& entries)
     node.endStructure();
 }
 
-std::vector<TrayEntry> trayMenu(BusClient& host, const QString& item)
+// A property of a registered tray item ("service/path"), as a host asks for it.
+QDBusMessage trayItemProperty(BusClient& host, const QString& item, const QString& name)
 {
     const QString service = item.section(QLatin1Char('/'), 0, 0);
     const QString path = QLatin1Char('/') + item.section(QLatin1Char('/'), 1);
     QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
-    const QDBusMessage menuPath = host.call(get);
+    get << QStringLiteral("org.kde.StatusNotifierItem") << name;
+    return host.call(get);
+}
+
+std::vector<TrayEntry> trayMenu(BusClient& host, const QString& item)
+{
+    const QString service = item.section(QLatin1Char('/'), 0, 0);
+    const QDBusMessage menuPath = trayItemProperty(host, item, QStringLiteral("Menu"));
     if (menuPath.type() != QDBusMessage::ReplyMessage)
         return {{"no Menu property: " + menuPath.errorMessage().toStdString()}};
     const QString menu = qvariant_cast<QDBusObjectPath>(
@@ -413,6 +420,24 @@ TEST_F(AppProcess, ATrayHostStartedLaterGetsTheIcon)
     EXPECT_EQ(test::exitCode(status), 0) << "wait status " << status << "\n" << app->output();
     EXPECT_EQ(occurrences(app->output(), "No tray host"), 1u) << app->output();
     EXPECT_EQ(app->output().find("] error:"), std::string::npos) << app->output();
+}
+
+// The tray entry carries the application's name as its windows and the
+// icon's tooltip write it: Plasma lists tray entries by their title.
+TEST_F(AppProcess, TheTrayEntryIsTitledAsTheWindowsAre)
+{
+    const auto app = launch({"--demo", "--no-window"}, desktop());
+    ASSERT_TRUE(app->waitForOutput("Launched", startBound)) << app->output();
+    TrayPanel panel(bus.address());
+    ASSERT_TRUE(test::runUntil([&] {
+        (void)app->waitForOutput([](const std::string&) { return false; }, 0);
+        return !panel.watcher.registeredItems().isEmpty();
+    }, int(startBound * 1000))) << app->output();
+    const QDBusMessage title =
+        trayItemProperty(panel.hostSide, panel.watcher.registeredItems().front(), QStringLiteral("Title"));
+    ASSERT_EQ(title.type(), QDBusMessage::ReplyMessage) << title.errorMessage().toStdString();
+    EXPECT_EQ(qvariant_cast<QDBusVariant>(title.arguments().value(0)).variant().toString().toStdString(),
+              settingsTitle);
 }
 
 struct NoBusCase {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scene/qt/ProgressBar.h"
-#include "scene/qt/SceneWindow.h"
+#include "scene/qt/items/ProgressBar.h"
+#include "scene/qt/window/SceneWindow.h"
 #include "tests/app_wayland/CellsWindow.h"
 
 #include <QImage>

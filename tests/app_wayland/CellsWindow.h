@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/qt/SceneWindow.h"
+#include "scene/qt/window/SceneWindow.h"
 #include "tests/support/WaylandCompositor.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 // costs the window a wake-up), frames close together wait for it, and it is
 // asked at least once a second. However frames are paced, none is drawn into
 // the buffer weston holds, and each shows.
-#include "scene/qt/WaylandBuffers.h"
+#include "scene/qt/window/WaylandBuffers.h"
 #include "tests/app_wayland/CellsWindow.h"
 #include "tests/app_wayland/TestCompositor.h"
 #include "tests/support/TestApplication.h"

@@ -7,7 +7,7 @@
 // settings-light.png.
 #include "app/linux/DesktopAppearance.h"
 #include "app/windows/ControlsStyle.h"
-#include "scene/qt/GlassSurface.h"
+#include "scene/qt/items/GlassSurface.h"
 #include "tests/app/FakeDesktopPortal.h"
 #include "tests/app/QtBus.h"
 #include "tests/support/OwnGSettings.h"

@@ -3,7 +3,7 @@
 // launch when it still fits a screen, and the live preview card with its
 // status line, Live/Demo choice and full-size preview.
 #include "app/model/UserDefaults.h"
-#include "app/windows/settings/WindowFrame.h"
+#include "app/model/WindowFrame.h"
 #include "tests/app_window/SettingsHarness.h"
 
 #include <QKeyEvent>

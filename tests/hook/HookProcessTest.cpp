@@ -55,6 +55,22 @@ TEST_F(HookProcess, GarbageExitsZeroAndCreatesNothing)
     }
 }
 
+// Found in a terminal and asked what it is, the hook answers at once rather
+// than wait on standard input for an event, names what runs it, and leaves
+// the home as it was.
+TEST_F(HookProcess, HelpSaysWhatItIsWithoutWaitingForAnEvent)
+{
+    for (const char* option : {"--help", "-h"}) {
+        test::ChildProcess run(hookProgram, {option}, test::environmentWithHome(home.path()));
+        int status = -1;
+        ASSERT_TRUE(run.waitUpTo(10, status)) << option << ": still reading its open standard input";
+        EXPECT_EQ(exitCode(status), 0) << option;
+        EXPECT_TRUE(run.output().starts_with("Usage: quorvalent-hook\n")) << run.output();
+        EXPECT_NE(run.output().find("Claude Code runs it on each hook event"), std::string::npos) << run.output();
+        EXPECT_FALSE(pathExists(home / ".quorvalent")) << option;
+    }
+}
+
 TEST_F(HookProcess, AnEventLandsInThePrivateStateFolder)
 {
     const test::Finished run = hook(test::hookEvent("SessionStart", "s1", R"("cwd":"/work/app")"));

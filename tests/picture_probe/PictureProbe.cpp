@@ -2,7 +2,7 @@
 // where an installed copy would lie: prints the helper it runs, what came of
 // the decode ("picture WxH" or "refused: why") and what it logged.
 #include "core/sys/ALog.h"
-#include "scene/qt/PictureHelper.h"
+#include "scene/qt/pictures/PictureHelper.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
-#include "scene/qt/BandLayer.h"
-#include "scene/qt/ProgressBar.h"
+#include "scene/qt/items/ProgressBar.h"
+#include "scene/qt/window/BandLayer.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 
 #include <QImage>

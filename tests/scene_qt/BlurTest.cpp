@@ -1,4 +1,4 @@
-#include "scene/qt/Blur.h"
+#include "scene/qt/pixels/Blur.h"
 
 #include <QRect>
 

@@ -1,4 +1,4 @@
-#include "scene/qt/ImageOnThisThread.h"
+#include "scene/qt/pixels/ImageOnThisThread.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 #include "tests/scene_qt/PictureChecks.h"
 

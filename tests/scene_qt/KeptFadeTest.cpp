@@ -1,4 +1,4 @@
-#include "scene/qt/KeptFade.h"
+#include "scene/qt/pixels/KeptFade.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 #include "tests/scene_qt/PictureChecks.h"
 

@@ -1,8 +1,8 @@
 // A layered movie's frame as the player reads it, and the renderer chosen
 // for the machine and the wallpaper.
-#include "scene/qt/GraphicsBackend.h"
-#include "scene/qt/LayeredFrame.h"
-#include "scene/qt/VideoFrameImages.h"
+#include "scene/qt/video/LayeredFrame.h"
+#include "scene/qt/video/VideoFrameImages.h"
+#include "scene/qt/window/GraphicsBackend.h"
 
 #include <QColor>
 #include <QImage>

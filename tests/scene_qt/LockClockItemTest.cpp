@@ -1,7 +1,7 @@
 #include "scene/logic/LockClock.h"
-#include "scene/qt/LockClockItem.h"
-#include "scene/qt/SceneFonts.h"
-#include "scene/qt/TabularText.h"
+#include "scene/qt/items/LockClockItem.h"
+#include "scene/qt/text/SceneFonts.h"
+#include "scene/qt/text/TabularText.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 
 #include <QFont>

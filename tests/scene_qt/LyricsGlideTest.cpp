@@ -1,6 +1,6 @@
-#include "scene/qt/LyricsView.h"
-#include "scene/qt/SceneFeed.h"
-#include "scene/qt/SceneTransition.h"
+#include "scene/qt/items/LyricsView.h"
+#include "scene/qt/items/SceneTransition.h"
+#include "scene/qt/models/SceneFeed.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 #include "tests/support/FeedHarness.h"
 

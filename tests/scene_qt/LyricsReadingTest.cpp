@@ -1,5 +1,5 @@
-#include "scene/qt/LyricsView.h"
-#include "scene/qt/SceneFeed.h"
+#include "scene/qt/items/LyricsView.h"
+#include "scene/qt/models/SceneFeed.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 #include "tests/support/FeedHarness.h"
 #include "tests/support/QtWait.h"

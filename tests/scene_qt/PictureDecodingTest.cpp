@@ -4,7 +4,7 @@
 // bounds.
 #include "scene/picture/JpegFrame.h"
 #include "scene/picture/PictureReading.h"
-#include "scene/qt/PictureDecoding.h"
+#include "scene/qt/pictures/PictureDecoding.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 #include "tests/support/HostilePictures.h"
 #include "tests/support/PictureFiles.h"

@@ -3,7 +3,7 @@
 // then staying, or stalling. Each fails the picture it was decoding and is
 // told once in the log, and the lane goes on to decode the next picture.
 #include "core/sys/ALog.h"
-#include "scene/qt/PictureHelperPool.h"
+#include "scene/qt/pictures/PictureHelperPool.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/Processes.h"

@@ -1,7 +1,7 @@
 // Video frames made pictures on the processor, as players hand them over:
 // YUV in the layouts and colour matrices they use, plain and layered.
 #include "media/PlanarFrame.h"
-#include "scene/qt/VideoFrameImages.h"
+#include "scene/qt/video/VideoFrameImages.h"
 
 #include <QColor>
 #include <QImage>

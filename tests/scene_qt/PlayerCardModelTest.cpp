@@ -1,5 +1,5 @@
 // The classic card's model as its view binds to it: what each second tells.
-#include "scene/qt/PlayerCardModel.h"
+#include "scene/qt/models/PlayerCardModel.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 #include "tests/support/FeedHarness.h"
 

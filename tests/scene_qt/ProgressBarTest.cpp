@@ -1,5 +1,5 @@
 #include "scene/logic/Shimmer.h"
-#include "scene/qt/ProgressBar.h"
+#include "scene/qt/items/ProgressBar.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 
 #include <QImage>

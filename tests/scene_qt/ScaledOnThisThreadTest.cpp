@@ -1,5 +1,5 @@
-#include "scene/qt/Blur.h"
-#include "scene/qt/ScaledOnThisThread.h"
+#include "scene/qt/pixels/Blur.h"
+#include "scene/qt/pixels/ScaledOnThisThread.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 #include "tests/scene_qt/PictureChecks.h"
 

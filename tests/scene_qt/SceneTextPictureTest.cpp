@@ -3,8 +3,8 @@
 // blurring in or out, is compared byte for byte with the one the scene drew
 // before (tests/fixtures/scene-text/pictures.txt). QV_WRITE_TEXT_PICTURES=FILE
 // writes that list anew from the build under test.
-#include "scene/qt/SceneFonts.h"
-#include "scene/qt/SceneText.h"
+#include "scene/qt/items/SceneText.h"
+#include "scene/qt/text/SceneFonts.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 
 #include <QCryptographicHash>

@@ -2,12 +2,12 @@
 // pictures among the scene's resources; no window needed.
 #include "core/feed/AgentFeed.h"
 #include "core/store/AppearanceFile.h"
-#include "scene/qt/AgentPictures.h"
-#include "scene/qt/PlayerColumnModel.h"
-#include "scene/qt/QueueListModel.h"
-#include "scene/qt/SaverSceneModel.h"
-#include "scene/qt/SceneFeed.h"
-#include "scene/qt/SideLayoutModel.h"
+#include "scene/qt/models/PlayerColumnModel.h"
+#include "scene/qt/models/QueueListModel.h"
+#include "scene/qt/models/SaverSceneModel.h"
+#include "scene/qt/models/SceneFeed.h"
+#include "scene/qt/models/SideLayoutModel.h"
+#include "scene/qt/pictures/AgentPictures.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 #include "tests/support/FeedHarness.h"
 

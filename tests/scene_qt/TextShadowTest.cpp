@@ -1,4 +1,4 @@
-#include "scene/qt/TextShadow.h"
+#include "scene/qt/text/TextShadow.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 #include "tests/scene_qt/PictureChecks.h"
 

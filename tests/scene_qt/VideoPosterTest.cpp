@@ -1,7 +1,7 @@
 // A video wallpaper's still: the first frame, upright and at most 1280
 // pixels on a side, and the scene's wallpaper copies made from it.
-#include "scene/qt/VideoPoster.h"
-#include "scene/qt/WallpaperImages.h"
+#include "scene/qt/pictures/VideoPoster.h"
+#include "scene/qt/pictures/WallpaperImages.h"
 #include "tests/scene_qt/OffscreenApplication.h"
 #include "tests/support/DiscClip.h"
 #include "tests/support/FifoWatch.h"

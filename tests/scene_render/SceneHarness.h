@@ -2,8 +2,8 @@
 
 #include "core/feed/AgentFeed.h"
 #include "core/store/BackgroundFile.h"
-#include "scene/qt/SceneFeed.h"
-#include "scene/qt/SceneTransition.h"
+#include "scene/qt/items/SceneTransition.h"
+#include "scene/qt/models/SceneFeed.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/QuickItems.h"

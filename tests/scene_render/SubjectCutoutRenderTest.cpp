@@ -1,8 +1,8 @@
 // The wallpaper's subject cut-out as the scene draws it.
 #include "core/store/AppearanceFile.h"
 #include "core/store/Depth.h"
-#include "scene/qt/SubjectCutoutImage.h"
-#include "scene/qt/WallpaperImages.h"
+#include "scene/qt/items/SubjectCutoutImage.h"
+#include "scene/qt/pictures/WallpaperImages.h"
 #include "tests/scene_render/SceneHarness.h"
 #include "tests/support/CutoutLayers.h"
 #include "tests/support/QuickItems.h"

@@ -2,8 +2,8 @@
 // half-way each one stands between its ends, and at its end on the new state.
 #include "core/store/AppearanceFile.h"
 #include "scene/logic/SceneDrift.h"
-#include "scene/qt/GlassSurface.h"
-#include "scene/qt/SceneTransition.h"
+#include "scene/qt/items/GlassSurface.h"
+#include "scene/qt/items/SceneTransition.h"
 #include "tests/scene_render/SceneHarness.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/QuickItems.h"

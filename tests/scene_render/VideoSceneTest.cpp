@@ -2,7 +2,7 @@
 // the software one draws the frames as pictures, OpenGL through a
 // VideoOutput and the matte shader.
 #include "core/store/AppearanceFile.h"
-#include "scene/qt/VideoWallpaperView.h"
+#include "scene/qt/video/VideoWallpaperView.h"
 #include "tests/scene_render/SceneHarness.h"
 #include "tests/support/VideoClips.h"
 #include "tests/support/WindowPictures.h"

@@ -1,6 +1,6 @@
 #include "tests/support/QuickItems.h"
 
-#include "scene/qt/SceneTransition.h"
+#include "scene/qt/items/SceneTransition.h"
 
 #include <algorithm>
 

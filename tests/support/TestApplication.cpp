@@ -1,7 +1,7 @@
 #include "tests/support/TestApplication.h"
 
-#include "scene/qt/GraphicsBackend.h"
-#include "scene/qt/SceneFonts.h"
+#include "scene/qt/text/SceneFonts.h"
+#include "scene/qt/window/GraphicsBackend.h"
 
 #include <QElapsedTimer>
 

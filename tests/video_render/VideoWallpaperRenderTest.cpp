@@ -1,7 +1,7 @@
 // The video wallpaper drawn by Qt Quick's OpenGL renderer (Mesa's, on the
 // processor) on an X server of the test's own, with clips made at test time.
-#include "scene/qt/LowPowerMode.h"
-#include "scene/qt/VideoWallpaperView.h"
+#include "scene/qt/video/VideoWallpaperView.h"
+#include "scene/qt/window/LowPowerMode.h"
 #include "tests/scene_render/SceneHarness.h"
 #include "tests/support/FifoWatch.h"
 #include "tests/support/VideoClips.h"

@@ -5,7 +5,7 @@
 // many, a change painted in a copy, two windows, a resize put right after it, the next frame painted right after a
 // large put while the server has not yet done it, the server going away; no
 // segment outlives its picture.
-#include "scene/qt/X11Frames.h"
+#include "scene/qt/window/X11Frames.h"
 #include "tests/support/XServer.h"
 
 #include <QImage>

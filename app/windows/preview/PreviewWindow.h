@@ -2,7 +2,7 @@
 
 #include "app/windows/preview/PreviewToast.h"
 #include "core/store/BackgroundFile.h"
-#include "scene/qt/SceneFeed.h"
+#include "scene/qt/models/SceneFeed.h"
 
 #include <QObject>
 #include <QPointer>

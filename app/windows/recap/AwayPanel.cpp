@@ -2,13 +2,13 @@
 
 #include "app/linux/ClickMonitor.h"
 #include "app/linux/DesktopAppearance.h"
-#include "app/windows/AppIcon.h"
+#include "app/model/AppIcon.h"
 #include "app/windows/recap/RecapPalette.h"
 #include "app/windows/recap/RecapPlacement.h"
 #include "app/windows/recap/RecapTiming.h"
 #include "core/sys/ALog.h"
 #include "scene/logic/SymbolGlyphs.h"
-#include "scene/qt/SceneFonts.h"
+#include "scene/qt/text/SceneFonts.h"
 
 #include <QGuiApplication>
 #include <QPointer>

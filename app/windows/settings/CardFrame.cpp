@@ -1,7 +1,7 @@
 #include "app/windows/settings/CardFrame.h"
 
-#include "scene/qt/Blur.h"
-#include "scene/qt/QtValues.h"
+#include "scene/qt/models/QtValues.h"
+#include "scene/qt/pixels/Blur.h"
 
 #include <QPainter>
 #include <QPainterPath>

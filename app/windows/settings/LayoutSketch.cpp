@@ -1,6 +1,6 @@
 #include "app/windows/settings/LayoutSketch.h"
 
-#include "scene/qt/QtValues.h"
+#include "scene/qt/models/QtValues.h"
 
 #include <QLinearGradient>
 #include <QPainter>

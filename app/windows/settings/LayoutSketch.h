@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/store/BackgroundFile.h"
-#include "scene/qt/RenderedItem.h"
+#include "scene/qt/items/RenderedItem.h"
 
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>

@@ -3,11 +3,11 @@
 #include "app/linux/DesktopAppearance.h"
 #include "app/model/AppModel.h"
 #include "app/model/UserDefaults.h"
+#include "app/model/WindowFrame.h"
 #include "app/windows/ControlsStyle.h"
 #include "app/windows/SceneActions.h"
 #include "app/windows/preview/PreviewWindow.h"
 #include "app/windows/settings/PreviewCard.h"
-#include "app/windows/settings/WindowFrame.h"
 #include "core/sys/ALog.h"
 
 #include <QGuiApplication>
@@ -131,7 +131,7 @@ void SettingsWindow::applyPalette()
 // The saved frame when it still fits on a screen, else the default size centred.
 void SettingsWindow::placeWindow()
 {
-    const std::optional<QRect> frame = WindowFrame::saved(m_defaults, autosaveName);
+    const std::optional<QRect> frame = WindowFrame::saved(m_defaults, Windows::settingsFrameKey);
     if (frame && WindowFrame::fits(*frame, screenFrames())) {
         m_window->setGeometry(*frame);
         return;
@@ -152,7 +152,7 @@ void SettingsWindow::saveFrame()
 {
     m_frameSaver.stop();
     if (m_window)
-        WindowFrame::save(m_defaults, autosaveName, m_window->geometry());
+        WindowFrame::save(m_defaults, Windows::settingsFrameKey, m_window->geometry());
 }
 
 void SettingsWindow::setPage(const QString& page)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/qt/SceneFeed.h"
+#include "scene/qt/models/SceneFeed.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,8 +40,6 @@ class SettingsWindow : public QObject {
     Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY increasedContrastChanged)
 
 public:
-    static constexpr const char* autosaveName = "QuorvalentMain";
-
     SettingsWindow(QQmlEngine& engine, UserDefaults& defaults, PreviewWindow& preview,
                    std::unique_ptr<SceneFeed> demoFeed, QObject* catalog = nullptr, QObject* parent = nullptr);
     ~SettingsWindow() override;

@@ -2,7 +2,7 @@
 
 #include "app/wallpaper/CatalogStore.h"
 #include "app/wallpaper/Thumbnails.h"
-#include "scene/qt/QtValues.h"
+#include "scene/qt/models/QtValues.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/qt/RenderedItem.h"
+#include "scene/qt/items/RenderedItem.h"
 
 #include <QImage>
 #include <QString>
