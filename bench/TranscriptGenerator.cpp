@@ -1,7 +1,7 @@
 #include "bench/TranscriptGenerator.h"
 
-#include "core/readers/IsoTime.h"
 #include "core/sys/Files.h"
+#include "core/sys/IsoTime.h"
 
 #include <array>
 #include <fcntl.h>

@@ -13,7 +13,8 @@ bool worksOrWaits(const Json& record)
     return status == "working" || status == "waiting";
 }
 
-void noteAgent(Json& sessions, const std::string& sessionId, const std::optional<ProcessStamp>& agent)
+void noteAgent(Json& sessions, const std::string& sessionId, const std::optional<ProcessStamp>& agent,
+               const std::optional<std::string>& transcriptPath)
 {
     const auto record = sessions.find(sessionId);
     if (record == sessions.end() || !record->is_object())
@@ -22,6 +23,8 @@ void noteAgent(Json& sessions, const std::string& sessionId, const std::optional
         (*record)[agentProcessKey] = Json::array({agent->pid, agent->startTime});
     else
         record->erase(agentProcessKey);
+    if (transcriptPath)
+        (*record)[transcriptPathKey] = *transcriptPath;
 }
 
 std::optional<ProcessStamp> agentOf(const Json& record)
@@ -35,6 +38,40 @@ std::optional<ProcessStamp> agentOf(const Json& record)
     if (pid <= 0 || pid > std::numeric_limits<int32_t>::max() || startTime == 0)
         return std::nullopt;
     return ProcessStamp{static_cast<int32_t>(pid), startTime};
+}
+
+bool interruptedSinceLastEvent(const Json& record, const InterruptionLookup& interruptedAt)
+{
+    const auto transcript = json::stringAt(record, transcriptPathKey);
+    const auto updatedAt = json::numberAt(record, "updatedAt");
+    if (!transcript || !updatedAt)
+        return false;
+    const auto interrupted = interruptedAt(*transcript);
+    return interrupted && *interrupted >= *updatedAt;
+}
+
+namespace {
+
+bool stillWanted(const ProcessStamp& agent, const Json& sessions, const InterruptionLookup& interruptedAt)
+{
+    bool named = false;
+    for (const Json& record : sessions) {
+        if (!worksOrWaits(record) || agentOf(record) != agent)
+            continue;
+        if (!interruptedSinceLastEvent(record, interruptedAt))
+            return true;
+        named = true;
+    }
+    return !named;
+}
+
+} // namespace
+
+bool anyAgentStillWanted(const std::vector<ProcessStamp>& running, const Json& sessions,
+                         const InterruptionLookup& interruptedAt)
+{
+    return std::any_of(running.begin(), running.end(),
+                       [&](const ProcessStamp& agent) { return stillWanted(agent, sessions, interruptedAt); });
 }
 
 std::vector<ProcessStamp> stillRunning(std::vector<ProcessStamp> stamps,

@@ -14,9 +14,10 @@ std::string option(char letter)
 } // namespace
 
 std::vector<std::string> helperArguments(const std::string& program, const std::string& flags, int seconds,
-                                         const std::vector<ProcessStamp>& follows)
+                                         const std::string& statePath, const std::vector<ProcessStamp>& follows)
 {
-    std::vector<std::string> arguments = {program, "-" + flags, option(HelperOptions::seconds), std::to_string(seconds)};
+    std::vector<std::string> arguments = {program, "-" + flags, option(HelperOptions::seconds), std::to_string(seconds),
+                                          option(HelperOptions::sessions), statePath};
     for (const ProcessStamp& agent : follows) {
         arguments.push_back(option(HelperOptions::follow));
         arguments.push_back(formatProcessStamp(agent));

@@ -15,24 +15,15 @@ using json::Json;
 
 namespace {
 
-Json loadState(const std::string& path)
-{
-    try {
-        return StateDocument::load(readWholeFile(path));
-    } catch (const std::exception&) {
-        return Json::object();
-    }
-}
-
 // The update of state.json, one process at a time; returns the written
 // document and the stamp of the file as this run left it.
 std::pair<Json, std::optional<FileStamp>> updateState(const HookPaths& paths, const HookEvent& event, double now,
                                                       const std::optional<ProcessStamp>& agent)
 {
     const auto lock = FileLock::acquire(paths.lockPath);
-    Json root = loadState(paths.statePath);
+    Json root = StateDocument::read(paths.statePath);
     foldEvent(root, event, now);
-    noteAgent(root.at("sessions"), event.sessionId, agent);
+    noteAgent(root.at("sessions"), event.sessionId, agent, event.transcriptPath);
     try {
         // Rebuilt by the next events, so the rename alone keeps it whole.
         writeFileAtomically(paths.statePath, StateDocument::serialise(root), {.sync = false});
@@ -52,10 +43,8 @@ void keepAwake(const HookPaths& paths, const Json& sessions, const std::optional
         return;
     if (fileStamp(paths.statePath) == written)
         return;
-    const Json newer = loadState(paths.statePath);
-    const Json* newerSessions = json::member(newer, "sessions");
-    manageKeepAwake(paths.dir, newerSessions && newerSessions->is_object() ? *newerSessions : Json::object(), now,
-                    awake);
+    const Json newer = StateDocument::read(paths.statePath);
+    manageKeepAwake(paths.dir, StateDocument::sessionsIn(newer), now, awake);
 }
 
 } // namespace

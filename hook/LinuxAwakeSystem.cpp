@@ -107,9 +107,9 @@ std::string helperBesideThisProgram()
     return self.substr(0, self.rfind('/') + 1) + "quorvalent-awake";
 }
 
-LinuxAwakeSystem::LinuxAwakeSystem(std::string helperPath, std::string screenSaverCache, double now,
-                                   HelperTimes times)
-    : m_helperPath(std::move(helperPath)), m_screenSaverCache(std::move(screenSaverCache)), m_now(now), m_times(times)
+LinuxAwakeSystem::LinuxAwakeSystem(std::string helperPath, const HookPaths& paths, double now, HelperTimes times)
+    : m_helperPath(std::move(helperPath)), m_statePath(paths.statePath), m_screenSaverCache(paths.screenSaverPath),
+      m_now(now), m_times(times)
 {
 }
 
@@ -152,7 +152,8 @@ std::optional<RunningHelper> LinuxAwakeSystem::startHelper(const std::string& fl
         ends[0] = ends[1] = -1;
     const UniqueFd output(ends[0]);
     UniqueFd holding(ends[1]);
-    auto started = spawnHelper(helperArguments(m_helperPath, flags, m_times.seconds, follows), holding.get());
+    auto arguments = helperArguments(m_helperPath, flags, m_times.seconds, m_statePath, follows);
+    auto started = spawnHelper(std::move(arguments), holding.get());
     holding = UniqueFd();
     if (started && output)
         waitUntilHolding(output, m_times.holdTimeoutMs);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hook/HookRun.h"
 #include "hook/KeepAwake.h"
 
 #include <string>
@@ -16,11 +17,12 @@ struct HelperTimes {
 };
 
 // Keep-awake on Linux: the helper is quorvalent-awake, told apart from other
-// programs by its executable path; processes are held and signalled through
-// pidfds; the screen saver is asked on the session bus.
+// programs by its executable path and told where the sessions are recorded;
+// processes are held and signalled through pidfds; the screen saver is asked
+// on the session bus, its answer cached in the state folder.
 class LinuxAwakeSystem final : public AwakeSystem {
 public:
-    LinuxAwakeSystem(std::string helperPath, std::string screenSaverCache, double now, HelperTimes times = {});
+    LinuxAwakeSystem(std::string helperPath, const HookPaths& paths, double now, HelperTimes times = {});
 
     [[nodiscard]] std::optional<RunningHelper> findHelper(int32_t pid) override;
     void terminate(RunningHelper& helper) override;
@@ -34,6 +36,7 @@ private:
     [[nodiscard]] bool isHelperProgram(const std::optional<std::string>& executable) const;
 
     std::string m_helperPath;
+    std::string m_statePath;
     std::string m_screenSaverCache;
     double m_now;
     HelperTimes m_times;

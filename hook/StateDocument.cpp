@@ -1,6 +1,9 @@
 #include "hook/StateDocument.h"
 
+#include "core/sys/Files.h"
+
 #include <algorithm>
+#include <exception>
 
 namespace qv::StateDocument {
 
@@ -12,6 +15,22 @@ Json load(std::string_view bytes)
     if (!root || !root->is_object())
         return Json::object();
     return std::move(*root);
+}
+
+Json read(const std::string& path)
+{
+    try {
+        return load(readWholeFile(path));
+    } catch (const std::exception&) {
+        return Json::object();
+    }
+}
+
+const Json& sessionsIn(const Json& root)
+{
+    static const Json none = Json::object();
+    const Json* sessions = json::member(root, "sessions");
+    return sessions && sessions->is_object() ? *sessions : none;
 }
 
 Json takePrunedSessions(Json& root, double now)

@@ -15,6 +15,13 @@ inline constexpr double keepFor = 43200; // 12 hours
 // The document in the bytes, or an empty object when they hold no JSON object.
 [[nodiscard]] json::Json load(std::string_view bytes);
 
+// The document in a file, or an empty object when it cannot be read or holds
+// no JSON object.
+[[nodiscard]] json::Json read(const std::string& path);
+
+// The root's "sessions" when it is an object, else an empty object.
+[[nodiscard]] const json::Json& sessionsIn(const json::Json& root);
+
 // The "sessions" whose records are objects updated within keepFor of now,
 // moved out of the root (which gets the new "sessions" afterwards).
 [[nodiscard]] json::Json takePrunedSessions(json::Json& root, double now);

@@ -1,13 +1,10 @@
 #include "hook/TranscriptPeek.h"
 
-#include "core/sys/Files.h"
 #include "core/text/ToolText.h"
 #include "core/text/Unicode.h"
+#include "hook/TranscriptWindow.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace qv {
@@ -15,19 +12,6 @@ namespace qv {
 using json::Json;
 
 namespace {
-
-// The window at the end of the file. Opened without blocking so that a FIFO
-// in place of the transcript cannot stall the hook.
-std::string readWindow(const std::string& path)
-{
-    const RegularFile file = openRegularFile(path);
-    const UniqueFd& fd = file.fd;
-    const auto size = static_cast<size_t>(file.size);
-    const size_t start = size >= transcriptPeekBytes ? size - transcriptPeekBytes : 0;
-    std::string window(size - start, '\0');
-    window.resize(readAt(fd.get(), window.data(), window.size(), static_cast<int64_t>(start), path));
-    return window;
-}
 
 bool contains(std::string_view line, std::string_view piece)
 {
@@ -90,14 +74,10 @@ void inspect(std::string_view line, TranscriptFindings& found)
 TranscriptFindings findInTranscript(std::string_view window)
 {
     TranscriptFindings found;
-    size_t end = window.size();
-    while (end > 0 && !(found.title && found.narration)) {
-        const size_t newline = window.rfind('\n', end - 1);
-        const size_t start = newline == std::string_view::npos ? 0 : newline + 1;
-        if (end > start)
-            inspect(window.substr(start, end - start), found);
-        end = newline == std::string_view::npos ? 0 : newline;
-    }
+    visitNewestFirst(window, [&](std::string_view line) {
+        inspect(line, found);
+        return !(found.title && found.narration);
+    });
     return found;
 }
 
@@ -107,7 +87,7 @@ TranscriptFindings readTranscript(const std::optional<std::string>& path)
         return {};
     std::string window;
     try {
-        window = readWindow(*path);
+        window = readTranscriptWindow(*path);
     } catch (const std::system_error&) {
         return {};
     }

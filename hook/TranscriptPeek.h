@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/JsonFields.h"
+#include "hook/TranscriptWindow.h"
 
 #include <optional>
 #include <string>
@@ -14,8 +15,6 @@ struct TranscriptFindings {
     std::optional<std::string> narration;
 };
 
-// Only this much of the transcript's end is ever read.
-inline constexpr size_t transcriptPeekBytes = 524288;
 // A record keeps this many steps, newest first.
 inline constexpr size_t maxSteps = 8;
 

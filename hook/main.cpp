@@ -71,7 +71,7 @@ int main(int argc, char** argv)
         const double now = secondsSince1970();
         const qv::HookPaths paths = qv::HookPaths::forHome(qv::hookHome());
         const std::string input = readStandardInput();
-        qv::LinuxAwakeSystem awake(qv::helperBesideThisProgram(), paths.screenSaverPath, now);
+        qv::LinuxAwakeSystem awake(qv::helperBesideThisProgram(), paths, now);
         qv::runHook(input, paths, now, awake, qv::agentOfThisHook());
     } catch (...) {
         // Nothing may reach Claude Code but the exit status.

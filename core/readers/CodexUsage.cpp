@@ -1,7 +1,7 @@
 #include "core/readers/CodexUsage.h"
 
 #include "core/model/TokenSum.h"
-#include "core/readers/IsoTime.h"
+#include "core/sys/IsoTime.h"
 
 #include <algorithm>
 #include <map>

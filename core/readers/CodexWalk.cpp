@@ -1,7 +1,7 @@
 #include "core/readers/CodexWalk.h"
 
 #include "core/readers/CodexCommand.h"
-#include "core/readers/IsoTime.h"
+#include "core/sys/IsoTime.h"
 
 #include <algorithm>
 

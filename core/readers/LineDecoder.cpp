@@ -1,10 +1,11 @@
 #include "core/readers/LineDecoder.h"
 
 #include "core/model/JsonFields.h"
-#include "core/readers/IsoTime.h"
 #include "core/readers/JsonLines.h"
 #include "core/readers/Prompt.h"
 #include "core/readers/ToolCalls.h"
+#include "core/sys/IsoTime.h"
+#include "core/text/InterruptionNotice.h"
 
 #include <simdjson.h>
 
@@ -298,9 +299,6 @@ RecordType recordTypeOf(const std::optional<std::string>& type)
     return RecordType::other;
 }
 
-// "[Request interrupted by user]", "[Request interrupted by user for tool use]".
-constexpr std::string_view interruptionNotice = "[Request interrupted by user";
-
 void takeUserContent(Message& message, LineRecord& line)
 {
     if (message.text) {
@@ -313,7 +311,7 @@ void takeUserContent(Message& message, LineRecord& line)
     for (RawBlock& block : *message.blocks) {
         if (block.type == "text") {
             line.hasTextBlock = true;
-            line.interruption = line.interruption || (block.text && block.text->starts_with(interruptionNotice));
+            line.interruption = line.interruption || (block.text && isInterruptionNotice(*block.text));
         } else if (block.type == "tool_result") {
             line.hasResultBlock = true;
             if (block.toolUseId)

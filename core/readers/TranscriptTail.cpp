@@ -1,6 +1,6 @@
 #include "core/readers/TranscriptTail.h"
 
-#include "core/readers/IsoTime.h"
+#include "core/sys/IsoTime.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -1,6 +1,5 @@
 #include "hook/awake/Followed.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -33,13 +32,18 @@ Followed::Followed(const std::vector<ProcessStamp>& stamps)
         // examined process is the held one.
         UniqueFd process(static_cast<int>(::pidfd_open(stamp.pid, 0)));
         if (process && stampOf(stamp.pid) == stamp && !hasExited(process))
-            m_processes.push_back(std::move(process));
+            m_processes.push_back(Process{stamp, std::move(process)});
     }
 }
 
-bool Followed::anyRunning() const
+std::vector<ProcessStamp> Followed::running() const
 {
-    return std::any_of(m_processes.begin(), m_processes.end(), [](const UniqueFd& process) { return !hasExited(process); });
+    std::vector<ProcessStamp> stamps;
+    for (const Process& process : m_processes) {
+        if (!hasExited(process.handle))
+            stamps.push_back(process.stamp);
+    }
+    return stamps;
 }
 
 } // namespace qv

@@ -15,10 +15,15 @@ public:
     // Keeps those that run now as stamped; the others have ended already.
     explicit Followed(const std::vector<ProcessStamp>& stamps);
 
-    [[nodiscard]] bool anyRunning() const;
+    // The stamps of those that still run.
+    [[nodiscard]] std::vector<ProcessStamp> running() const;
 
 private:
-    std::vector<UniqueFd> m_processes;
+    struct Process {
+        ProcessStamp stamp;
+        UniqueFd handle;
+    };
+    std::vector<Process> m_processes;
 };
 
 } // namespace qv

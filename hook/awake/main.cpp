@@ -8,10 +8,18 @@
 //               with -t: runs on, the same time again and again, for as long
 //               as the process with this id and start time (clock ticks since
 //               boot) runs; may be given several times
+//   -s file     with -w: the state file that records the agents' sessions;
+//               each time the helper's time runs out it lets go of an agent
+//               whose sessions there all say that they work or wait while
+//               their transcripts say that the user interrupted the turn
+//               since (Esc runs no hook)
 // SIGTERM or SIGINT ends it at once; every block is released on the way out.
 // Its standard output is closed once every block it asked for is answered.
 
 #include "core/model/WholeNumber.h"
+#include "hook/AwakeAgents.h"
+#include "hook/StateDocument.h"
+#include "hook/TranscriptInterruption.h"
 #include "hook/awake/Followed.h"
 #include "hook/awake/HelperOptions.h"
 #include "hook/awake/Inhibitors.h"
@@ -19,6 +27,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <systemd/sd-event.h>
 #include <unistd.h>
@@ -31,6 +41,7 @@ struct Options {
     bool display = false;
     uint64_t seconds = 0; // 0: until a signal
     std::vector<qv::ProcessStamp> follows;
+    std::optional<std::string> stateFile;
 };
 
 bool parseSeconds(std::string_view text, uint64_t& seconds)
@@ -56,7 +67,9 @@ bool parseOption(int option, Options& options)
         if (!stamp)
             return false;
         options.follows.push_back(*stamp);
-    } else
+    } else if (option == sessions)
+        options.stateFile = optarg;
+    else
         return false;
     return true;
 }
@@ -64,7 +77,7 @@ bool parseOption(int option, Options& options)
 bool parseOptions(int argc, char** argv, Options& options)
 {
     using namespace qv::HelperOptions;
-    const char letters[] = {idle, display, qv::HelperOptions::seconds, ':', follow, ':', '\0'};
+    const char letters[] = {idle, display, qv::HelperOptions::seconds, ':', follow, ':', sessions, ':', '\0'};
     int option;
     while ((option = ::getopt(argc, argv, letters)) != -1) {
         if (!parseOption(option, options))
@@ -77,6 +90,7 @@ struct Helper {
     qv::Inhibitors inhibitors;
     qv::Followed followed;
     uint64_t seconds;
+    std::optional<std::string> stateFile;
 };
 
 // The blocks are given back before the loop ends, while the buses are open.
@@ -91,13 +105,25 @@ int stopLoop(sd_event_source* source, const signalfd_siginfo*, void* helper)
     return finish(source, *static_cast<Helper*>(helper));
 }
 
-// A helper that follows agents lapses only once they have all ended, so a
-// command that runs for longer than the helper's time keeps its hold, and an
-// agent that is gone without a word holds it no longer than that time.
+// Whether an agent it follows keeps the helper for another time. The state
+// and the transcripts are read here only, once per time.
+bool agentsKeepIt(const Helper& helper)
+{
+    const std::vector<qv::ProcessStamp> running = helper.followed.running();
+    if (running.empty() || !helper.stateFile)
+        return !running.empty();
+    const qv::json::Json state = qv::StateDocument::read(*helper.stateFile);
+    return qv::anyAgentStillWanted(running, qv::StateDocument::sessionsIn(state), qv::interruptedAt);
+}
+
+// A helper that follows agents lapses only once none of them works or waits
+// any more, so a command that runs for longer than the helper's time keeps
+// its hold, and an agent that is gone without a word, or that the user
+// interrupted and left at its prompt, holds it no longer than that time.
 int timeIsUp(sd_event_source* source, uint64_t, void* data)
 {
     auto& helper = *static_cast<Helper*>(data);
-    if (!helper.followed.anyRunning())
+    if (!agentsKeepIt(helper))
         return finish(source, helper);
     if (sd_event_source_set_time_relative(source, helper.seconds * 1'000'000) < 0 ||
         sd_event_source_set_enabled(source, SD_EVENT_ONESHOT) < 0)
@@ -134,7 +160,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fputs("usage: quorvalent-awake [-i] [-d] [-t seconds [-w pid:start]...]\n", stderr);
+        std::fputs("usage: quorvalent-awake [-i] [-d] [-t seconds [-s state-file] [-w pid:start]...]\n", stderr);
         return 64;
     }
     sigset_t stopSignals;
@@ -147,7 +173,7 @@ int main(int argc, char** argv)
     if (sd_event_new(&loop) < 0)
         return 1;
     const qv::EventPtr ownedLoop(loop);
-    Helper helper{qv::Inhibitors(loop), qv::Followed(options.follows), options.seconds};
+    Helper helper{qv::Inhibitors(loop), qv::Followed(options.follows), options.seconds, options.stateFile};
     if (sd_event_add_signal(loop, nullptr, SIGTERM, stopLoop, &helper) < 0 ||
         sd_event_add_signal(loop, nullptr, SIGINT, stopLoop, &helper) < 0)
         return 1;

@@ -1,4 +1,4 @@
-#include "core/readers/IsoTime.h"
+#include "core/sys/IsoTime.h"
 
 #include <gtest/gtest.h>
 

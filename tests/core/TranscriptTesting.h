@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/readers/IsoTime.h"
 #include "core/readers/TranscriptScanner.h"
 #include "core/sys/Files.h"
+#include "core/sys/IsoTime.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/Printers.h"
 #include "tests/support/TempDir.h"

@@ -43,7 +43,7 @@ TEST(AwakeHelper, RejectsUnknownOptions)
 {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"-x"}, {"-t"}, {"-t", "soon"}, {"-t", "0"}, {"-i", "extra"}, {"-w"},
-          {"-w", "12"}, {"-w", "12:"}, {"-w", "x:5"}, {"-w", "0:5"}}) {
+          {"-w", "12"}, {"-w", "12:"}, {"-w", "x:5"}, {"-w", "0:5"}, {"-s"}}) {
         const test::Finished run = test::runProgram(awakeProgram, arguments, test::environmentWithHome("/"));
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 64) << arguments[0];
     }
@@ -90,7 +90,7 @@ TEST(AwakeHelper, FollowsOnlyTheProcessItWasToldOf)
 TEST(LinuxAwakeSystem, KnowsItsHelperAndSignalsOnlyIt)
 {
     test::TempDir dir;
-    LinuxAwakeSystem system(awakeProgram, dir / ".screen-saver", 0);
+    LinuxAwakeSystem system(awakeProgram, HookPaths::forHome(dir.path()), 0);
     const auto self = stampOf(::getpid());
     ASSERT_TRUE(self);
     auto started = system.startHelper("i", {*self}, false);
@@ -121,14 +121,14 @@ TEST(LinuxAwakeSystem, KnowsItsHelperAfterAnUpdateReplacedItsFile)
         std::filesystem::copy_file(awakeProgram, at, std::filesystem::copy_options::overwrite_existing);
     };
     install(installed);
-    LinuxAwakeSystem system(installed, dir / ".screen-saver", 0);
+    LinuxAwakeSystem system(installed, HookPaths::forHome(dir.path()), 0);
     auto started = system.startHelper("i", {}, false);
     ASSERT_TRUE(started);
     install(dir / "quorvalent-awake.new");
     std::filesystem::rename(dir / "quorvalent-awake.new", installed);
     auto helper = system.findHelper(started->pid);
     ASSERT_TRUE(helper);
-    EXPECT_FALSE(LinuxAwakeSystem(installed + "-other", dir / ".screen-saver", 0).findHelper(started->pid));
+    EXPECT_FALSE(LinuxAwakeSystem(installed + "-other", HookPaths::forHome(dir.path()), 0).findHelper(started->pid));
     system.terminate(*helper);
     int status = 0;
     ASSERT_EQ(::waitpid(started->pid, &status, 0), started->pid);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -305,21 +306,109 @@ TEST_F(KeepAwakeStep, AHelperWhoseRecordCannotBeWrittenIsStoppedAgain)
     EXPECT_EQ(system.order, (std::vector<std::string>{"start 500", "stop 500"}));
 }
 
-TEST(KeepAwakeAgents, TheRecordNamesItsAgent)
+TEST(KeepAwakeAgents, TheRecordNamesItsAgentAndTranscript)
 {
     Json sessions = {{"s", {{"status", "working"}}}};
-    noteAgent(sessions, "s", agentA);
+    noteAgent(sessions, "s", agentA, "/t/s.jsonl");
     EXPECT_EQ(sessions["s"]["agentProcess"], Json::array({4001, 77}));
     EXPECT_EQ(agentOf(sessions["s"]), agentA);
-    noteAgent(sessions, "other", agentB); // no record, no change
+    EXPECT_EQ(sessions["s"]["transcriptPath"], "/t/s.jsonl");
+    noteAgent(sessions, "other", agentB, "/t/other.jsonl"); // no record, no change
     EXPECT_FALSE(sessions.contains("other"));
-    noteAgent(sessions, "s", std::nullopt);
+    noteAgent(sessions, "s", std::nullopt, std::nullopt);
     EXPECT_FALSE(sessions["s"].contains("agentProcess"));
+    EXPECT_EQ(sessions["s"]["transcriptPath"], "/t/s.jsonl"); // an event that names none keeps it
 
     for (const char* noted : {"[4001]", "[4001, 77, 1]", "[\"4001\", 77]", "[0, 77]", "[-5, 77]", "[4001, 0]",
                               "[4001, -77]", "[4001, 7.5]", "[3000000000, 77]", "{\"pid\": 4001}", "\"4001:77\""}) {
         const Json record = {{"status", "working"}, {"agentProcess", Json::parse(noted)}};
         EXPECT_FALSE(agentOf(record)) << noted;
+    }
+}
+
+// Esc runs no hook: a session whose transcript records that the user
+// interrupted the turn since its newest event no longer works or waits.
+TEST(KeepAwakeAgents, AnInterruptionSinceTheNewestEventEndsTheTurn)
+{
+    const Json record = {{"status", "working"}, {"updatedAt", now}, {"transcriptPath", "/t/s.jsonl"}};
+    const auto without = [&](const char* key) {
+        Json changed = record;
+        changed.erase(key);
+        return changed;
+    };
+    const struct {
+        const char* what;
+        Json record;
+        std::optional<double> interrupted;
+        bool expected;
+    } cases[] = {
+        {"after the event", record, now + 5, true},
+        {"in the same instant", record, now, true},
+        {"before the event: a prompt since", record, now - 5, false},
+        {"no interruption", record, std::nullopt, false},
+        {"no transcript named", without("transcriptPath"), now + 5, false},
+        {"no time on the record", without("updatedAt"), now + 5, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> read;
+        const auto lookup = [&](const std::string& path) {
+            read.push_back(path);
+            return c.interrupted;
+        };
+        EXPECT_EQ(interruptedSinceLastEvent(c.record, lookup), c.expected) << c.what;
+        EXPECT_LE(read.size(), 1u) << c.what;
+        if (!read.empty()) {
+            EXPECT_EQ(read[0], "/t/s.jsonl") << c.what;
+        }
+    }
+}
+
+// A helper lets go of an agent only once every turn of it that works or
+// waits was interrupted, and reads only the transcripts of the agents it
+// still holds.
+TEST(KeepAwakeAgents, AHelperKeepsAnAgentWhileOneOfItsSessionsStillWorks)
+{
+    constexpr ProcessStamp agentC{4003, 79};
+    const auto session = [](const char* status, const ProcessStamp& agent, const char* transcript) {
+        Json record = withAgent(status, agent);
+        record["updatedAt"] = now;
+        record["transcriptPath"] = transcript;
+        return record;
+    };
+    const Json sessions = {
+        {"a", session("working", agentA, "interrupted-a")}, {"b", session("waiting", agentB, "interrupted-b")},
+        {"b2", session("working", agentB, "going-on-b2")},  {"b3", session("done", agentB, "interrupted-b3")},
+        {"c", session("done", agentC, "interrupted-c")},
+    };
+    Json bOnlyInterrupted = sessions;
+    bOnlyInterrupted.erase("b2");
+    const struct {
+        const char* what;
+        std::vector<ProcessStamp> running;
+        const Json& sessions;
+        bool expected;
+    } cases[] = {
+        {"an agent whose one turn was interrupted", {agentA}, sessions, false},
+        {"an agent with another turn going on", {agentB}, sessions, true},
+        {"an agent whose turns were all interrupted", {agentB}, bOnlyInterrupted, false},
+        {"one of several agents still working", {agentA, agentB}, sessions, true},
+        {"an agent no working session names", {agentC}, sessions, true},
+        {"no state to tell", {agentA}, Json::object(), true},
+        {"no agent running", {}, sessions, false},
+    };
+    for (const auto& c : cases) {
+        std::set<std::string> read;
+        const auto lookup = [&](const std::string& path) -> std::optional<double> {
+            read.insert(path);
+            if (path.starts_with("interrupted"))
+                return now + 1;
+            return std::nullopt;
+        };
+        EXPECT_EQ(anyAgentStillWanted(c.running, c.sessions, lookup), c.expected) << c.what;
+        EXPECT_FALSE(read.contains("interrupted-b3") || read.contains("interrupted-c")) << c.what;
+        if (std::find(c.running.begin(), c.running.end(), agentA) == c.running.end()) {
+            EXPECT_FALSE(read.contains("interrupted-a")) << c.what;
+        }
     }
 }
 
@@ -331,9 +420,11 @@ TEST(KeepAwakeRun, TheHelperFollowsTheAgentThatRanTheHook)
     const HookPaths paths = HookPaths::forHome(home.path());
     FakeAwakeSystem system;
     system.agents = {agentA};
-    runHook(R"({"hook_event_name":"UserPromptSubmit","session_id":"s","prompt":"Go"})", paths, now, system, agentA);
+    runHook(R"({"hook_event_name":"UserPromptSubmit","session_id":"s","prompt":"Go","transcript_path":"/t/s.jsonl"})",
+            paths, now, system, agentA);
     const Json state = Json::parse(home.read(".quorvalent/state.json"));
     EXPECT_EQ(agentOf(state["sessions"]["s"]), agentA);
+    EXPECT_EQ(state["sessions"]["s"]["transcriptPath"], "/t/s.jsonl");
     EXPECT_EQ(system.follows[500], std::vector<ProcessStamp>{agentA});
 }
 

@@ -1,4 +1,6 @@
+#include "core/store/AtomicWrite.h"
 #include "core/sys/Files.h"
+#include "core/sys/IsoTime.h"
 #include "core/sys/ProcessFacts.h"
 #include "hook/AwakeRecord.h"
 #include "hook/HookRun.h"
@@ -277,7 +279,7 @@ protected:
     void event(const std::string& name, double at, const std::optional<ProcessStamp>& agent, HelperTimes times = {},
                const std::string& extra = "")
     {
-        LinuxAwakeSystem system(awakeProgram, paths.screenSaverPath, at, times);
+        LinuxAwakeSystem system(awakeProgram, paths, at, times);
         runHook(test::hookEvent(name, "s", extra), paths, at, system, agent);
     }
 
@@ -310,6 +312,108 @@ TEST_F(InsideSessionBusOnGnome, TheHoldLastsWhileTheAgentRuns)
     int status = 0;
     ASSERT_TRUE(agent.terminate(generous, status));
     EXPECT_TRUE(test::waitFor([] { return !test::gnomeSessionInhibited(suspendFlag); }, generous));
+    EXPECT_TRUE(test::processEnds(helper, generous));
+}
+
+// A transcript as Claude Code writes it: the prompt, then a call of a long
+// command; and when the user pressed Esc, the refused call and the notice
+// in the user's place, `noticeAfter` seconds after `now`.
+void writeTranscript(const std::string& path, std::optional<double> noticeAfter)
+{
+    const auto line = [](const std::string& type, const std::string& content, double at) {
+        return R"({"type":")" + type + R"(","isSidechain":false,"message":{"role":")" + type +
+               R"(","content":)" + content + R"(},"timestamp":")" + internetDateTimeText(at) + "\"}\n";
+    };
+    std::string lines =
+        line("user", R"("Deploy it")", now) +
+        line("assistant", R"([{"type":"tool_use","id":"t1","name":"Bash","input":{"command":"sleep 400"}}])", now + 1);
+    if (noticeAfter) {
+        lines += line("user", R"([{"type":"tool_result","tool_use_id":"t1","is_error":true,"content":"Refused"}])",
+                      now + *noticeAfter);
+        lines += line("user", R"([{"type":"text","text":"[Request interrupted by user for tool use]"}])",
+                      now + *noticeAfter);
+    }
+    writeFileAtomically(path, lines);
+}
+
+// Esc runs no hook, so the record goes on saying that the session works or
+// waits while its agent sits at its prompt. The helper reads the
+// interruption in the transcript and lets the hold lapse within its time,
+// though the agent runs on; a turn that goes on keeps it.
+TEST_F(InsideSessionBusOnGnome, AnInterruptedTurnLetsTheHoldLapseWhileTheAgentRuns)
+{
+    constexpr int life = 1;
+    using Events = std::vector<std::pair<std::string, std::string>>; // name, members; one a second from now
+    const Events command = {{"UserPromptSubmit", R"("prompt":"Deploy it")"}, {"PreToolUse", R"("tool_name":"Bash")"}};
+    Events asking = command;
+    asking.emplace_back("Notification", R"("message":"Claude needs your permission to use Bash")");
+    const struct {
+        const char* what;
+        const Events& events;
+        bool interrupted;
+    } cases[] = {
+        {"Esc during the command", command, true},
+        {"Esc at the approval prompt", asking, true},
+        {"the command runs on", command, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir caseHome;
+        const HookPaths casePaths = HookPaths::forHome(caseHome.path());
+        const std::string transcript = caseHome / "session.jsonl";
+        writeTranscript(transcript, c.interrupted ? std::optional(10.0) : std::nullopt);
+        test::ChildProcess agent("/bin/sleep", {"1000"}, environment("/"));
+        const auto stamp = stampOf(agent.pid());
+        ASSERT_TRUE(stamp);
+        for (size_t i = 0; i < c.events.size(); ++i) {
+            const double at = now + static_cast<double>(i);
+            const auto& [name, members] = c.events[i];
+            LinuxAwakeSystem system(awakeProgram, casePaths, at, {.seconds = life});
+            runHook(test::hookEvent(name, "s", members + R"(,"transcript_path":")" + transcript + "\""), casePaths,
+                    at, system, stamp);
+        }
+        ASSERT_TRUE(test::waitFor([] { return test::gnomeSessionInhibited(suspendFlag); }, generous));
+        const int helper = parseAwakeRecord(caseHome.read(".quorvalent/caffeinate.pid")).pid;
+        if (c.interrupted) {
+            EXPECT_TRUE(test::processEnds(helper, generous));
+            EXPECT_TRUE(test::waitFor([] { return !test::gnomeSessionInhibited(suspendFlag); }, generous));
+            EXPECT_TRUE(isRunning(*stamp)) << "the agent ran on";
+        } else {
+            EXPECT_FALSE(test::processEnds(helper, 3.5 * life)) << "the helper ended while the turn went on";
+        }
+        int status = 0;
+        ASSERT_TRUE(agent.terminate(generous, status));
+        EXPECT_TRUE(test::processEnds(helper, generous));
+        EXPECT_TRUE(test::waitFor([] { return !test::gnomeSessionInhibited(suspendFlag); }, generous));
+    }
+}
+
+// The next prompt runs a hook again: the session works and the hold comes
+// back, and lasts while the command runs, although the newest turn record
+// may still be the older notice until Claude Code writes the prompt.
+TEST_F(InsideSessionBusOnGnome, APromptAfterAnInterruptionHoldsAgain)
+{
+    constexpr int life = 1;
+    const std::string transcript = home / "session.jsonl";
+    writeTranscript(transcript, 10.0);
+    test::ChildProcess agent("/bin/sleep", {"1000"}, environment("/"));
+    const auto stamp = stampOf(agent.pid());
+    ASSERT_TRUE(stamp);
+    const std::string named = R"("transcript_path":")" + transcript + "\"";
+    event("UserPromptSubmit", now, stamp, {.seconds = life}, R"("prompt":"Deploy it",)" + named);
+    event("PreToolUse", now + 1, stamp, {.seconds = life}, R"("tool_name":"Bash",)" + named);
+    const int interrupted = record().pid;
+    ASSERT_TRUE(test::processEnds(interrupted, generous));
+    ASSERT_TRUE(test::waitFor([] { return !test::gnomeSessionInhibited(suspendFlag); }, generous));
+
+    event("UserPromptSubmit", now + 20, stamp, {.seconds = life}, R"("prompt":"Try the dry run",)" + named);
+    ASSERT_TRUE(test::waitFor([] { return test::gnomeSessionInhibited(suspendFlag); }, generous));
+    const int helper = record().pid;
+    ASSERT_NE(helper, interrupted);
+    EXPECT_FALSE(test::processEnds(helper, 3.5 * life)) << "the helper ended while the new turn went on";
+
+    int status = 0;
+    ASSERT_TRUE(agent.terminate(generous, status));
     EXPECT_TRUE(test::processEnds(helper, generous));
 }
 

@@ -1,10 +1,6 @@
-#include "core/readers/IsoTime.h"
+#include "core/sys/IsoTime.h"
 
 #include "core/sys/Clock.h"
-
-#include <cmath>
-#include <ctime>
-#include <fmt/format.h>
 
 namespace qv {
 
@@ -119,21 +115,6 @@ std::optional<double> parseInternetDateTime(std::string_view text)
     const long long days = daysFromCivil(LocalDate{*year, *month, *day});
     const double seconds = static_cast<double>(days) * 86400.0 + *hour * 3600.0 + *minute * 60.0 + *second;
     return seconds + *parts - *offset;
-}
-
-std::string internetDateTimeText(double seconds)
-{
-    double whole = std::floor(seconds);
-    long long millis = std::llround((seconds - whole) * 1000);
-    if (millis == 1000) {
-        whole += 1;
-        millis = 0;
-    }
-    const std::time_t t = static_cast<std::time_t>(whole);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                       utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
 }
 
 } // namespace qv
