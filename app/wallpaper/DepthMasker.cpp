@@ -41,21 +41,36 @@ void DepthMasker::prepare(const std::string& path) const
     if (Depth::currentEntry(m_home, path))
         return;
     const double stamp = Depth::stamp(path);
-    Depth::record(m_home, path, {stamp, makeCutout(path), std::nullopt});
+    const std::optional<QImage> picture = loadJudged(path);
+    if (!picture)
+        return;
+    Depth::record(m_home, path, {stamp, cutoutOf(*picture), std::nullopt});
+}
+
+QImage DepthMasker::load(const std::string& path)
+{
+    return loadJudged(path).value_or(QImage());
 }
 
 // Large pictures are decoded at the smaller size directly where the format
 // can, as background work: a picture on screen never waits for it.
-QImage DepthMasker::load(const std::string& path)
+std::optional<QImage> DepthMasker::loadJudged(const std::string& path)
 {
-    return PictureDecoder(QString::fromStdString(path), PictureDecoder::FormatFrom::name,
-                          PictureDecoder::Lane::background)
-        .decodeWithin(QSize(widest, tallest));
+    PictureDecoder decoder(QString::fromStdString(path), PictureDecoder::FormatFrom::name,
+                           PictureDecoder::Lane::background);
+    QImage picture = decoder.decodeWithin(QSize(widest, tallest));
+    if (picture.isNull() && decoder.mayDecodeLater())
+        return std::nullopt;
+    return picture;
 }
 
 std::optional<std::string> DepthMasker::makeCutout(const std::string& path) const
 {
-    const QImage picture = load(path);
+    return cutoutOf(load(path));
+}
+
+std::optional<std::string> DepthMasker::cutoutOf(const QImage& picture) const
+{
     if (picture.isNull())
         return std::nullopt;
     const QImage mask = m_masker.mask(picture);

@@ -32,7 +32,10 @@ public:
 
     // Makes and records the cut-out of the picture at `path`, unless the index
     // already holds an entry for this version of it, with or without a
-    // cut-out. A picture without a usable subject is recorded without one.
+    // cut-out. A picture without a usable subject is recorded without one; a
+    // picture whose decode told nothing of it (the picture helper failed or
+    // gave up, or the application is quitting) is not recorded at all, so
+    // that the next preparation tries it again.
     void prepare(const std::string& path) const;
 
     // The path of a new cut-out of the picture, or nothing when the picture
@@ -51,6 +54,9 @@ public:
     [[nodiscard]] static bool isSubject(double coverage);
 
 private:
+    // The picture as load() gives it; nothing when its decode told nothing of it.
+    [[nodiscard]] static std::optional<QImage> loadJudged(const std::string& path);
+    [[nodiscard]] std::optional<std::string> cutoutOf(const QImage& picture) const;
     [[nodiscard]] std::optional<std::string> write(const QImage& cutout) const;
 
     std::string m_home;

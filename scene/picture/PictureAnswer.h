@@ -21,6 +21,10 @@ struct PictureAnswer {
     QString refusal;
     // Refused for what it would cost, not for being unreadable.
     bool beyondLimits = false;
+    // No verdict on the picture itself: its helper failed, its decode was
+    // given up on for want of an answer, or the application is quitting. A
+    // later decode may give the picture. Never sent by the helper.
+    bool mayDecodeLater = false;
 
     [[nodiscard]] static PictureAnswer refused(QString why, bool costly = false);
 };

@@ -4,6 +4,7 @@
 #include "app/wallpaper/ForegroundMasker.h"
 #include "core/store/Depth.h"
 #include "core/sys/Files.h"
+#include "scene/qt/pictures/PictureHelper.h"
 #include "tests/app/DepthFolder.h"
 #include "tests/app/QtEvents.h"
 #include "tests/support/FifoWatch.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <regex>
 #include <sys/stat.h>
@@ -233,6 +236,32 @@ TEST_F(DepthMaskerTest, NoSubjectIsRememberedToo)
     EXPECT_EQ(masker.calls(), 1);
     EXPECT_EQ(Depth::read(home.path()).at(path), (Depth::Entry{Depth::stamp(path), std::nullopt, std::nullopt}));
     EXPECT_FALSE(Depth::cutout(home.path(), path));
+}
+
+using DepthMaskerDeathTest = DepthMaskerTest;
+
+// A decode that told nothing of the picture (here the application quitting,
+// which ends the picture helpers) is no verdict on it: nothing is recorded,
+// and the next preparation, with helpers running again, makes the cut-out.
+// The quitting runs in a process of its own, since no helper starts after it.
+TEST_F(DepthMaskerDeathTest, APictureNotDecodedForQuittingIsLeftForTheNextPreparation)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = picture("wall.png", {100, 80});
+    const CountedMasker masker;
+    EXPECT_EXIT(
+        {
+            PictureHelper::stopAll();
+            DepthMasker(home.path(), masker).prepare(path);
+            const bool recorded = Depth::read(home.path()).contains(path);
+            std::filesystem::remove_all(home.path());
+            std::exit(recorded ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+
+    DepthMasker(home.path(), masker).prepare(path);
+    EXPECT_EQ(masker.calls(), 1);
+    EXPECT_TRUE(Depth::cutout(home.path(), path));
 }
 
 TEST_F(DepthMaskerTest, AMissingPictureIsRecordedWithStampZeroOnce)

@@ -201,6 +201,52 @@ TEST_F(PictureHelperPoolTest, StoppingEndsTheHelperUnderWay)
     EXPECT_EQ(linesOf(folder / "runs"), 1u);
 }
 
+// What keeps the results of decodes (a cut-out's record) tells a refusal of
+// the picture itself from one that says nothing of it: a helper at fault, a
+// decode given up on (also while its wait lasts) and a quitting application
+// leave the picture to a later decode.
+TEST_F(PictureHelperPoolTest, OnlyThePicturesOwnRefusalIsAVerdictOnIt)
+{
+    const std::string program = fakeHelper("case \"$(head -c 4 /proc/self/fd/0)\" in\n"
+                                           "FAIL) exit 3 ;;\n"
+                                           "JUNK) echo 'not an answer at all, but long enough for a header' ;;\n"
+                                           "STAL) exec sleep 600 ;;\n"
+                                           "*) exec \"$REAL\" \"$@\" ;;\n"
+                                           "esac");
+    PictureHelperPool pool({.program = program});
+    const struct {
+        const char* name;
+        QString path;
+        bool mayDecodeLater;
+    } cases[] = {
+        {"the helper failed", picture("fails.jpg", "FAIL"), true},
+        {"the helper answered garbage", picture("junk.jpg", "JUNK"), true},
+        {"not a picture", picture("text.jpg", "TEXT and nothing of a picture"), false},
+        {"missing", QString::fromStdString(folder / "missing.jpg"), false},
+        {"decoded", photo("photo.jpg"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PictureAnswer answer = decode(pool, c.path);
+        EXPECT_EQ(answer.mayDecodeLater, c.mayDecodeLater) << answer.refusal.toStdString();
+    }
+    pool.stopAll();
+    EXPECT_TRUE(decode(pool, photo("after.jpg")).mayDecodeLater) << "quitting";
+
+    // Given up on at once here, and then remembered while its wait lasts.
+    PictureHelperPool stalling({.program = program, .answerDeadline = 1s, .clock = [] {
+                                    return PictureRefusals::Clock::time_point{};
+                                }});
+    const QString stalls = picture("stalls.jpg", "STAL");
+    for (const char* when : {"given up on", "while its wait lasts"}) {
+        SCOPED_TRACE(when);
+        const PictureAnswer answer = decode(stalling, stalls);
+        EXPECT_EQ(answer.refusal.toStdString(), "was not decoded within 1 s");
+        EXPECT_TRUE(answer.mayDecodeLater);
+    }
+    EXPECT_EQ(linesOf(folder / "runs"), 5u) << "four pictures and one stall, and no helper while the wait lasts";
+}
+
 TEST(PictureRefusalsTest, AGiveUpWaitsLongerEachTimeAndACostlyRefusalHoldsForGood)
 {
     using Clock = PictureRefusals::Clock;

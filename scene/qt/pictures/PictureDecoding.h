@@ -45,6 +45,9 @@ public:
     [[nodiscard]] bool usable() const { return m_answer.refusal.isEmpty(); }
     // Refused for what it would cost, not for being unreadable.
     [[nodiscard]] bool beyondLimits() const { return m_answer.beyondLimits; }
+    // Refused without a verdict on the picture (see PictureAnswer): a later
+    // decode may give it.
+    [[nodiscard]] bool mayDecodeLater() const { return m_answer.mayDecodeLater; }
     // The size it declares, upright; invalid before a check or decode, or
     // when its headers were refused.
     [[nodiscard]] QSize size() const { return m_answer.declared; }

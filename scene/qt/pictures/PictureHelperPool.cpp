@@ -90,6 +90,14 @@ PictureAnswer overProcessorTime(const Request& request)
         true);
 }
 
+// A refusal that tells nothing of the picture: whatever keeps the results of
+// decodes (a cut-out's record) must not keep this one.
+PictureAnswer verdictless(PictureAnswer answer)
+{
+    answer.mayDecodeLater = true;
+    return answer;
+}
+
 std::string secondsText(std::chrono::milliseconds time)
 {
     return fmt::format("{:g}", std::chrono::duration<double>(time).count());
@@ -232,23 +240,24 @@ PictureHelperPool::Decoded PictureHelperPool::judge(const Request& request, std:
     if (!endedHere && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
         return {overProcessorTime(request), Outcome::costly};
     if (givenUp)
-        return {PictureAnswer::refused(
+        return {verdictless(PictureAnswer::refused(
                     QString::fromStdString("was not decoded within " + secondsText(m_settings.answerDeadline) + " s"),
-                    true),
+                    true)),
                 Outcome::givenUp};
     return fault(endCause(status, answer.has_value(), endedHere), request);
 }
 
 PictureHelperPool::Decoded PictureHelperPool::quitting()
 {
-    return {PictureAnswer::refused(QStringLiteral("was not decoded: the application is quitting")), Outcome::quitting};
+    return {verdictless(PictureAnswer::refused(QStringLiteral("was not decoded: the application is quitting"))),
+            Outcome::quitting};
 }
 
 PictureHelperPool::Decoded PictureHelperPool::fault(const std::string& cause, const Request& request)
 {
     m_faults.tell(cause, request.path.toStdString());
-    return {PictureAnswer::refused(QString::fromStdString(
-                fmt::format("could not be decoded (the picture helper {} {})", m_settings.program, cause))),
+    return {verdictless(PictureAnswer::refused(QString::fromStdString(
+                fmt::format("could not be decoded (the picture helper {} {})", m_settings.program, cause)))),
             Outcome::failed};
 }
 

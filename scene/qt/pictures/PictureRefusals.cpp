@@ -44,6 +44,7 @@ std::chrono::seconds PictureRefusals::rememberGivenUp(const FileIdentity& file, 
     makeRoom();
     Refusal& refusal = m_refusals[file];
     refusal.answer = PictureAnswer::refused(answer.refusal, answer.beyondLimits);
+    refusal.answer.mayDecodeLater = true;
     refusal.wait = refusal.wait.count() == 0 ? firstRetryAfter : std::min(refusal.wait * 2, longestRetryAfter);
     refusal.until = now + refusal.wait;
     return refusal.wait;
