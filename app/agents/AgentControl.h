@@ -173,6 +173,8 @@ private:
     [[nodiscard]] std::optional<Signalled> thaw(int32_t pid, const ProcTable& table);
     void thawCgroup(const std::string& cgroup);
     void forgetGoneCgroups();
+    // Forgets the record unless its cgroup is the one recorded; true when it did.
+    bool forgetUnlessOurs(const PausedCgroups::Entry& entry);
     [[nodiscard]] bool isOurs(const std::string& cgroup) const;
     [[nodiscard]] std::string outsideOurs(int32_t pid);
     [[nodiscard]] std::optional<std::string> cgroupFor(int32_t pid, const std::string& from);
