@@ -33,13 +33,13 @@ struct StandingAside {
 // aside name beside it, while it is still the version read.
 StandingAside moveAside(const std::string& path, const FileVersion& version, double now)
 {
-    for (int n = 1; n <= asideNamesPerSecond; ++n) {
-        const std::string name = asideName(path, now, n);
-        const AsideOutcome outcome = moveVersionAside(path, version, name);
-        if (outcome != AsideOutcome::nameTaken)
-            return {outcome, name};
-    }
-    return {};
+    StandingAside aside;
+    const auto taken = [&](const std::string& name) {
+        aside.outcome = moveVersionAside(path, version, name);
+        return aside.outcome != AsideOutcome::nameTaken;
+    };
+    aside.name = firstFreeAsideName(path, now, taken).value_or("");
+    return aside;
 }
 
 // Why the file at the target may not be written, moved or replaced: it is no
