@@ -56,6 +56,17 @@ protected:
     AgentProcessControl processes{stateHome.path()};
     AppHarness app{{.launch = {.noWindow = true}, .processes = &processes}};
 
+    // The processes the scan tied to this test's sessions: other tests' agents
+    // running beside it carry session ids of their own on their command lines.
+    std::map<std::string, int32_t> ownPids()
+    {
+        std::map<std::string, int32_t> own;
+        for (const auto& [id, pid] : app.model().pids())
+            if (find(app.feed().all(), id))
+                own.emplace(id, pid);
+        return own;
+    }
+
     // Ticks the model until its scan ties the session to the process.
     bool tiedTo(const std::string& id, pid_t pid)
     {
@@ -114,7 +125,7 @@ TEST_F(DeadSession, AKilledWaitingAgentEndsItsSessionAndNoPauseReachesAnotherSes
     // candidate for its agent.
     app.report({killed, sessionIn("fresh", folder.path(), done, app.clock.now())});
     app.refreshTo((app.model().refreshCount() / 10 + 1) * 10); // a quiet feed is scanned every tenth tick
-    EXPECT_EQ(app.model().pids(), (std::map<std::string, int32_t>{{"fresh", second->pid()}}));
+    EXPECT_EQ(ownPids(), (std::map<std::string, int32_t>{{"fresh", second->pid()}}));
     app.model().setPaused(killed, true);
     EXPECT_FALSE(isPaused(second->pid()));
 }
@@ -198,7 +209,7 @@ TEST_F(RecordedSessions, EachIsTiedToItsOwnAgentAndAKilledOneIsOverAndReachesNoO
     ASSERT_EQ(::kill(agentB->pid(), SIGKILL), 0);
     ASSERT_TRUE(waitFor([&] { return runState(agentB->pid()) == 'Z'; }));
     app.model().refresh();
-    EXPECT_EQ(app.model().pids(), (std::map<std::string, int32_t>{{"a", agentA->pid()}}));
+    EXPECT_EQ(ownPids(), (std::map<std::string, int32_t>{{"a", agentA->pid()}}));
     EXPECT_EQ(app.feed().deadIDs(), std::set<std::string>{"b"});
     app.feed().tick();
     ASSERT_TRUE(find(app.feed().all(), "b"));
@@ -214,7 +225,7 @@ TEST_F(RecordedSessions, EachIsTiedToItsOwnAgentAndAKilledOneIsOverAndReachesNoO
     writeRecords({hookRecord("a", folder.path(), done, app.clock.now(), stampA),
                   hookRecord("b", folder.path(), waiting, app.clock.now() - 5, stampB)});
     app.refreshTo((app.model().refreshCount() / 10 + 1) * 10); // a quiet feed is scanned every tenth tick
-    EXPECT_EQ(app.model().pids(), (std::map<std::string, int32_t>{{"a", agentA->pid()}}));
+    EXPECT_EQ(ownPids(), (std::map<std::string, int32_t>{{"a", agentA->pid()}}));
     EXPECT_EQ(app.feed().deadIDs(), std::set<std::string>{"b"});
     app.model().setPaused(*find(app.feed().all(), "b"), true);
     EXPECT_FALSE(isPaused(agentA->pid()));
@@ -229,7 +240,7 @@ TEST_F(RecordedSessions, ASessionWhoseAgentEndedBeforeAnyScanIsOverAtTheFirst)
     ASSERT_TRUE(waitFor([&] { return runState(agentB->pid()) == 'Z'; }));
     bothLive();
     app.model().refresh();
-    EXPECT_EQ(app.model().pids(), (std::map<std::string, int32_t>{{"a", agentA->pid()}}));
+    EXPECT_EQ(ownPids(), (std::map<std::string, int32_t>{{"a", agentA->pid()}}));
     EXPECT_EQ(app.feed().deadIDs(), std::set<std::string>{"b"});
     app.feed().tick();
     EXPECT_EQ(find(app.feed().all(), "b")->status, idle);
@@ -243,7 +254,7 @@ TEST_F(RecordedSessions, ASessionWhoseAgentEndedBeforeAnyScanIsOverAtTheFirst)
     writeRecords({hookRecord("a", folder.path(), done, app.clock.now(), stampA),
                   hookRecord("b", folder.path(), waiting, app.clock.now() - 5, stampB)});
     app.refreshTo((app.model().refreshCount() / 10 + 1) * 10);
-    EXPECT_EQ(app.model().pids(), (std::map<std::string, int32_t>{{"a", agentA->pid()}}));
+    EXPECT_EQ(ownPids(), (std::map<std::string, int32_t>{{"a", agentA->pid()}}));
     app.model().setPaused(*find(app.feed().all(), "b"), true);
     EXPECT_FALSE(isPaused(agentA->pid()));
 }
