@@ -1,7 +1,6 @@
 #include "hook/AwakeAgents.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace qv {
 
@@ -27,19 +26,6 @@ void noteAgent(Json& sessions, const std::string& sessionId, const std::optional
         (*record)[transcriptPathKey] = *transcriptPath;
 }
 
-std::optional<ProcessStamp> agentOf(const Json& record)
-{
-    const Json* noted = json::member(record, agentProcessKey);
-    if (!noted || !noted->is_array() || noted->size() != 2 || !(*noted)[0].is_number_integer() ||
-        !(*noted)[1].is_number_unsigned())
-        return std::nullopt;
-    const auto pid = (*noted)[0].get<int64_t>();
-    const auto startTime = (*noted)[1].get<uint64_t>();
-    if (pid <= 0 || pid > std::numeric_limits<int32_t>::max() || startTime == 0)
-        return std::nullopt;
-    return ProcessStamp{static_cast<int32_t>(pid), startTime};
-}
-
 bool interruptedSinceLastEvent(const Json& record, const InterruptionLookup& interruptedAt)
 {
     const auto transcript = json::stringAt(record, transcriptPathKey);
@@ -56,7 +42,7 @@ bool stillWanted(const ProcessStamp& agent, const Json& sessions, const Interrup
 {
     bool named = false;
     for (const Json& record : sessions) {
-        if (!worksOrWaits(record) || agentOf(record) != agent)
+        if (!worksOrWaits(record) || agentProcessOf(record) != agent)
             continue;
         if (!interruptedSinceLastEvent(record, interruptedAt))
             return true;
@@ -89,7 +75,7 @@ std::vector<ProcessStamp> agentsToFollow(const Json& sessions, const std::functi
     for (const Json& record : sessions) {
         if (!worksOrWaits(record))
             continue;
-        if (const auto agent = agentOf(record))
+        if (const auto agent = agentProcessOf(record))
             agents.push_back(*agent);
     }
     return stillRunning(std::move(agents), running);

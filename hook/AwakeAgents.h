@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/JsonFields.h"
+#include "core/store/StateFile.h"
 #include "core/sys/ProcessFacts.h"
 
 #include <functional>
@@ -13,8 +14,7 @@ namespace qv {
 // Keep-awake follows the agents whose sessions work or wait: a long command
 // sends no hook event, and only the agent's own end says that the session
 // will send none again. Each session record names the agent process that ran
-// its newest hook, as [pid, start time in clock ticks since boot].
-inline constexpr std::string_view agentProcessKey = "agentProcess";
+// its newest hook (agentProcessKey).
 
 // The user's interruption of a turn (Esc) runs no hook either, so a record
 // may go on saying that its session works or waits while its agent sits at
@@ -30,8 +30,6 @@ inline constexpr std::string_view transcriptPathKey = "transcriptPath";
 // event gives one. No record, no change.
 void noteAgent(json::Json& sessions, const std::string& sessionId, const std::optional<ProcessStamp>& agent,
                const std::optional<std::string>& transcriptPath);
-
-[[nodiscard]] std::optional<ProcessStamp> agentOf(const json::Json& record);
 
 // The agents of the sessions that work or wait, as far as they still run;
 // in order, each once.

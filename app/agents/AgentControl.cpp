@@ -2,6 +2,7 @@
 
 #include "app/agents/AgentKind.h"
 #include "app/agents/ProcessTree.h"
+#include "app/agents/RecordedAgents.h"
 #include "app/agents/SessionProcesses.h"
 #include "core/store/StateFolder.h"
 #include "core/sys/ALog.h"
@@ -131,11 +132,21 @@ void AgentControl::watchAgentTrees(const ProcTable& rows)
 }
 
 std::map<std::string, int32_t> AgentControl::processes(const std::vector<AgentSession>& sessions,
-                                                       const ProcTable& table, std::optional<double> now)
+                                                       const ProcTable& table, std::optional<double> now,
+                                                       const HookAgents& hookAgents)
 {
-    auto result = matchSessions(m_sessionRoots.tieable(sessions, table, now), table,
-                                [this](int32_t pid) { return m_procFs.workingDirectory(pid); });
+    const RecordedAgents recorded = recordedAgents(sessions, hookAgents, table);
+    std::vector<AgentSession> tieable = m_sessionRoots.tieable(sessions, table, now);
+    std::erase_if(tieable, [&](const AgentSession& session) { return recorded.recorded.contains(session.id); });
+    auto result = matchSessions(tieable, table, [this](int32_t pid) { return m_procFs.workingDirectory(pid); },
+                                recorded.named);
+    tieRecorded(result, recorded);
     m_sessionRoots.remember(result, table);
+    m_deadSessions = m_sessionRoots.dead();
+    // A process carrying the session's id on its command line has taken it up again.
+    for (const std::string& id : recorded.ended)
+        if (!result.contains(id))
+            m_deadSessions.insert(id);
     m_roots.clear();
     for (const auto& [id, pid] : result)
         if (const Proc* proc = findProc(table, pid))

@@ -8,6 +8,7 @@
 #include "app/agents/ProcessSignals.h"
 #include "app/agents/SessionRoots.h"
 #include "core/model/AgentSession.h"
+#include "core/store/StateFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -70,12 +71,16 @@ public:
     // each root it gives, so that a later pause reaches that process only,
     // and each session's root across scans: a session whose root has ended
     // is dead (see SessionRoots) and is tied to no other process by its
-    // working directory. `now` is the time of the scan.
+    // working directory. A Claude Code session whose hook record names its
+    // agent process (`hookAgents`) is that process's alone, and dead once it
+    // has ended, seen by a scan before or not (see RecordedAgents). `now` is
+    // the time of the scan.
     [[nodiscard]] std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions,
                                                            const ProcTable& table,
-                                                           std::optional<double> now = std::nullopt);
-    // The sessions the scans saw the root of end, as of the last processes().
-    [[nodiscard]] std::set<std::string> deadSessions() const { return m_sessionRoots.dead(); }
+                                                           std::optional<double> now = std::nullopt,
+                                                           const HookAgents& hookAgents = {});
+    // The sessions whose agent has ended, as of the last processes().
+    [[nodiscard]] const std::set<std::string>& deadSessions() const { return m_deadSessions; }
 
     // Stopped by a signal or frozen in its cgroup; frozen counts only for an
     // agent's process, the one pause and resume are asked about.
@@ -168,6 +173,8 @@ private:
     [[nodiscard]] std::optional<Signalled> thaw(int32_t pid, const ProcTable& table);
     void thawCgroup(const std::string& cgroup);
     void forgetGoneCgroups();
+    // Forgets the record unless its cgroup is the one recorded; true when it did.
+    bool forgetUnlessOurs(const PausedCgroups::Entry& entry);
     [[nodiscard]] bool isOurs(const std::string& cgroup) const;
     [[nodiscard]] std::string outsideOurs(int32_t pid);
     [[nodiscard]] std::optional<std::string> cgroupFor(int32_t pid, const std::string& from);
@@ -189,6 +196,7 @@ private:
     int64_t m_tables = 0;
     std::map<int32_t, Root> m_roots;
     SessionRoots m_sessionRoots;
+    std::set<std::string> m_deadSessions;
     std::optional<CgroupFs> m_cgroups;
     std::string m_whyNoCgroups;
     std::string m_hookLock;

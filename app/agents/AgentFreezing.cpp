@@ -147,8 +147,23 @@ void AgentControl::forgetGoneCgroups()
         return;
     const std::vector<PausedCgroups::Entry> entries = m_ourCgroups.entries();
     for (const PausedCgroups::Entry& entry : entries)
-        if (!isOurs(entry.cgroup))
-            m_ourCgroups.remove(entry.cgroup);
+        forgetUnlessOurs(entry);
+}
+
+// A record whose cgroup has gone is simply done with. One whose cgroup is
+// there in another folder than the one recorded (made again by someone else,
+// or a record written by hand with the inode of someone's cgroup) is refused
+// aloud, since it may be an attempt to have that cgroup thawed or removed.
+bool AgentControl::forgetUnlessOurs(const PausedCgroups::Entry& entry)
+{
+    if (isOurs(entry.cgroup))
+        return false;
+    if (m_cgroups && m_cgroups->exists(entry.cgroup))
+        ALog::control.error("Refusing the record of {} in {}: that cgroup is not the one a pause made (its folder "
+                            "is another, or not this user's); nothing in it is moved, thawed or removed",
+                            entry.cgroup, PausedCgroups::fileName);
+    m_ourCgroups.remove(entry.cgroup);
+    return true;
 }
 
 // A resume moves the processes it reaches out of whichever cgroup of ours

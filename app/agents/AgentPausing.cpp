@@ -79,8 +79,7 @@ std::set<int32_t> AgentControl::release(const std::set<int32_t>& shown, const Pr
     };
     const std::vector<PausedCgroups::Entry> frozen = m_ourCgroups.entries();
     for (const PausedCgroups::Entry& entry : frozen) {
-        if (!isOurs(entry.cgroup)) {
-            m_ourCgroups.remove(entry.cgroup); // removed, or made again by someone else
+        if (forgetUnlessOurs(entry)) {
             letGo(entry.root);
             continue;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sys/ProcessFacts.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,12 +25,7 @@ struct Proc {
 using ProcTable = std::vector<Proc>;
 
 // One process, never a later one that was given the same id.
-struct ProcessKey {
-    int32_t pid = 0;
-    uint64_t startTime = 0;
-
-    auto operator<=>(const ProcessKey&) const = default;
-};
+using ProcessKey = ProcessStamp;
 
 [[nodiscard]] inline ProcessKey keyOf(const Proc& proc)
 {

@@ -39,8 +39,9 @@ const AgentSession* pick(const std::vector<AgentSession>& sessions, std::string_
 }
 
 // Agent processes that are not children of an agent of their own kind,
-// entered by session id when they carry one; the others are returned.
-std::vector<Candidate> placeByIds(const ProcTable& table, Result& result)
+// entered by session id when they carry one; the others are returned, but
+// for the claimed ones.
+std::vector<Candidate> placeByIds(const ProcTable& table, const std::set<ProcessKey>& claimed, Result& result)
 {
     std::map<int32_t, std::optional<std::string_view>> kinds;
     for (const Proc& proc : table)
@@ -54,7 +55,7 @@ std::vector<Candidate> placeByIds(const ProcTable& table, Result& result)
             continue;
         if (auto id = sessionIdIn(proc.args))
             result[std::move(*id)] = proc.pid;
-        else
+        else if (!claimed.contains(keyOf(proc)))
             candidates.push_back({proc.pid, *kind});
     }
     return candidates;
@@ -63,11 +64,12 @@ std::vector<Candidate> placeByIds(const ProcTable& table, Result& result)
 } // namespace
 
 std::map<std::string, int32_t> matchSessions(const std::vector<AgentSession>& sessions, const ProcTable& table,
-                                             const WorkingDirectoryOf& workingDirectory)
+                                             const WorkingDirectoryOf& workingDirectory,
+                                             const std::set<ProcessKey>& claimed)
 {
     Result result;
     std::map<std::pair<std::string_view, std::string>, std::vector<int32_t>> groups;
-    for (const Candidate& candidate : placeByIds(table, result))
+    for (const Candidate& candidate : placeByIds(table, claimed, result))
         if (auto cwd = workingDirectory(candidate.pid))
             groups[{candidate.kind, std::move(*cwd)}].push_back(candidate.pid);
     for (const auto& [key, pids] : groups) {

@@ -11,6 +11,8 @@ class NowPlaying;
 // org.mpris.MediaPlayer2.Player: the focused session as a live track, and the
 // media keys. Play, pause and play/pause act on the session's agent; next
 // and previous move the focus. A live session has no length and no seeking.
+// Play and pause not on offer do nothing; play/pause answers an error then, so
+// that the desktop's tools (playerctl) say that nothing happened.
 class MprisPlayerAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")

@@ -170,6 +170,9 @@ void NowPlaying::playPause() const
 {
     if (m_item && (m_item->playing ? canPause() : canPlay()))
         run(m_commands.onToggle);
+    else if (calledFromDBus())
+        sendErrorReply(QDBusError::NotSupported,
+                       QStringLiteral("The session on show cannot be paused or resumed from here"));
 }
 
 void NowPlaying::next() const

@@ -5,6 +5,7 @@
 #include "core/sys/Clock.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -21,7 +22,8 @@ namespace qv {
 // desktops show on their media controls and lock screens and to which they
 // route the media keys. This façade holds the state; one adaptor per D-Bus
 // interface serves it. Main thread only.
-class NowPlaying final : public QObject, public NowPlayingService {
+// The bus hands the context of a call to its adaptors' parent, this object.
+class NowPlaying final : public QObject, public NowPlayingService, protected QDBusContext {
     Q_OBJECT
 
 public:
@@ -61,6 +63,8 @@ public:
     // The desktop's commands.
     void play() const;
     void pause() const;
+    // Does nothing when the button on show is not on offer, and answers a
+    // call from the bus with an error then, as the protocol asks.
     void playPause() const;
     void next() const;
     void previous() const;

@@ -8,9 +8,10 @@ class ControlTable final : public ProcessTable {
 public:
     ControlTable(AgentControl& control, ProcTable table) : m_control(control), m_table(std::move(table)) {}
 
-    std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions, double now) const override
+    std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions, const HookAgents& hookAgents,
+                                             double now) const override
     {
-        return m_control.processes(sessions, m_table, now);
+        return m_control.processes(sessions, m_table, now, hookAgents);
     }
     std::set<std::string> deadSessions() const override { return m_control.deadSessions(); }
     bool isStopped(int32_t pid) const override { return AgentControl::isStopped(pid, m_table); }

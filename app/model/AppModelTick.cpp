@@ -68,7 +68,7 @@ void AppModel::scanProcesses()
     const std::unique_ptr<ProcessTable> table = m_env.processes->tickTable();
     const std::vector<AgentSession>& all = m_feed->all();
     const double at = now();
-    assign(m_pids, table->processes(all, at), &AppModel::pidsChanged);
+    assign(m_pids, table->processes(all, m_feed->hookAgents(), at), &AppModel::pidsChanged);
     m_feed->setDeadIDs(table->deadSessions());
 
     const std::set<int32_t> released = table->release(rootsShownPaused(all));

@@ -2,6 +2,7 @@
 
 #include "app/model/Recap.h"
 #include "core/model/AgentSession.h"
+#include "core/store/StateFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,11 +28,13 @@ class ProcessTable {
 public:
     virtual ~ProcessTable() = default;
     // The agent's root process of each session whose process was found, at
-    // the time of the scan (seconds since 1970).
+    // the time of the scan (seconds since 1970); `hookAgents` are the agent
+    // processes the hook's records name.
     [[nodiscard]] virtual std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions,
+                                                                   const HookAgents& hookAgents,
                                                                    double now) const = 0;
-    // Sessions whose root process an earlier scan found and that has ended
-    // since, as of the last processes().
+    // Sessions whose agent process has ended, as of the last processes(): one
+    // an earlier scan found, or one the hook's record names.
     [[nodiscard]] virtual std::set<std::string> deadSessions() const = 0;
     [[nodiscard]] virtual bool isStopped(int32_t pid) const = 0;
     // Whether the agent's tree runs a shell command started since the time

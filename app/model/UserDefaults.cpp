@@ -19,7 +19,10 @@ std::optional<std::string> notAFile(const std::string& path)
     const std::optional<FileKind> kind = fileKind(path);
     if (!kind || *kind == FileKind::regular)
         return std::nullopt;
-    return fmt::format("{} is {}, not a file", path, describe(*kind));
+    const std::string target = linkTarget(path);
+    if (target == path)
+        return fmt::format("it is {}, not a file", describe(*kind));
+    return fmt::format("it leads to {}, which is {}, not a file", target, describe(*kind));
 }
 
 } // namespace
@@ -44,11 +47,11 @@ std::string UserDefaults::standardPath(const std::string& home)
 UserDefaults::Current UserDefaults::read(const std::string& path)
 {
     Current now;
-    if (auto why = notAFile(path)) {
-        now.error = std::move(why);
-        return now;
-    }
     try {
+        if (auto why = notAFile(path)) {
+            now.error = std::move(why);
+            return now;
+        }
         now.version = readVersion(path);
         if (!now.version.bytes)
             return now;

@@ -64,6 +64,13 @@ public:
 
     [[nodiscard]] const std::string& path() const { return m_path; }
 
+    // Why the settings file at `path` is left as it is rather than saved:
+    // it is, or leads to, no regular file, or its owner made it read-only
+    // ("it leads to /x, which is a FIFO, not a file"). Nothing when it may be
+    // saved, or there is no file. Throws std::system_error for a link that
+    // goes round in a circle.
+    [[nodiscard]] static std::optional<std::string> whyLeftAlone(const std::string& path);
+
 private:
     // The file as it is now, and what could be read of it.
     struct Current {

@@ -33,18 +33,18 @@ struct StandingAside {
 // aside name beside it, while it is still the version read.
 StandingAside moveAside(const std::string& path, const FileVersion& version, double now)
 {
-    for (int n = 1; n <= asideNamesPerSecond; ++n) {
-        const std::string name = asideName(path, now, n);
-        const AsideOutcome outcome = moveVersionAside(path, version, name);
-        if (outcome != AsideOutcome::nameTaken)
-            return {outcome, name};
-    }
-    return {};
+    StandingAside aside;
+    const auto taken = [&](const std::string& name) {
+        aside.outcome = moveVersionAside(path, version, name);
+        return aside.outcome != AsideOutcome::nameTaken;
+    };
+    aside.name = firstFreeAsideName(path, now, taken).value_or("");
+    return aside;
 }
 
 // Why the file at the target may not be written, moved or replaced: it is no
 // regular file, or its owner made it read-only. Nothing when there is no file.
-std::optional<std::string> whyLeftAlone(const std::string& target)
+std::optional<std::string> whyTargetLeftAlone(const std::string& target)
 {
     const std::optional<FileKind> kind = fileKind(target);
     if (!kind)
@@ -89,18 +89,25 @@ void UserDefaults::save()
     }
 }
 
+std::optional<std::string> UserDefaults::whyLeftAlone(const std::string& path)
+{
+    const std::string target = linkTarget(path);
+    const auto why = whyTargetLeftAlone(target);
+    if (!why)
+        return std::nullopt;
+    return target == path ? "it is " + *why : fmt::format("it leads to {}, which is {}", target, *why);
+}
+
 UserDefaults::Step UserDefaults::saveOnce()
 {
-    const std::string target = linkTarget(m_path);
-    if (const auto why = whyLeftAlone(target)) {
-        const std::string what =
-            target == m_path ? "it is " + *why : fmt::format("it leads to {}, which is {}", target, *why);
+    if (const auto why = whyLeftAlone(m_path)) {
         const std::string message = fmt::format(
             "Settings {} not saved: {}, so it stays as it is; the settings are kept while the application runs", m_path,
-            what);
+            *why);
         tellOnce(message, ALog::Level::error, message);
         return Step::refused;
     }
+    const std::string target = linkTarget(m_path);
     Current now = read(target);
     if (now.error)
         return replaceUnreadable(target, std::move(now));

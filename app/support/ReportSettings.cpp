@@ -110,6 +110,16 @@ size_t otherKeys(const Json& document)
     return count;
 }
 
+// Why the settings file is not saved, where it is left as it is.
+std::optional<std::string> leftAlone(const std::string& path)
+{
+    try {
+        return UserDefaults::whyLeftAlone(path);
+    } catch (const std::system_error& error) {
+        return error.what();
+    }
+}
+
 } // namespace
 
 std::vector<std::string> settingsFileLines(const UserDefaults& defaults, double now)
@@ -117,7 +127,9 @@ std::vector<std::string> settingsFileLines(const UserDefaults& defaults, double 
     std::string file = "Settings file: " + fileState(defaults.path(), now);
     const bool present = pathExists(defaults.path());
     const std::optional<Json> document = present ? fileDocument(defaults.path()) : std::nullopt;
-    if (defaults.readPartly())
+    if (const auto why = leftAlone(defaults.path()))
+        file += fmt::format("; {}, so the settings are not saved", *why);
+    else if (defaults.readPartly())
         file += ", couldn't be read whole at start, so only the settings before the mistake are used";
     std::vector<std::string> lines{file};
     for (const Key& key : keys)

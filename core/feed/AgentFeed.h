@@ -4,6 +4,7 @@
 #include "core/feed/FeedChanges.h"
 #include "core/model/AgentSession.h"
 #include "core/store/BackgroundFile.h"
+#include "core/store/StateFile.h"
 #include "core/sys/Clock.h"
 #include "core/sys/DesktopBackground.h"
 #include "core/sys/Files.h"
@@ -101,6 +102,9 @@ public:
     [[nodiscard]] double lastRotate() const { return m_lastRotate; }
     [[nodiscard]] int64_t tickCount() const { return m_tickCount; }
     [[nodiscard]] const std::vector<AgentSession>& hookSessions() const { return m_hookSessions; }
+    // The agent process each of those records names, for the application's
+    // process scan: the exact process of a Claude Code session.
+    [[nodiscard]] const HookAgents& hookAgents() const { return m_hookAgents; }
     [[nodiscard]] const std::vector<int64_t>& readerCounts() const { return m_readerCounts; }
     [[nodiscard]] const std::map<std::string, double>& endedIDs() const { return m_endedIDs; }
     [[nodiscard]] bool readersDirty() const { return m_readersDirty; }
@@ -224,6 +228,7 @@ private:
     std::vector<std::vector<AgentSession>> m_readerResults;
     int64_t m_tickCount = 0;
     std::vector<AgentSession> m_hookSessions;
+    HookAgents m_hookAgents;
     std::vector<int64_t> m_readerCounts;
     std::map<std::string, double> m_endedIDs;
     std::map<std::string, AgentSession> m_retained;

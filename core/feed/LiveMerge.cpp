@@ -78,6 +78,7 @@ void AgentFeed::refreshHookRecords()
     const auto stamp = fileStamp(path);
     if (!stamp) {
         assign(m_hookSessions, {}, FeedField::hookSessions);
+        m_hookAgents.clear();
         return;
     }
     if (stamp == m_lastStamp)
@@ -95,6 +96,7 @@ void AgentFeed::refreshHookRecords()
     }
     assign(m_hookSessions, std::move(file->sessions), FeedField::hookSessions);
     m_endedIDs = std::move(file->ended);
+    m_hookAgents = std::move(file->agents);
 }
 
 bool AgentFeed::scanDue() const

@@ -30,14 +30,23 @@ std::string asideName(const std::string& path, double now, int n)
     return n == 1 ? stem : fmt::format("{}-{}", stem, n);
 }
 
+std::optional<std::string> firstFreeAsideName(const std::string& path, double now,
+                                              const std::function<bool(const std::string&)>& take)
+{
+    for (int n = 1; n <= asideNamesPerSecond; ++n) {
+        const std::string aside = asideName(path, now, n);
+        if (take(aside))
+            return aside;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> moveAside(const std::string& path, double now)
 {
     try {
-        for (int n = 1; n <= asideNamesPerSecond; ++n) {
-            const std::string aside = asideName(path, now, n);
-            if (renameWithoutReplacing(path, aside))
-                return aside;
-        }
+        const auto taken = [&](const std::string& aside) { return renameWithoutReplacing(path, aside); };
+        if (auto aside = firstFreeAsideName(path, now, taken))
+            return aside;
     } catch (const std::system_error& error) {
         if (error.code() == std::errc::no_such_file_or_directory && !pathExists(path))
             return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,11 @@ inline constexpr int asideNamesPerSecond = 100;
 // "<path>.unreadable-20260105T103107Z", then with "-2", "-3", ... after it, so
 // that an earlier copy is never replaced.
 [[nodiscard]] std::string asideName(const std::string& path, double now, int n);
+
+// Offers `take` each aside name in turn until it takes one (true), and gives
+// that name; nothing when every name of that second was taken already.
+[[nodiscard]] std::optional<std::string> firstFreeAsideName(const std::string& path, double now,
+                                                            const std::function<bool(const std::string&)>& take);
 
 // Renames a file that could not be read to the first free aside name beside
 // it: whatever the file held stays for its owner to look into. Gives the new

@@ -2,6 +2,8 @@
 
 #include "core/model/ModelJson.h"
 
+#include <limits>
+
 namespace qv {
 
 using json::Json;
@@ -77,6 +79,19 @@ std::optional<AgentSession> decodeHookSession(const Json& record, double now)
     return s;
 }
 
+std::optional<ProcessStamp> agentProcessOf(const Json& record)
+{
+    const Json* noted = json::member(record, agentProcessKey);
+    if (!noted || !noted->is_array() || noted->size() != 2 || !(*noted)[0].is_number_integer() ||
+        !(*noted)[1].is_number_unsigned())
+        return std::nullopt;
+    const auto pid = (*noted)[0].get<int64_t>();
+    const auto startTime = (*noted)[1].get<uint64_t>();
+    if (pid <= 0 || pid > std::numeric_limits<int32_t>::max() || startTime == 0)
+        return std::nullopt;
+    return ProcessStamp{static_cast<int32_t>(pid), startTime};
+}
+
 std::optional<AgentStateFile> decodeStateFile(std::string_view bytes, double now)
 {
     const auto document = json::parse(bytes);
@@ -91,6 +106,8 @@ std::optional<AgentStateFile> decodeStateFile(std::string_view bytes, double now
         auto session = decodeHookSession(record, now);
         if (!session)
             return std::nullopt;
+        if (const auto agent = agentProcessOf(record))
+            file.agents[session->id] = *agent;
         file.sessions.push_back(std::move(*session));
     }
     if (const Json* ended = json::member(*document, "ended")) {

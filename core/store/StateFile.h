@@ -2,6 +2,7 @@
 
 #include "core/model/AgentSession.h"
 #include "core/model/JsonFields.h"
+#include "core/sys/ProcessFacts.h"
 
 #include <map>
 #include <optional>
@@ -11,10 +12,18 @@
 
 namespace qv {
 
+// Each record names the Claude Code process that ran its session's newest
+// hook, as [pid, start time in clock ticks since boot].
+inline constexpr std::string_view agentProcessKey = "agentProcess";
+
+// Session id → the agent process its record names.
+using HookAgents = std::map<std::string, ProcessStamp>;
+
 // The hook program's state.json as the application reads it.
 struct AgentStateFile {
     std::vector<AgentSession> sessions;   // in no particular order
     std::map<std::string, double> ended;  // ids that must no longer be shown
+    HookAgents agents;                    // of the records that name one
 };
 
 // Nothing when the document as a whole cannot be decoded: not an object, a
@@ -25,5 +34,9 @@ struct AgentStateFile {
 
 // One record of "sessions"; nothing only when "id" is unusable.
 [[nodiscard]] std::optional<AgentSession> decodeHookSession(const json::Json& record, double now);
+
+// The agent process a record names; nothing when it names none, or none that
+// could be a process.
+[[nodiscard]] std::optional<ProcessStamp> agentProcessOf(const json::Json& record);
 
 } // namespace qv

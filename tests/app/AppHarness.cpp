@@ -28,7 +28,8 @@ class FakeTable final : public ProcessTable {
 public:
     explicit FakeTable(FakeProcesses& source) : m_source(source) {}
 
-    std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions, double) const override
+    std::map<std::string, int32_t> processes(const std::vector<AgentSession>& sessions, const HookAgents&,
+                                             double) const override
     {
         std::map<std::string, int32_t> found;
         for (const AgentSession& session : sessions) {

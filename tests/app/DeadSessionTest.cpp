@@ -1,4 +1,6 @@
 #include "app/model/AgentServices.h"
+#include "core/store/AtomicWrite.h"
+#include "core/store/StateFolder.h"
 #include "core/sys/ALog.h"
 #include "tests/app/AppHarness.h"
 #include "tests/app/RealProcesses.h"
@@ -53,6 +55,17 @@ protected:
     TempDir folder;
     AgentProcessControl processes{stateHome.path()};
     AppHarness app{{.launch = {.noWindow = true}, .processes = &processes}};
+
+    // The processes the scan tied to this test's sessions: other tests' agents
+    // running beside it carry session ids of their own on their command lines.
+    std::map<std::string, int32_t> ownPids()
+    {
+        std::map<std::string, int32_t> own;
+        for (const auto& [id, pid] : app.model().pids())
+            if (find(app.feed().all(), id))
+                own.emplace(id, pid);
+        return own;
+    }
 
     // Ticks the model until its scan ties the session to the process.
     bool tiedTo(const std::string& id, pid_t pid)
@@ -112,9 +125,138 @@ TEST_F(DeadSession, AKilledWaitingAgentEndsItsSessionAndNoPauseReachesAnotherSes
     // candidate for its agent.
     app.report({killed, sessionIn("fresh", folder.path(), done, app.clock.now())});
     app.refreshTo((app.model().refreshCount() / 10 + 1) * 10); // a quiet feed is scanned every tenth tick
-    EXPECT_EQ(app.model().pids(), (std::map<std::string, int32_t>{{"fresh", second->pid()}}));
+    EXPECT_EQ(ownPids(), (std::map<std::string, int32_t>{{"fresh", second->pid()}}));
     app.model().setPaused(killed, true);
     EXPECT_FALSE(isPaused(second->pid()));
+}
+
+// The hook's record of a Claude Code session in the folder, naming the agent
+// process its newest hook ran in, as the hook writes it.
+json::Json hookRecord(const std::string& id, const std::string& folder, AgentStatus status, double at,
+                      const ProcessStamp& agent)
+{
+    json::Json record = {{"id", id},          {"agent", "Claude"},  {"project", "app"},
+                         {"cwd", folder},      {"title", "Session " + id},
+                         {"status", std::string(statusWord(status))},
+                         {"startedAt", at - 60}, {"turnStartedAt", at - 30}, {"updatedAt", at},
+                         {"agentProcess", json::Json::array({agent.pid, agent.startTime})}};
+    if (status == waiting) {
+        record["attention"] = "Claude needs your permission to use Bash";
+        record["actionSymbol"] = "hand.raised";
+    }
+    return record;
+}
+
+// Two Claude Code sessions in one folder, whose hook records each name the
+// agent process they run in: the folder alone could not tell them apart.
+class RecordedSessions : public DeadSession {
+protected:
+    std::optional<NamedProcess> agentA, agentB;
+    ProcessStamp stampA, stampB;
+
+    void startBoth()
+    {
+        startAgent(agentA, folder.path());
+        startAgent(agentB, folder.path());
+        ASSERT_TRUE(waitFor([&] { return stampOf(agentA->pid()) && stampOf(agentB->pid()); }));
+        stampA = *stampOf(agentA->pid());
+        stampB = *stampOf(agentB->pid());
+    }
+    // Replaces state.json as the hook does, and lets the feed read it.
+    void writeRecords(const std::vector<json::Json>& records)
+    {
+        json::Json sessions = json::Json::object();
+        for (const json::Json& record : records)
+            sessions[record.at("id").get<std::string>()] = record;
+        Background::makeDir(app.home.path());
+        writeFileAtomically(Background::file(app.home.path(), "state.json"),
+                            json::Json{{"sessions", sessions}}.dump(), {.sync = false});
+        app.clock.advance(1);
+        app.feed().tick();
+    }
+    // Both live: A works, B waits for approval.
+    void bothLive()
+    {
+        writeRecords({hookRecord("a", folder.path(), working, app.clock.now(), stampA),
+                      hookRecord("b", folder.path(), waiting, app.clock.now(), stampB)});
+    }
+    void pauseBoth(bool pause)
+    {
+        for (const AgentSession& session : app.feed().all())
+            app.model().setPaused(session, pause);
+    }
+};
+
+TEST_F(RecordedSessions, EachIsTiedToItsOwnAgentAndAKilledOneIsOverAndReachesNoOther)
+{
+    startBoth();
+    bothLive();
+    ASSERT_TRUE(tiedTo("a", agentA->pid()));
+    ASSERT_TRUE(tiedTo("b", agentB->pid()));
+
+    // Each pause reaches its own session's agent and no other.
+    const auto pauseOnly = [&](const std::string& id, pid_t own, pid_t other) {
+        app.model().setPaused(*find(app.feed().all(), id), true);
+        EXPECT_TRUE(waitFor([&] { return isPaused(own); })) << id;
+        EXPECT_FALSE(isPaused(other)) << id;
+        app.model().setPaused(*find(app.feed().all(), id), false);
+        EXPECT_TRUE(waitFor([&] { return !isPaused(own); })) << id;
+    };
+    pauseOnly("a", agentA->pid(), agentB->pid());
+    pauseOnly("b", agentB->pid(), agentA->pid());
+
+    // kill -9 of B while it waits: its record still says it waits.
+    ASSERT_EQ(::kill(agentB->pid(), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return runState(agentB->pid()) == 'Z'; }));
+    app.model().refresh();
+    EXPECT_EQ(ownPids(), (std::map<std::string, int32_t>{{"a", agentA->pid()}}));
+    EXPECT_EQ(app.feed().deadIDs(), std::set<std::string>{"b"});
+    app.feed().tick();
+    ASSERT_TRUE(find(app.feed().all(), "b"));
+    EXPECT_EQ(find(app.feed().all(), "b")->status, idle);
+    EXPECT_FALSE(find(app.feed().sessions(), "b")) << "off the screen and out of Now Playing";
+
+    // A pause named for B reaches nothing, and says why.
+    app.model().setPaused(*find(app.feed().all(), "b"), true);
+    EXPECT_FALSE(isPaused(agentA->pid()));
+    EXPECT_TRUE(logged("Pause of session b: no agent process is tied to it; nothing signalled"));
+
+    // A's turn ends: B, though the only session of the folder left, never takes A's agent.
+    writeRecords({hookRecord("a", folder.path(), done, app.clock.now(), stampA),
+                  hookRecord("b", folder.path(), waiting, app.clock.now() - 5, stampB)});
+    app.refreshTo((app.model().refreshCount() / 10 + 1) * 10); // a quiet feed is scanned every tenth tick
+    EXPECT_EQ(ownPids(), (std::map<std::string, int32_t>{{"a", agentA->pid()}}));
+    EXPECT_EQ(app.feed().deadIDs(), std::set<std::string>{"b"});
+    app.model().setPaused(*find(app.feed().all(), "b"), true);
+    EXPECT_FALSE(isPaused(agentA->pid()));
+}
+
+// The reviewer's case: B's agent was killed before any scan tied B to it.
+// Its record alone says that it is over, and that A's agent is not its own.
+TEST_F(RecordedSessions, ASessionWhoseAgentEndedBeforeAnyScanIsOverAtTheFirst)
+{
+    startBoth();
+    ASSERT_EQ(::kill(agentB->pid(), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return runState(agentB->pid()) == 'Z'; }));
+    bothLive();
+    app.model().refresh();
+    EXPECT_EQ(ownPids(), (std::map<std::string, int32_t>{{"a", agentA->pid()}}));
+    EXPECT_EQ(app.feed().deadIDs(), std::set<std::string>{"b"});
+    app.feed().tick();
+    EXPECT_EQ(find(app.feed().all(), "b")->status, idle);
+    EXPECT_FALSE(find(app.feed().sessions(), "b"));
+
+    pauseBoth(true);
+    EXPECT_TRUE(waitFor([&] { return isPaused(agentA->pid()); }));
+    pauseBoth(false);
+    EXPECT_TRUE(waitFor([&] { return !isPaused(agentA->pid()); }));
+
+    writeRecords({hookRecord("a", folder.path(), done, app.clock.now(), stampA),
+                  hookRecord("b", folder.path(), waiting, app.clock.now() - 5, stampB)});
+    app.refreshTo((app.model().refreshCount() / 10 + 1) * 10);
+    EXPECT_EQ(ownPids(), (std::map<std::string, int32_t>{{"a", agentA->pid()}}));
+    app.model().setPaused(*find(app.feed().all(), "b"), true);
+    EXPECT_FALSE(isPaused(agentA->pid()));
 }
 
 } // namespace

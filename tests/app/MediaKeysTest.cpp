@@ -25,7 +25,9 @@ TEST_F(NowPlayingOnBus, TheMediaKeysRunTheCommands)
         ran.clear();
         for (const char* method : methods) {
             const QDBusMessage reply = callPlayer(*client, method);
-            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method << ": " << reply.errorMessage().toStdString();
+            if (std::string_view(method) != "PlayPause") { // see below
+                EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method << ": " << reply.errorMessage().toStdString();
+            }
         }
         return ran;
     };
@@ -40,6 +42,17 @@ TEST_F(NowPlayingOnBus, TheMediaKeysRunTheCommands)
     EXPECT_THAT(press({"Play", "Pause", "PlayPause"}), ElementsAre());
     player->update(nowPlayingSession("s1", AgentStatus::paused), 0, 1, true);
     EXPECT_THAT(press({"Pause", "PlayPause", "Play"}), ElementsAre("toggle", "play"));
+
+    // Play/pause answers whether it was on offer: the protocol asks an error
+    // when it is not, so that playerctl does not report success.
+    const auto playPause = [&] { return callPlayer(*client, "PlayPause"); };
+    EXPECT_EQ(playPause().type(), QDBusMessage::ReplyMessage);
+    player->update(nowPlayingSession("s1", AgentStatus::working), 0, 1, false);
+    const QDBusMessage refused = playPause();
+    EXPECT_EQ(refused.errorName(), "org.freedesktop.DBus.Error.NotSupported");
+    EXPECT_EQ(refused.errorMessage(), "The session on show cannot be paused or resumed from here");
+    player->update(nowPlayingSession("s1", AgentStatus::done), 0, 1, true);
+    EXPECT_EQ(playPause().errorName(), "org.freedesktop.DBus.Error.NotSupported");
 }
 
 // The model's commands behind the media keys, end to end.

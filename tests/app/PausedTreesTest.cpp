@@ -337,8 +337,8 @@ std::string currentBoot()
 }
 
 // Anyone can read a cgroup's inode. A record naming a cgroup no pause made,
-// one reached by a way up, or one whose process would go back where it never
-// came from, is refused: at the first tick nothing it names is moved, thawed
+// one reached by a way up, one whose process would go back where it never
+// came from, or one whose cgroup's folder is not the one recorded, is refused: at the first tick nothing it names is moved, thawed
 // or removed, and the log says the record was refused.
 TEST(PausedTreesFreezer, AForgedRecordIsRefusedAndNothingItNamesIsTouched)
 {
@@ -368,6 +368,7 @@ TEST(PausedTreesFreezer, AForgedRecordIsRefusedAndNothingItNamesIsTouched)
         {"a cgroup no pause made", service, {service, *found->folderId(service), key, {{key, home}}}},
         {"a way up", upOurs, {wayUp, *found->folderId(upOurs), key, {{key, parentCgroup(wayUp)}}}},
         {"a forged origin", lookalikeOurs, {lookalikeOurs, *found->folderId(lookalikeOurs), key, {{key, elsewhere}}}},
+        {"another folder's inode", lookalikeOurs, {lookalikeOurs, *found->folderId(service), key, {{key, lookalike}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -107,6 +107,101 @@ TEST(SessionProcesses, SessionsAreTiedToTheirAgentsRootProcess)
         EXPECT_EQ(placed(c), c.expected) << c.name;
 }
 
+// Claude Code sessions whose hook records name their agent process (the
+// process the hook ran in, by id and start time).
+struct RecordedCase {
+    std::string name;
+    std::vector<test::FakeProcess> processes;
+    std::vector<AgentSession> sessions;
+    HookAgents agents;
+    Pids expected;
+    std::set<std::string> dead;
+};
+
+TEST(SessionProcesses, ARecordedAgentIsItsSessionsAlone)
+{
+    using enum AgentStatus;
+    const auto claude = [](int32_t pid, uint64_t startTime, std::vector<std::string> args = {"claude"}) {
+        return test::FakeProcess{.pid = pid, .args = std::move(args), .cwd = "/w", .startTime = startTime};
+    };
+    const RecordedCase cases[] = {
+        {"two live sessions in one folder, each naming its own agent",
+         {claude(100, 5000), claude(101, 5001)},
+         {session("a", "Claude", "/w", waiting, 5), session("b", "Claude", "/w", working, 6)},
+         {{"a", {100, 5000}}, {"b", {101, 5001}}},
+         {{"a", 100}, {"b", 101}},
+         {}},
+        {"its agent has ended: dead, though no scan ever tied it",
+         {claude(101, 5001)},
+         {session("a", "Claude", "/w", waiting, 5), session("b", "Claude", "/w", working, 6)},
+         {{"a", {100, 5000}}, {"b", {101, 5001}}},
+         {{"b", 101}},
+         {"a"}},
+        {"its agent's id went to another agent in its folder: dead, and not given that one",
+         {claude(100, 7000)},
+         {session("a", "Claude", "/w", waiting, 5)},
+         {{"a", {100, 5000}}},
+         {},
+         {"a"}},
+        {"a print run is no agent, and no end either",
+         {claude(100, 5000, {"claude", "-p", "hi"})},
+         {session("a", "Claude", "/w", working, 5)},
+         {{"a", {100, 5000}}},
+         {},
+         {}},
+        {"the named agent is never another session's by its folder",
+         {claude(100, 5000)},
+         {session("a", "Claude", "/w", done, 5), session("old", "Claude", "/w", working, 6)},
+         {{"a", {100, 5000}}},
+         {{"a", 100}},
+         {}},
+        {"not even when the record's session is not listed",
+         {claude(100, 5000)},
+         {session("old", "Claude", "/w", working, 6)},
+         {{"gone", {100, 5000}}},
+         {},
+         {}},
+        {"nor does it count in its folder: the other agent there is the unrecorded session's",
+         {claude(100, 5000), claude(101, 5001)},
+         {session("a", "Claude", "/w", working, 5), session("old", "Claude", "/w", working, 6)},
+         {{"a", {100, 5000}}},
+         {{"a", 100}, {"old", 101}},
+         {}},
+        {"an agent two records name is the session's updated last",
+         {claude(100, 5000)},
+         {session("left", "Claude", "/w", waiting, 9), session("now", "Claude", "/w", working, 12)},
+         {{"left", {100, 5000}}, {"now", {100, 5000}}},
+         {{"now", 100}},
+         {}},
+        {"and not the session whose id its command line still carries",
+         {claude(100, 5000, {"claude", "--resume", idA})},
+         {session(idA, "Claude", "/w", working, 9), session("now", "Claude", "/w", working, 12)},
+         {{"now", {100, 5000}}},
+         {{"now", 100}},
+         {}},
+        {"an agent that ended, and a new one carrying the session's id: the new one",
+         {claude(101, 6000, {"claude", "--resume", idA})},
+         {session(idA, "Claude", "/w", waiting, 9)},
+         {{idA, {100, 5000}}},
+         {{idA, 101}},
+         {}},
+        {"only Claude Code sessions are tied by their records",
+         {{.pid = 200, .args = {"codex"}, .cwd = "/w", .startTime = 5000}},
+         {session("cx", "Codex", "/w", working, 5)},
+         {{"cx", {300, 5000}}},
+         {{"cx", 200}},
+         {}},
+    };
+    for (const RecordedCase& c : cases) {
+        test::FakeProc proc;
+        for (const test::FakeProcess& p : c.processes)
+            proc.put(p);
+        AgentControl control(proc.procFs(), test::recordingSignals(std::make_shared<test::SignalRecord>()));
+        EXPECT_EQ(control.processes(c.sessions, control.table(), 1000, c.agents), c.expected) << c.name;
+        EXPECT_EQ(control.deadSessions(), c.dead) << c.name;
+    }
+}
+
 // Sessions and processes from one scan to the next: a session keeps the very
 // process it was tied to (its id and start time), and once that has ended the
 // session is dead and the folder's next agent is another session's.
@@ -183,6 +278,31 @@ TEST_F(SessionsAcrossScans, ADeadSessionComesBackWhenItsAgentTakesItUpAgain)
     ASSERT_EQ(scan({s}), Pids{});
     startClaude(102, 7000, {"claude", "--resume", id});
     EXPECT_EQ(scan({s}), (Pids{{id, 102}}));
+    EXPECT_TRUE(control.deadSessions().empty());
+}
+
+TEST_F(SessionsAcrossScans, ARecordedSessionFollowsTheAgentItsRecordNames)
+{
+    using enum AgentStatus;
+    startClaude(100, 5000);
+    const AgentSession recorded = session("s", "Claude", "/w", waiting, 900);
+    EXPECT_EQ(control.processes({recorded}, control.table(), now, {{"s", {100, 5000}}}), (Pids{{"s", 100}}));
+
+    proc.remove(100); // kill -9
+    startClaude(101, 6000);
+    const AgentSession fresh = session("fresh", "Claude", "/w", working, 1005);
+    EXPECT_EQ(control.processes({recorded, fresh}, control.table(), now, {{"s", {100, 5000}}}),
+              (Pids{{"fresh", 101}}));
+    EXPECT_EQ(control.deadSessions(), std::set<std::string>{"s"});
+    // Written to after its end (a transcript's late line): its agent is still the one that ended.
+    EXPECT_EQ(control.processes({session("s", "Claude", "/w", waiting, now + 5), fresh}, control.table(), now + 1,
+                                {{"s", {100, 5000}}}),
+              (Pids{{"fresh", 101}}));
+    EXPECT_EQ(control.deadSessions(), std::set<std::string>{"s"});
+
+    // Taken up by the folder's agent, whose hook now names it there.
+    EXPECT_EQ(control.processes({recorded, fresh}, control.table(), now + 2, {{"s", {101, 6000}}}),
+              (Pids{{"s", 101}}));
     EXPECT_TRUE(control.deadSessions().empty());
 }
 

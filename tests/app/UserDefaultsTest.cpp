@@ -2,12 +2,14 @@
 // costs none of their settings, now or when the application writes it again.
 #include "app/model/UserDefaults.h"
 #include "app/model/WindowFrame.h"
+#include "app/support/ReportSettings.h"
 #include "core/sys/ALog.h"
 #include "core/store/AtomicWrite.h"
 #include "core/sys/Files.h"
 #include "tests/app/UserSettingsFixture.h"
 #include "tests/support/Processes.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -49,11 +51,16 @@ void saveFromAnotherProcess(const std::string& path, const std::string& bytes, S
 
 using UserDefaultsTest = test::UserSettingsTest;
 
+// Why the settings file at `path`, leading to `target`, is left as it is.
+std::string leftAloneBecause(const std::string& path, const std::string& target, const std::string& why)
+{
+    return target == path ? "it is " + why : "it leads to " + target + ", which is " + why;
+}
+
 // The log line that says why the settings were not saved.
 std::string toldNotSaved(const std::string& path, const std::string& target, const std::string& why)
 {
-    const std::string what = target == path ? "it is " + why : "it leads to " + target + ", which is " + why;
-    return "Settings " + path + " not saved: " + what +
+    return "Settings " + path + " not saved: " + leftAloneBecause(path, target, why) +
            ", so it stays as it is; the settings are kept while the application runs";
 }
 
@@ -354,10 +361,14 @@ TEST_F(UserDefaultsTest, NothingButARegularFileIsWrittenOrMoved)
         if (c.linked)
             std::filesystem::create_symlink(target, path);
         const auto stamp = fileStamp(target);
+        const std::string why = leftAloneBecause(path, target, std::string(c.kind) + ", not a file");
         const std::string told = toldNotSaved(path, target, std::string(c.kind) + ", not a file");
 
         UserDefaults defaults(path, clock, &scheduler); // must not block or read the device
         EXPECT_TRUE(defaults.readPartly());
+        EXPECT_EQ(logLinesWith("Settings " + path + ": " + why + "; using the defaults"), 1u) << why;
+        EXPECT_THAT(Diagnostics::settingsFileLines(defaults, clock.now()).front(),
+                    testing::EndsWith("; " + why + ", so the settings are not saved"));
         defaults.set("recapOnReturn", false);
         defaults.set("lastUpdateCheck", 2);
 
@@ -410,6 +421,9 @@ TEST_F(UserDefaultsTest, AFileItsOwnerMadeReadOnlyIsLeftAsItIs)
         EXPECT_EQ(defaults.numberValue("lastUpdateCheck"), 2) << "kept in memory";
         EXPECT_EQ(logLinesWith(told), 1u) << told;
         EXPECT_EQ(scheduler.liveTimers(), 0u);
+        EXPECT_THAT(Diagnostics::settingsFileLines(defaults, clock.now()).front(),
+                    testing::EndsWith("; " + leftAloneBecause(path, target, "read-only") +
+                                      ", so the settings are not saved"));
 
         // Made writable again, the next save carries what was kept.
         ASSERT_EQ(::chmod(target.c_str(), 0644), 0);

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -338,6 +339,28 @@ TEST(LiveMerge, ASecondWriteWithTheSameModificationTimeIsSeen)
     ASSERT_EQ(std::rename((h.home() / ".quorvalent/next.json").c_str(), path.c_str()), 0);
     h.tickAfter(1);
     EXPECT_EQ(h.feed().hookSessions().front().id, "b");
+}
+
+// The agent processes the records name go with them to the application's
+// scan: as the last good read left them, and none once the file is gone.
+TEST(LiveMerge, TheAgentProcessesTheRecordsNameFollowTheLastGoodRead)
+{
+    FeedHarness h;
+    h.writeStateFile(R"({"sessions":{"a":{"id":"a","agentProcess":[4001,77]},"b":{"id":"b"}}})");
+    h.feed().start();
+    EXPECT_EQ(h.feed().hookAgents(), (HookAgents{{"a", ProcessStamp{4001, 77}}}));
+
+    h.writeStateFile(R"({"sessions":{"a":{"id":"a","agentProcess":[4002,78]},"b":{"id":"b","agentProcess":[4003,79]}}})");
+    h.tickAfter(1);
+    EXPECT_EQ(h.feed().hookAgents(), (HookAgents{{"a", ProcessStamp{4002, 78}}, {"b", ProcessStamp{4003, 79}}}));
+
+    h.writeStateFile("{broken");
+    h.tickAfter(1);
+    EXPECT_EQ(h.feed().hookAgents(), (HookAgents{{"a", ProcessStamp{4002, 78}}, {"b", ProcessStamp{4003, 79}}}));
+
+    ASSERT_EQ(::unlink((h.home() / ".quorvalent/state.json").c_str()), 0);
+    h.tickAfter(1);
+    EXPECT_TRUE(h.feed().hookAgents().empty());
 }
 
 } // namespace

@@ -108,5 +108,21 @@ TEST(HookStateFile, EndedIdsAndKeysThatDoNotMatter)
     EXPECT_EQ(escaped->sessions.front().cwd, "/tmp/p");
 }
 
+// The agent process each record names, by the record's own id; a record
+// naming none, or nothing that could be a process, leaves its session out of
+// the map and is read as ever.
+TEST(HookStateFile, TheAgentProcessEachRecordNames)
+{
+    const auto file = decodeStateFile(R"({"sessions":{)"
+                                      R"("k1":{"id":"named","status":"waiting","agentProcess":[4001,77]},)"
+                                      R"("k2":{"id":"none","status":"working"},)"
+                                      R"("k3":{"id":"text","agentProcess":"4001:77"},)"
+                                      R"("k4":{"id":"zero","agentProcess":[4001,0]}}})",
+                                      now);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->sessions.size(), 4u);
+    EXPECT_EQ(file->agents, (HookAgents{{"named", ProcessStamp{4001, 77}}}));
+}
+
 } // namespace
 } // namespace qv

@@ -311,7 +311,7 @@ TEST(KeepAwakeAgents, TheRecordNamesItsAgentAndTranscript)
     Json sessions = {{"s", {{"status", "working"}}}};
     noteAgent(sessions, "s", agentA, "/t/s.jsonl");
     EXPECT_EQ(sessions["s"]["agentProcess"], Json::array({4001, 77}));
-    EXPECT_EQ(agentOf(sessions["s"]), agentA);
+    EXPECT_EQ(agentProcessOf(sessions["s"]), agentA);
     EXPECT_EQ(sessions["s"]["transcriptPath"], "/t/s.jsonl");
     noteAgent(sessions, "other", agentB, "/t/other.jsonl"); // no record, no change
     EXPECT_FALSE(sessions.contains("other"));
@@ -322,7 +322,7 @@ TEST(KeepAwakeAgents, TheRecordNamesItsAgentAndTranscript)
     for (const char* noted : {"[4001]", "[4001, 77, 1]", "[\"4001\", 77]", "[0, 77]", "[-5, 77]", "[4001, 0]",
                               "[4001, -77]", "[4001, 7.5]", "[3000000000, 77]", "{\"pid\": 4001}", "\"4001:77\""}) {
         const Json record = {{"status", "working"}, {"agentProcess", Json::parse(noted)}};
-        EXPECT_FALSE(agentOf(record)) << noted;
+        EXPECT_FALSE(agentProcessOf(record)) << noted;
     }
 }
 
@@ -423,7 +423,7 @@ TEST(KeepAwakeRun, TheHelperFollowsTheAgentThatRanTheHook)
     runHook(R"({"hook_event_name":"UserPromptSubmit","session_id":"s","prompt":"Go","transcript_path":"/t/s.jsonl"})",
             paths, now, system, agentA);
     const Json state = Json::parse(home.read(".quorvalent/state.json"));
-    EXPECT_EQ(agentOf(state["sessions"]["s"]), agentA);
+    EXPECT_EQ(agentProcessOf(state["sessions"]["s"]), agentA);
     EXPECT_EQ(state["sessions"]["s"]["transcriptPath"], "/t/s.jsonl");
     EXPECT_EQ(system.follows[500], std::vector<ProcessStamp>{agentA});
 }
