@@ -134,7 +134,7 @@ public:
     void setRunningIDs(std::set<std::string> ids);
     // Sessions whose agent process the application's scan had found and saw
     // end; known to the publishing feed only, the control file has no word
-    // for them.
+    // for them. Those working or waiting leave the list at once.
     void setDeadIDs(std::set<std::string> ids);
     void setRaiseForPassword(bool raise);
     void setPublishesControl(bool publishes);

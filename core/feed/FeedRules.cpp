@@ -132,11 +132,18 @@ AgentSession retainedForm(AgentSession session, const ProcessKnowledge& known)
     return session;
 }
 
-std::optional<AgentSession> afterExpiry(AgentSession s, double now, const ProcessKnowledge& known, bool reported)
+AgentSession withAgentEnd(AgentSession session, const ProcessKnowledge& known)
 {
     // A killed agent leaves its records as they were, waiting or working.
-    if (known.dead.contains(s.id) && (s.status == AgentStatus::working || s.status == AgentStatus::waiting))
-        s = endedForm(std::move(s));
+    if (known.dead.contains(session.id) &&
+        (session.status == AgentStatus::working || session.status == AgentStatus::waiting))
+        return endedForm(std::move(session));
+    return session;
+}
+
+std::optional<AgentSession> afterExpiry(AgentSession s, double now, const ProcessKnowledge& known, bool reported)
+{
+    s = withAgentEnd(std::move(s), known);
     const double age = now - s.updatedAt;
     const bool held = isProtected(s.id, known);
     switch (s.status) {

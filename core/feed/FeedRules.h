@@ -37,6 +37,10 @@ void sortForDisplay(std::vector<AgentSession>& list);
 // A session no source reports any more but the previous tick showed.
 [[nodiscard]] AgentSession retainedForm(AgentSession session, const ProcessKnowledge& known);
 
+// The session as it reads once the scan saw its agent end: nobody works or
+// waits in it any more; any other session as it is.
+[[nodiscard]] AgentSession withAgentEnd(AgentSession session, const ProcessKnowledge& known);
+
 // The session as it survives at `now` (possibly turned idle), or nothing when
 // it has expired. `reported` says whether a source reported it this tick.
 [[nodiscard]] std::optional<AgentSession> afterExpiry(AgentSession session, double now, const ProcessKnowledge& known,

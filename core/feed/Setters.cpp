@@ -1,5 +1,7 @@
 #include "core/feed/AgentFeed.h"
 
+#include "core/feed/FeedRules.h"
+
 namespace qv {
 
 void AgentFeed::setPausedIDs(std::set<std::string> ids)
@@ -26,10 +28,21 @@ void AgentFeed::setRunningIDs(std::set<std::string> ids)
     assign(m_runningIDs, std::move(ids), FeedField::runningIDs);
 }
 
+// The list follows at once rather than at the next tick: the first tick after
+// start-up comes before any scan, and would show a session whose agent ended
+// while the application was not running as working or waiting for a second.
 void AgentFeed::setDeadIDs(std::set<std::string> ids)
 {
     Batch batch(*this);
+    if (ids == m_deadIDs)
+        return;
     assign(m_deadIDs, std::move(ids), FeedField::deadIDs);
+    std::vector<AgentSession> all;
+    all.reserve(m_all.size());
+    for (const AgentSession& session : m_all)
+        all.push_back(withAgentEnd(session, known()));
+    assign(m_all, std::move(all), FeedField::all);
+    apply(displayList(m_all));
 }
 
 void AgentFeed::setRaiseForPassword(bool raise)

@@ -259,5 +259,42 @@ TEST_F(RecordedSessions, ASessionWhoseAgentEndedBeforeAnyScanIsOverAtTheFirst)
     EXPECT_FALSE(isPaused(agentA->pid()));
 }
 
+// B's agent was killed while the application was not running: B's record,
+// waiting, names a process that is gone. The first tick comes before any
+// scan, yet B never shows, on the screen or in Now Playing.
+TEST(DeadSessionAtStart, ASessionWhoseAgentEndedBeforeTheApplicationStartedNeverShows)
+{
+    TempDir stateHome, folder;
+    std::optional<NamedProcess> agentA, agentB;
+    startAgent(agentA, folder.path());
+    startAgent(agentB, folder.path());
+    ASSERT_TRUE(waitFor([&] { return stampOf(agentA->pid()) && stampOf(agentB->pid()); }));
+    const ProcessStamp stampA = *stampOf(agentA->pid());
+    const ProcessStamp stampB = *stampOf(agentB->pid());
+    ASSERT_EQ(::kill(agentB->pid(), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return runState(agentB->pid()) == 'Z'; }));
+
+    AgentProcessControl processes{stateHome.path()};
+    const double at = 1'700'000'000.0;
+    json::Json sessions = {{"a", hookRecord("a", folder.path(), working, at - 1, stampA)},
+                           {"b", hookRecord("b", folder.path(), waiting, at - 1, stampB)}};
+    AppHarness app{{.launch = {.noWindow = true},
+                    .start = at,
+                    .files = {{".quorvalent/state.json", json::Json{{"sessions", sessions}}.dump()}},
+                    .processes = &processes}};
+
+    const auto shown = [&] {
+        std::vector<std::string> ids;
+        for (const AgentSession& session : app.feed().sessions())
+            ids.push_back(session.id);
+        return ids;
+    };
+    EXPECT_EQ(shown(), std::vector<std::string>{"a"});
+    for (const std::string& call : app.log())
+        EXPECT_EQ(call.find("nowPlaying.update(b,"), std::string::npos) << call;
+    ASSERT_TRUE(app.feed().focused());
+    EXPECT_EQ(app.feed().focused()->id, "a");
+}
+
 } // namespace
 } // namespace qv::test

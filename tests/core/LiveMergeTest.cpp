@@ -214,7 +214,7 @@ TEST(LiveMerge, VanishedSessionsAreRetainedWhileTheirAgentMayLive)
 
 // A killed agent leaves its transcript waiting and its hook record waiting;
 // the application's scan saw its process end.
-TEST(LiveMerge, ASessionWhoseAgentEndedLeavesTheScreenAtTheNextTick)
+TEST(LiveMerge, ASessionWhoseAgentEndedLeavesTheScreenAtOnce)
 {
     FeedHarness h;
     const double t = h.clock().now();
@@ -225,6 +225,9 @@ TEST(LiveMerge, ASessionWhoseAgentEndedLeavesTheScreenAtTheNextTick)
     EXPECT_EQ(find(h.feed(), "killed")->status, AgentStatus::waiting); // still reported: kept as it reads
 
     h.feed().setDeadIDs({"killed"});
+    EXPECT_EQ(find(h.feed(), "killed")->status, AgentStatus::idle) << "before the next tick";
+    ASSERT_EQ(h.feed().sessions().size(), 1u);
+    EXPECT_EQ(h.feed().focused()->id, "other");
     h.tickAfter(1);
     EXPECT_EQ(find(h.feed(), "killed")->status, AgentStatus::idle);
     EXPECT_EQ(find(h.feed(), "killed")->attention, "");
