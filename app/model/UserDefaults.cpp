@@ -10,22 +10,18 @@
 
 namespace qv {
 
-namespace {
-
-// Files that are not settings: a folder, a FIFO or a device, whose opening can
-// block for good or do what the device does.
-std::optional<std::string> notAFile(const std::string& path)
+std::optional<std::string> UserDefaults::notAFile(const std::string& path)
 {
     const std::optional<FileKind> kind = fileKind(path);
     if (!kind || *kind == FileKind::regular)
         return std::nullopt;
-    const std::string target = linkTarget(path);
-    if (target == path)
-        return fmt::format("it is {}, not a file", describe(*kind));
-    return fmt::format("it leads to {}, which is {}, not a file", target, describe(*kind));
+    return fmt::format("{}, not a file", describe(*kind));
 }
 
-} // namespace
+std::string UserDefaults::asFound(const std::string& path, const std::string& target, const std::string& why)
+{
+    return target == path ? "it is " + why : fmt::format("it leads to {}, which is {}", target, why);
+}
 
 std::string configFolder(const std::string& home)
 {
@@ -48,8 +44,8 @@ UserDefaults::Current UserDefaults::read(const std::string& path)
 {
     Current now;
     try {
-        if (auto why = notAFile(path)) {
-            now.error = std::move(why);
+        if (const auto why = notAFile(path)) {
+            now.error = asFound(path, linkTarget(path), *why);
             return now;
         }
         now.version = readVersion(path);

@@ -90,6 +90,13 @@ private:
     // The file as it is now, and what could be read of it: the members
     // before a mistake, and the mistake.
     [[nodiscard]] static Current read(const std::string& path);
+    // Why what the path leads to is no settings file: a folder, a FIFO or a
+    // device, whose opening can block for good or do what the device does.
+    [[nodiscard]] static std::optional<std::string> notAFile(const std::string& path);
+    // "it is <why>" of the file itself, "it leads to <target>, which is <why>"
+    // of a link.
+    [[nodiscard]] static std::string asFound(const std::string& path, const std::string& target,
+                                             const std::string& why);
     void load();
     void save();
     [[nodiscard]] Step saveOnce();

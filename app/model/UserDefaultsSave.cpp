@@ -42,20 +42,6 @@ StandingAside moveAside(const std::string& path, const FileVersion& version, dou
     return aside;
 }
 
-// Why the file at the target may not be written, moved or replaced: it is no
-// regular file, or its owner made it read-only. Nothing when there is no file.
-std::optional<std::string> whyTargetLeftAlone(const std::string& target)
-{
-    const std::optional<FileKind> kind = fileKind(target);
-    if (!kind)
-        return std::nullopt;
-    if (*kind != FileKind::regular)
-        return fmt::format("{}, not a file", describe(*kind));
-    if ((keepingOf(target).options.mode & S_IWUSR) == 0)
-        return std::string("read-only");
-    return std::nullopt;
-}
-
 std::string encode(const nlohmann::json& members)
 {
     return members.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
@@ -89,13 +75,16 @@ void UserDefaults::save()
     }
 }
 
+// Written, moved or replaced only when what the path leads to is a regular
+// file its owner may write.
 std::optional<std::string> UserDefaults::whyLeftAlone(const std::string& path)
 {
     const std::string target = linkTarget(path);
-    const auto why = whyTargetLeftAlone(target);
-    if (!why)
-        return std::nullopt;
-    return target == path ? "it is " + *why : fmt::format("it leads to {}, which is {}", target, *why);
+    if (const auto why = notAFile(target))
+        return asFound(path, target, *why);
+    if (pathExists(target) && (keepingOf(target).options.mode & S_IWUSR) == 0)
+        return asFound(path, target, "read-only");
+    return std::nullopt;
 }
 
 UserDefaults::Step UserDefaults::saveOnce()

@@ -1,4 +1,5 @@
 #include "app/model/AgentServices.h"
+#include "core/model/ModelJson.h"
 #include "core/store/AtomicWrite.h"
 #include "core/store/StateFolder.h"
 #include "core/sys/ALog.h"
@@ -135,15 +136,8 @@ TEST_F(DeadSession, AKilledWaitingAgentEndsItsSessionAndNoPauseReachesAnotherSes
 json::Json hookRecord(const std::string& id, const std::string& folder, AgentStatus status, double at,
                       const ProcessStamp& agent)
 {
-    json::Json record = {{"id", id},          {"agent", "Claude"},  {"project", "app"},
-                         {"cwd", folder},      {"title", "Session " + id},
-                         {"status", std::string(statusWord(status))},
-                         {"startedAt", at - 60}, {"turnStartedAt", at - 30}, {"updatedAt", at},
-                         {"agentProcess", json::Json::array({agent.pid, agent.startTime})}};
-    if (status == waiting) {
-        record["attention"] = "Claude needs your permission to use Bash";
-        record["actionSymbol"] = "hand.raised";
-    }
+    json::Json record = toJson(sessionIn(id, folder, status, at));
+    record["agentProcess"] = json::Json::array({agent.pid, agent.startTime});
     return record;
 }
 
